@@ -1,0 +1,260 @@
+// Reading the drop files a BBS writes for its door: DOOR32.SYS, DOOR.SYS and
+// DORINFOx.DEF. Other programs write these files, so every line, number and
+// the file itself are bounded before anything is taken from them.
+#include "doorkit/dropfile.h"
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace doorkit {
+namespace {
+
+constexpr size_t kMaxLineBytes = 255;        // longer lines are cut here
+constexpr size_t kMaxFileBytes = 64 * 1024;  // far beyond any real drop file
+constexpr int kMaxNode = 9999;
+constexpr int kMaxMinutes = 32767;           // longer than any caller's session
+
+enum class Kind { kUnknown, kDoor32, kDoorSys, kDorinfo };
+
+struct KindInfo {
+  Kind kind;
+  size_t lines;  // lines the kind needs at the least
+};
+
+char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The node a DORINFOx.DEF letter stands for; 0 for '1', which BBSs also write
+// for every node (each in a folder of its own), so it does not name one.
+int NodeOfDorinfoLetter(char letter) {
+  const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  if (c >= '2' && c <= '9') return c - '0';
+  if (c == '0') return 10;
+  if (c >= 'A' && c <= 'Z') return 11 + (c - 'A');
+  return 0;
+}
+
+bool IsDorinfoName(std::string_view name) {
+  return name.size() == 12 && EqualsNoCase(name.substr(0, 7), "dorinfo") &&
+         std::isalnum(static_cast<unsigned char>(name[7])) && EqualsNoCase(name.substr(8), ".def");
+}
+
+KindInfo KindOfName(std::string_view name) {
+  if (EqualsNoCase(name, "door32.sys")) return {Kind::kDoor32, 11};
+  if (EqualsNoCase(name, "door.sys")) return {Kind::kDoorSys, 31};
+  if (IsDorinfoName(name)) return {Kind::kDorinfo, 13};
+  return {Kind::kUnknown, 0};
+}
+
+// Up to max_lines lines of the file, each cut at kMaxLineBytes and stripped of
+// CR, LF and trailing blanks. False with a reason when it cannot be read.
+bool ReadLines(const std::string& path, size_t max_lines, std::vector<std::string>* lines,
+               std::string* error) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    *error = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  std::string line;
+  bool in_line = false;  // bytes seen since the last line end
+  size_t total = 0;
+  int c;
+  while (lines->size() < max_lines && total < kMaxFileBytes && (c = std::fgetc(file)) != EOF) {
+    ++total;
+    if (c == '\n') {
+      lines->push_back(line);
+      line.clear();
+      in_line = false;
+      continue;
+    }
+    in_line = true;
+    if (line.size() < kMaxLineBytes) line.push_back(static_cast<char>(c));
+  }
+  const bool failed = std::ferror(file) != 0;
+  const int read_errno = errno;
+  std::fclose(file);
+  if (failed) {
+    *error = "cannot read " + path + ": " + std::strerror(read_errno);
+    return false;
+  }
+  if (in_line && lines->size() < max_lines) lines->push_back(line);
+  for (std::string& l : *lines) {
+    while (!l.empty() && (l.back() == '\r' || l.back() == ' ' || l.back() == '\t')) l.pop_back();
+  }
+  return true;
+}
+
+// The whole number at the start of a line (after blanks); nothing when there
+// is none or it does not fit an int.
+std::optional<int> LeadingNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i < text.size() && text[i] == '+') ++i;
+  int value = 0;
+  const char* first = text.data() + i;
+  const auto [end, ec] = std::from_chars(first, text.data() + text.size(), value);
+  if (ec != std::errc() || end == first) return std::nullopt;
+  return value;
+}
+
+// A number from the file, 0 when it does not parse.
+int NumberOr0(std::string_view text) { return LeadingNumber(text).value_or(0); }
+
+// Minutes left: 0 (unknown) for nonsense, capped so later arithmetic is safe.
+int MinutesLeft(std::string_view text) {
+  const int minutes = NumberOr0(text);
+  if (minutes < 0) return 0;
+  return minutes > kMaxMinutes ? kMaxMinutes : minutes;
+}
+
+// "COM0" (with or without the colon) is a local session; any other port is serial.
+int CommTypeOfPort(std::string_view port) {
+  size_t i = 0;
+  while (i < port.size() && (port[i] == ' ' || port[i] == '\t')) ++i;
+  port.remove_prefix(i);
+  if (!port.empty() && port.back() == ':') port.remove_suffix(1);
+  return EqualsNoCase(port, "com0") ? 0 : 1;
+}
+
+// First and last name joined by one space, leaving out an empty part.
+std::string JoinName(const std::string& first, const std::string& last) {
+  if (first.empty()) return last;
+  if (last.empty()) return first;
+  return first + " " + last;
+}
+
+// Lines are numbered from 1 as the BBS documentation counts them.
+const std::string& Line(const std::vector<std::string>& lines, size_t number) {
+  return lines[number - 1];
+}
+
+void ParseDoor32(const std::vector<std::string>& lines, DropFileInfo* info) {
+  info->comm_type = NumberOr0(Line(lines, 1));
+  info->handle = NumberOr0(Line(lines, 2));
+  info->real_name = Line(lines, 6);
+  info->user_name = Line(lines, 7).empty() ? info->real_name : Line(lines, 7);
+  info->minutes_left = MinutesLeft(Line(lines, 9));
+  switch (NumberOr0(Line(lines, 10))) {
+    case 1: info->ansi = true; break;
+    case 2: info->avatar = true; break;
+    case 3: info->rip = info->ansi = true; break;  // a RIP terminal also speaks ANSI
+    case 4: info->ansi = info->avatar = true; break;
+    default: break;  // 0 and anything unknown: plain text
+  }
+}
+
+void ParseDoorSys(const std::vector<std::string>& lines, DropFileInfo* info) {
+  info->comm_type = CommTypeOfPort(Line(lines, 1));
+  info->real_name = Line(lines, 10);
+  info->user_name = info->real_name;
+  info->minutes_left = MinutesLeft(Line(lines, 19));
+  const std::string& graphics = Line(lines, 20);
+  if (EqualsNoCase(graphics, "GR")) info->ansi = true;
+  if (EqualsNoCase(graphics, "RIP")) info->rip = info->ansi = true;
+  // The 52-line form adds the sysop's name and the caller's alias.
+  if (lines.size() >= 35) info->sysop_name = Line(lines, 35);
+  if (lines.size() >= 36 && !Line(lines, 36).empty()) info->user_name = Line(lines, 36);
+}
+
+void ParseDorinfo(const std::vector<std::string>& lines, char letter, DropFileInfo* info) {
+  info->system_name = Line(lines, 1);
+  info->sysop_name = JoinName(Line(lines, 2), Line(lines, 3));
+  info->comm_type = CommTypeOfPort(Line(lines, 4));
+  info->real_name = JoinName(Line(lines, 7), Line(lines, 8));
+  info->user_name = info->real_name;
+  const int graphics = NumberOr0(Line(lines, 10));
+  info->ansi = graphics == 1 || graphics == 3;
+  info->avatar = graphics == 2 || graphics == 3;
+  info->minutes_left = MinutesLeft(Line(lines, 12));
+  info->node = NodeOfDorinfoLetter(letter);
+}
+
+}  // namespace
+
+bool ReadDropFile(const std::string& path, DropFileInfo* info, std::string* error) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  const KindInfo kind = KindOfName(name);
+  if (kind.kind == Kind::kUnknown) {
+    *error = "\"" + name + "\" is not a drop file name (DOOR32.SYS, DOOR.SYS or DORINFOx.DEF expected)";
+    return false;
+  }
+  std::vector<std::string> lines;
+  const size_t wanted = kind.kind == Kind::kDoorSys ? 52 : kind.lines;
+  if (!ReadLines(path, wanted, &lines, error)) return false;
+  if (lines.size() < kind.lines) {
+    *error = path + " has " + std::to_string(lines.size()) +
+             " lines; " + std::to_string(kind.lines) + " expected";
+    return false;
+  }
+
+  DropFileInfo result;
+  if (kind.kind != Kind::kDorinfo) {
+    // A node outside any BBS's range means a damaged file, not a node to use.
+    const std::string& node_line = Line(lines, kind.kind == Kind::kDoor32 ? 11 : 4);
+    const std::optional<int> node = LeadingNumber(node_line);
+    if (node && (*node < 0 || *node > kMaxNode)) {
+      *error = path + " gives node " + std::to_string(*node) +
+               "; 0 to " + std::to_string(kMaxNode) + " expected";
+      return false;
+    }
+    result.node = node.value_or(0);
+  }
+  switch (kind.kind) {
+    case Kind::kDoor32: ParseDoor32(lines, &result); break;
+    case Kind::kDoorSys: ParseDoorSys(lines, &result); break;
+    case Kind::kDorinfo: ParseDorinfo(lines, name[7], &result); break;
+    case Kind::kUnknown: break;
+  }
+  *info = std::move(result);
+  return true;
+}
+
+std::string FindDropFile(const std::string& file_or_folder, int node) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (file_or_folder.empty() || !fs::exists(file_or_folder, ec)) return "";
+  if (!fs::is_directory(file_or_folder, ec)) return file_or_folder;
+
+  const std::string wanted[] = {"door32.sys", "door.sys",
+                                std::string("dorinfo") + DorinfoLetter(node) + ".def",
+                                "dorinfo1.def"};
+  // One pass over the folder; of several spellings of one name the first in
+  // byte order is taken, so the choice does not depend on the listing order.
+  std::string found[std::size(wanted)];
+  for (fs::directory_iterator it(file_or_folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code type_ec;
+    if (it->is_directory(type_ec)) continue;
+    const std::string name = it->path().filename().string();
+    for (size_t i = 0; i < std::size(wanted); ++i) {
+      if (EqualsNoCase(name, wanted[i]) && (found[i].empty() || name < found[i])) found[i] = name;
+    }
+  }
+  for (const std::string& name : found) {
+    if (!name.empty()) return (fs::path(file_or_folder) / name).string();
+  }
+  return "";
+}
+
+char DorinfoLetter(int node) {
+  if (node >= 1 && node <= 9) return static_cast<char>('0' + node);
+  if (node == 10) return '0';
+  if (node >= 11 && node <= 36) return static_cast<char>('A' + (node - 11));
+  return '1';  // node 0, unknown, or beyond the letters
+}
+
+}  // namespace doorkit

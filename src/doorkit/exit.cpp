@@ -1,0 +1,84 @@
+// Ending the door: od_exit with the program's before-exit clean-up, and the
+// signals (hang-up, termination, crashes) that lead there.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "doorkit/kit.h"
+#include "doorkit/opendoor.h"
+
+namespace doorkit {
+namespace {
+
+int wake_pipe[2] = {-1, -1};
+volatile sig_atomic_t pending_signal = 0;
+
+void OnTerminatingSignal(int signal_number) {
+  pending_signal = signal_number;
+  if (wake_pipe[1] >= 0) {
+    char byte = 1;
+    ssize_t ignored = write(wake_pipe[1], &byte, 1);
+    (void)ignored;
+  }
+}
+
+// A crash must not leave the sysop's console in raw mode.
+void OnFatalSignal(int signal_number) {
+  RestoreTerminalFromSignal();
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+}  // namespace
+
+void InstallSignalHandlers() {
+  if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+  struct sigaction action = {};
+  action.sa_handler = OnTerminatingSignal;
+  sigemptyset(&action.sa_mask);
+  for (int s : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) sigaction(s, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);  // a closed connection shows up as a failed write
+  struct sigaction fatal = {};
+  fatal.sa_handler = OnFatalSignal;
+  sigemptyset(&fatal.sa_mask);
+  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(s, &fatal, nullptr);
+}
+
+int SignalWakeFd() { return wake_pipe[0]; }
+
+void CheckSignals() {
+  if (pending_signal == 0 || kit().exiting) return;
+  int s = pending_signal;
+  if (s == SIGHUP) EndForHangUp("Caller hung up (SIGHUP)");
+  WriteLog(std::string("Ended by signal ") + (s == SIGTERM ? "SIGTERM" : s == SIGINT ? "SIGINT" : "SIGQUIT"));
+  kit().hung_up = true;  // whoever sent it is not waiting for our screens
+  od_exit(0, true);
+}
+
+void EndForHangUp(const char* reason) {
+  Kit& k = kit();
+  k.hung_up = true;
+  WriteLog(reason);
+  od_exit(0, true);
+}
+
+}  // namespace doorkit
+
+void od_exit(int errorlevel, bool hangup) {
+  doorkit::Kit& k = doorkit::kit();
+  if (!k.exiting) {
+    k.exiting = true;
+    // The clean-up runs once, even when it fails and exits again itself.
+    if (od_control.od_before_exit) od_control.od_before_exit();
+  }
+  doorkit::WriteLog("Exiting with errorlevel " + std::to_string(errorlevel));
+  if (k.link) {
+    k.link->Restore();
+    if (hangup) k.hung_up = true;
+  }
+  // -1 (league errors) reaches the BBS as 255.
+  exit(errorlevel & 0xff);
+}

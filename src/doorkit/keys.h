@@ -1,0 +1,58 @@
+// Keys the kit decodes from the caller's input, and the decoder that turns
+// a byte stream (which may split a sequence over several reads) into keys.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+
+// Decoded keys lie above the byte range so that they never collide with text.
+enum ODKey : int {
+  OD_KEY_UP = 0x101,
+  OD_KEY_DOWN,
+  OD_KEY_LEFT,
+  OD_KEY_RIGHT,
+  OD_KEY_HOME,
+  OD_KEY_END,
+  OD_KEY_INSERT,
+  OD_KEY_DELETE,
+  OD_KEY_PGUP,
+  OD_KEY_PGDN,
+  OD_KEY_F1,
+  OD_KEY_F2,
+  OD_KEY_F3,
+  OD_KEY_F4,
+  OD_KEY_F5,
+  OD_KEY_F6,
+  OD_KEY_F7,
+  OD_KEY_F8,
+  OD_KEY_F9,
+  OD_KEY_F10,
+  OD_KEY_F11,
+  OD_KEY_F12,
+};
+
+namespace doorkit {
+
+class KeyDecoder {
+ public:
+  // Adds bytes as they were read from the caller.
+  void Feed(const char* bytes, size_t count);
+  // Takes the next complete key; false when none is ready.
+  bool Next(int* key);
+  // True while the bytes fed so far end in the start of an escape sequence
+  // that more bytes may complete.
+  bool Pending() const { return !partial_.empty(); }
+  // The caller sent nothing more for a while: what is pending is taken as
+  // typed (a lone ESC becomes the Escape key).
+  void Flush();
+  // Forgets everything buffered.
+  void Clear();
+
+ private:
+  std::string partial_;
+  std::deque<int> keys_;
+  bool after_cr_ = false;
+};
+
+}  // namespace doorkit

@@ -1,0 +1,67 @@
+// The door kit's process-wide state, shared by its source files.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "doorkit/cp437.h"
+#include "doorkit/emulation.h"
+#include "doorkit/keys.h"
+#include "doorkit/link.h"
+#include "doorkit/vscreen.h"
+
+namespace doorkit {
+
+struct Kit {
+  std::unique_ptr<CallerLink> link;
+  Emulation emulation = Emulation::kPlain;
+  VirtualScreen screen;
+  bool attribute_known = false;  // has the terminal been told an attribute yet?
+  std::optional<Utf8Translator> utf8;
+  KeyDecoder keys;
+  int64_t pending_since_ms = 0;  // when an unfinished escape sequence began
+
+  bool initialised = false;
+  bool exiting = false;
+  bool hung_up = false;
+
+  // Time-outs: inactivity and the caller's time left.
+  int64_t last_key_ms = 0;
+  bool inactivity_warned = false;
+  int64_t time_limit_ms = 0;  // monotonic end of the caller's time; 0 = none
+  int time_warnings_given = 0;
+
+  // The one saved screen of od_save_screen.
+  int saved_row = 1, saved_column = 1;
+  uint8_t saved_attribute = 0x07;
+};
+
+Kit& kit();
+
+// Every byte for the caller goes through here: the virtual screen follows it,
+// it is translated for UTF-8 callers and written to the link. A failed write
+// is a hang-up and ends the door.
+void Send(std::string_view bytes);
+
+// Ends the door because the caller is gone (or a signal asked us to stop).
+[[noreturn]] void EndForHangUp(const char* reason);
+
+// Installs the signal handlers; the descriptor becomes readable when a
+// terminating signal arrived.
+void InstallSignalHandlers();
+int SignalWakeFd();
+// Ends the door when a terminating signal arrived.
+void CheckSignals();
+
+// Redraws a rectangle of the virtual screen from a block of cells.
+void Repaint(int left, int top, int right, int bottom, const uint8_t* block);
+
+// The attribute the terminal is told to use, sending only what changes.
+void SetAttribute(uint8_t attribute);
+
+// Writes the log line "time  text" when logging is on.
+void WriteLog(std::string_view text);
+
+}  // namespace doorkit

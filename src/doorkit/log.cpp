@@ -1,0 +1,40 @@
+// The door log: one time-stamped line per event, appended to the file named
+// in od_control. Each line is opened, appended and closed, so the nodes'
+// processes can share a log without mixing lines.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <string>
+
+#include "doorkit/kit.h"
+#include "doorkit/opendoor.h"
+#include "platform/platform.h"
+
+namespace doorkit {
+
+void WriteLog(std::string_view text) {
+  if (!od_control.od_logfile || od_control.od_logging_disabled || od_control.od_logfile_name.empty()) return;
+  time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  char stamp[32];
+  strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+  std::string line = std::string(stamp) + "  ";
+  for (char c : text) line += (c == '\r' || c == '\n') ? ' ' : c;
+  line += '\n';
+  int fd = open(platform::NativePath(od_control.od_logfile_name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
+                0666);
+  if (fd < 0) return;
+  ssize_t ignored = write(fd, line.data(), line.size());
+  (void)ignored;
+  close(fd);
+}
+
+}  // namespace doorkit
+
+bool od_log_write(const std::string& text) {
+  if (!od_control.od_logfile || od_control.od_logging_disabled) return false;
+  doorkit::WriteLog(text);
+  return true;
+}

@@ -1,0 +1,123 @@
+// The door kit: everything about the caller's terminal, the drop file, the
+// log and outside programs. The game talks to its caller only through the
+// od_* operations and the od_control record declared here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "doorkit/keys.h"
+
+// Bits of od_control.od_disable.
+inline constexpr uint16_t DIS_NAME_PROMPT = 0x0100;  // the kit asks no name itself
+
+// Settings for od_set_statusline.
+inline constexpr int STATUS_NONE = 8;
+
+// Flags of od_scroll.
+inline constexpr unsigned SCROLL_NORMAL = 0x0000;
+inline constexpr unsigned SCROLL_NO_CLEAR = 0x0001;  // leave the uncovered lines as they are
+
+struct ODControl {
+  // Filled by od_init from the drop file (and the settings file).
+  std::string user_name;      // the caller's name; the program sets it in local mode
+  std::string system_name;    // BBS name
+  std::string sysop_name;
+  int od_node = 0;            // node number: -N, else drop file, else SBBSNNUM/TASK, else 0
+  bool user_ansi = false;
+  bool user_avatar = false;
+  bool user_rip = false;
+  int port = -1;              // serial port number; -1 when there is none
+  int user_timelimit = 0;     // minutes left at start; 0 means no limit known
+
+  // Set by the program.
+  std::string od_prog_name;
+  std::string od_prog_version;
+  std::string od_prog_copyright;     // the notice line
+  std::string od_config_filename;    // settings file read by od_init
+  std::string od_logfile_name;
+  bool od_force_local = false;
+  uint16_t od_disable = 0;
+  std::string od_status_help;        // status-line help text
+  unsigned char od_box_chars[8] = {218, 196, 191, 179, 192, 217, 196, 179};
+  char od_colour_delimiter = '`';
+  char od_colour_char = 0;           // single-character colour introducer; 0 = none
+  int od_cmd_show = 0;               // window show state handed to the process
+  bool od_config_file = false;       // read the settings file in od_init
+  bool od_mps = false;               // multiple-personality support (status-line styles)
+  bool od_logfile = false;           // logging support
+  void (*config_callback)(const char* keyword, const char* value) = nullptr;
+  void (*od_before_exit)() = nullptr;
+
+  // The kit's own settings (command-line switches and settings keywords).
+  std::string od_dropfile_path;      // -D / -DROPFILE, else BBSDir
+  int od_open_handle = -1;           // -H / -HANDLE: inherited socket descriptor
+  bool od_utf8 = false;              // -U / -UTF8: translate CP437 to UTF-8 for the caller
+  bool od_node_from_cmdline = false;
+  bool od_logging_disabled = false;  // DisableLogging in the settings file
+  int od_inactivity = 300;           // seconds without a key before the door ends
+  int od_inactive_warning = 60;      // seconds of warning before that
+  std::string od_cmd_rest;           // command-line text that is not one of the kit's switches
+  bool od_help_requested = false;    // -? or /? was given
+};
+
+extern ODControl od_control;
+
+// Start-up.
+void od_parse_cmd_line(const std::string& command_line);
+void od_init();
+
+// Output. Text is CP437; a colour name between od_colour_delimiter characters
+// switches colours ("``" back to the default).
+void od_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void od_disp_str(const std::string& text);
+void od_clr_scr();
+void od_clr_line();
+void od_putch(int ch);
+void od_repeat(int ch, int count);
+void od_set_cursor(int row, int column);
+void od_set_attrib(int attribute);
+void od_set_color(int foreground, int background);
+bool od_draw_box(int left, int top, int right, int bottom);
+void od_disp_emu(const std::string& text, bool remote_echo);
+bool od_send_file(const std::string& path);
+void od_set_statusline(int setting);
+
+// The virtual screen. Coordinates are 1-based; a saved block holds two bytes
+// (character, attribute) per cell, row by row.
+inline constexpr int OD_SCREEN_WIDTH = 80;
+inline constexpr int OD_SCREEN_HEIGHT = 25;
+inline constexpr int OD_SCREEN_BYTES = OD_SCREEN_WIDTH * OD_SCREEN_HEIGHT * 2;
+bool od_save_screen(void* buffer);
+bool od_restore_screen(const void* buffer);
+bool od_gettext(int left, int top, int right, int bottom, void* block);
+bool od_puttext(int left, int top, int right, int bottom, const void* block);
+bool od_scroll(int left, int top, int right, int bottom, int distance, unsigned flags);
+struct ODWindow;
+ODWindow* od_window_create(int left, int top, int right, int bottom, const char* title,
+                           int border_colour, int title_colour, int inside_colour, int reserved);
+bool od_window_remove(ODWindow* window);
+
+// Input. od_get_key returns a byte (1..255), a decoded key (OD_KEY_*), or 0
+// when not waiting and nothing was pressed.
+int od_get_key(bool wait);
+int od_get_answer(const char* allowed);
+std::string od_input_str(int max_length, unsigned char min_char, unsigned char max_char);
+void od_clear_keybuffer();
+void od_sleep(int milliseconds);
+
+// Outside programs. od_spawn runs a DOS-style command line without a shell:
+// the first word names the program, ">NUL" discards its output. A program
+// name (without folder and .EXE/.COM) can be mapped to a program of ours or
+// to code in the door; unmapped names are looked up on the PATH. True when
+// the program ran, whatever its exit code; od_spawn_errorlevel() gives that.
+bool od_spawn(const std::string& command_line);
+int od_spawn_errorlevel();
+using ODBuiltin = int (*)(const std::vector<std::string>& arguments);
+void od_spawn_map_program(const std::string& dos_name, const std::string& program_path);
+void od_spawn_map_builtin(const std::string& dos_name, ODBuiltin builtin);
+
+// Log and exit.
+bool od_log_write(const std::string& text);
+[[noreturn]] void od_exit(int errorlevel, bool hangup);

@@ -1,0 +1,129 @@
+// Output to the caller: od_printf with colour names, the simple output
+// operations, art files shown through the terminal emulation.
+#include <cstdarg>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "doorkit/colour.h"
+#include "doorkit/kit.h"
+#include "doorkit/opendoor.h"
+#include "platform/platform.h"
+
+namespace doorkit {
+
+Kit& kit() {
+  static Kit k;
+  return k;
+}
+
+void Send(std::string_view bytes) {
+  Kit& k = kit();
+  if (bytes.empty() || k.hung_up || !k.link) return;
+  k.screen.Feed(bytes, k.emulation == Emulation::kAvatar);
+  std::string translated;
+  if (k.utf8) {
+    translated = k.utf8->Translate(bytes);
+    bytes = translated;
+  }
+  if (k.link->Write(bytes)) return;
+  // During the exit clean-up the output is simply dropped: the clean-up
+  // must run to its end.
+  if (k.exiting)
+    k.hung_up = true;
+  else
+    EndForHangUp("Caller hung up");
+}
+
+void SetAttribute(uint8_t attribute) {
+  Kit& k = kit();
+  if (k.attribute_known && k.screen.Attribute() == attribute) return;
+  Send(AttributeCodes(k.emulation, k.attribute_known ? k.screen.Attribute() : -1, attribute));
+  // A plain terminal gets no codes; the virtual screen still keeps the pen.
+  k.screen.SetAttribute(attribute);
+  k.attribute_known = true;
+}
+
+}  // namespace doorkit
+
+using doorkit::kit;
+using doorkit::Send;
+
+void od_disp_str(const std::string& text) {
+  for (const doorkit::ColourSegment& segment : doorkit::SplitColourCodes(text, od_control.od_colour_delimiter)) {
+    if (segment.is_colour)
+      doorkit::SetAttribute(segment.attribute);
+    else
+      Send(segment.text);
+  }
+}
+
+void od_printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int length = vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text;
+  if (length > 0) {
+    text.resize(static_cast<size_t>(length) + 1);
+    vsnprintf(text.data(), text.size(), format, again);
+    text.resize(static_cast<size_t>(length));
+  }
+  va_end(again);
+  od_disp_str(text);
+}
+
+void od_clr_scr() { Send(doorkit::ClearScreenCodes(kit().emulation)); }
+
+void od_clr_line() { Send(doorkit::ClearLineCodes(kit().emulation, kit().screen.Column())); }
+
+void od_putch(int ch) {
+  char c = static_cast<char>(ch);
+  Send(std::string_view(&c, 1));
+}
+
+void od_repeat(int ch, int count) {
+  if (count > 0) Send(doorkit::RepeatCodes(kit().emulation, static_cast<uint8_t>(ch), count));
+}
+
+void od_set_cursor(int row, int column) { Send(doorkit::CursorCodes(kit().emulation, row, column)); }
+
+void od_set_attrib(int attribute) {
+  if (attribute >= 0) doorkit::SetAttribute(static_cast<uint8_t>(attribute));
+}
+
+void od_set_color(int foreground, int background) {
+  doorkit::SetAttribute(static_cast<uint8_t>((foreground & 0x0f) | ((background & 0x0f) << 4)));
+}
+
+void od_disp_emu(const std::string& text, bool) {
+  // The caller's terminal interprets the codes; the virtual screen follows
+  // them, and so knows the colour the text leaves behind.
+  Send(text);
+  kit().attribute_known = true;
+}
+
+bool od_send_file(const std::string& path) {
+  std::ifstream in(platform::NativePath(path), std::ios::binary);
+  if (!in) return false;
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Text after the end-of-file mark is a record for editors, not art.
+  if (size_t eof = content.find('\x1a'); eof != std::string::npos) content.resize(eof);
+  // A line end written as a bare LF still returns the cursor to column 1.
+  std::string text;
+  text.reserve(content.size() + content.size() / 40);
+  for (size_t i = 0; i < content.size(); ++i) {
+    if (content[i] == '\n' && (i == 0 || content[i - 1] != '\r')) text += '\r';
+    text += content[i];
+  }
+  od_disp_emu(text, true);
+  return true;
+}
+
+void od_set_statusline(int) {
+  // A door on Linux owns the sysop's whole terminal: there is no separate
+  // local status line to switch.
+}

@@ -1,0 +1,34 @@
+// The memory link for tests of code that talks to the caller.
+#include "doorkit/testing.h"
+
+#include "doorkit/kit.h"
+#include "platform/platform.h"
+
+namespace doorkit {
+
+namespace {
+MemoryLink* memory() { return static_cast<MemoryLink*>(kit().link.get()); }
+}  // namespace
+
+void UseMemoryLink(Emulation emulation) {
+  Kit& k = kit();
+  k.link = std::make_unique<MemoryLink>();
+  k.emulation = emulation;
+  k.screen = VirtualScreen();
+  k.attribute_known = false;
+  k.keys.Clear();
+  k.utf8.reset();
+  k.last_key_ms = platform::MonotonicMs();
+  k.inactivity_warned = false;
+  k.time_limit_ms = 0;
+}
+
+std::string TakeOutput() {
+  std::string out;
+  out.swap(memory()->output);
+  return out;
+}
+
+void TypeKeys(std::string_view bytes) { memory()->input.append(bytes); }
+
+}  // namespace doorkit

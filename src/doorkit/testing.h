@@ -1,0 +1,23 @@
+// For tests of code that talks to the caller: the kit's output goes to a
+// buffer instead of a terminal, and keys are typed into it by the test.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "doorkit/emulation.h"
+
+namespace doorkit {
+
+// Replaces the caller's link by memory. May be called before or without
+// od_init; resets the virtual screen and the current attribute.
+void UseMemoryLink(Emulation emulation);
+
+// Everything sent to the caller since the last call.
+std::string TakeOutput();
+
+// Bytes the caller "types"; od_get_key reads them. When they are used up, a
+// waiting read is a hang-up.
+void TypeKeys(std::string_view bytes);
+
+}  // namespace doorkit

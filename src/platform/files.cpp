@@ -1,0 +1,96 @@
+// Files and folders: existence, creation, removal and copying. Every path is
+// a game path or a native one and is translated here.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+bool StatPath(std::string_view path, struct stat* info) {
+  return stat(NativePath(path).c_str(), info) == 0;
+}
+
+// write(2) may take less than it was given; a copy is only done when all
+// of it went out.
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t written = write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool CopyBytes(int from, int to) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = read(from, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (got == 0) return true;
+    if (!WriteAll(to, buffer, static_cast<size_t>(got))) return false;
+  }
+}
+
+}  // namespace
+
+// Something that is not a folder exists at the path.
+bool FileExists(std::string_view path) {
+  struct stat info{};
+  return StatPath(path, &info) && !S_ISDIR(info.st_mode);
+}
+
+bool IsFolder(std::string_view path) {
+  struct stat info{};
+  return StatPath(path, &info) && S_ISDIR(info.st_mode);
+}
+
+// True when the folder is there afterwards, also when it already was.
+bool MakeFolder(std::string_view path) {
+  if (mkdir(NativePath(path).c_str(), 0777) == 0) return true;
+  return errno == EEXIST && IsFolder(path);
+}
+
+bool RemoveFile(std::string_view path) {
+  return unlink(NativePath(path).c_str()) == 0;
+}
+
+// The target is truncated only after it is known not to be the source:
+// copying a file onto itself (through another name or a link) would
+// otherwise empty it. That case is refused and leaves the file alone.
+bool CopyFile(std::string_view from, std::string_view to) {
+  int source = open(NativePath(from).c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) return false;
+  int target = open(NativePath(to).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (target < 0) {
+    close(source);
+    return false;
+  }
+
+  struct stat source_info{};
+  struct stat target_info{};
+  bool ok = fstat(source, &source_info) == 0 && fstat(target, &target_info) == 0 &&
+            S_ISREG(source_info.st_mode) &&
+            !(source_info.st_dev == target_info.st_dev &&
+              source_info.st_ino == target_info.st_ino);
+  ok = ok && ftruncate(target, 0) == 0 && CopyBytes(source, target);
+
+  close(source);
+  // A failed close can be the first report of a failed write.
+  if (close(target) != 0) ok = false;
+  return ok;
+}
+
+}  // namespace platform

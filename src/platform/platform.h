@@ -1,0 +1,58 @@
+// The operating system, and nothing above it: paths, shared opens with
+// sharing modes, files and folders, the clocks, and running programs. Game
+// paths keep the ".\" prefix and backslashes; they become native paths here,
+// at the moment the system is called, and nowhere else.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// ".\IN\ZEP_BJ_P.DAT" -> "./IN/ZEP_BJ_P.DAT".
+std::string NativePath(std::string_view path);
+
+// How an open shares the file with other opens (in this or other processes).
+//   kExclusive: nobody else may open it while we hold it (flock LOCK_EX).
+//   kDenyWrite: others may read with us, nobody may write (flock LOCK_SH).
+//   kDenyNone:  takes no lock at all.
+enum class Share { kExclusive, kDenyWrite, kDenyNone };
+
+enum class OpenError {
+  kNone,
+  kAccessDenied,  // another open holds the file in a conflicting mode
+  kOther,         // missing file or folder, permissions, ...
+};
+
+// One try, never blocking. posix_flags are O_RDONLY/O_WRONLY/O_RDWR with
+// O_CREAT, O_TRUNC and O_APPEND; truncation happens only once the sharing
+// lock is held. Returns the descriptor (close-on-exec) or -1 with *error set.
+int ShareOpen(std::string_view path, int posix_flags, Share share, OpenError* error);
+
+bool FileExists(std::string_view path);
+bool IsFolder(std::string_view path);
+bool MakeFolder(std::string_view path);
+bool RemoveFile(std::string_view path);
+bool CopyFile(std::string_view from, std::string_view to);
+
+// File names in a folder that match a DOS wildcard ("*.MSG", "ZEP_BJ?.DAT"),
+// compared without regard to letter case; "*.*" also matches names without
+// an extension. Sorted by name.
+std::vector<std::string> FindFiles(std::string_view folder, std::string_view pattern);
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// Milliseconds of a clock that never jumps, for waits and time-outs.
+int64_t MonotonicMs();
+
+// The folder holding the running program, with a trailing slash.
+std::string ProgramFolder();
+
+// Runs a program with an argument vector (never through a shell), waits for
+// it and returns its exit status; -1 when it could not be started, -2 when
+// it died of a signal. Its output goes to /dev/null when discard_output is
+// set; otherwise it inherits ours.
+int RunProgram(const std::vector<std::string>& argv, bool discard_output);
+
+}  // namespace platform

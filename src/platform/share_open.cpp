@@ -1,0 +1,70 @@
+// Opens with sharing modes. Each open takes a non-blocking flock on its own
+// open file description: LOCK_EX for an exclusive open, LOCK_SH for a
+// deny-write reader, nothing for a deny-none reader. flock locks belong to
+// the open file description, so two opens in one process exclude each other
+// exactly as two nodes do, and closing one descriptor never drops the lock
+// of another.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+int LockOperation(Share share) {
+  switch (share) {
+    case Share::kExclusive:
+      return LOCK_EX | LOCK_NB;
+    case Share::kDenyWrite:
+      return LOCK_SH | LOCK_NB;
+    case Share::kDenyNone:
+      break;
+  }
+  return 0;
+}
+
+int Fail(int fd, OpenError kind, OpenError* error) {
+  if (fd >= 0) close(fd);
+  if (error != nullptr) *error = kind;
+  return -1;
+}
+
+}  // namespace
+
+int ShareOpen(std::string_view path, int posix_flags, Share share, OpenError* error) {
+  const std::string native = NativePath(path);
+  // O_TRUNC is held back: truncating before our lock is held would destroy
+  // a file that another node is in the middle of writing.
+  const bool truncate = (posix_flags & O_TRUNC) != 0;
+  const int flags = (posix_flags & ~O_TRUNC) | O_CLOEXEC;
+
+  int fd;
+  do {
+    fd = open(native.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Fail(-1, OpenError::kOther, error);
+
+  const int operation = LockOperation(share);
+  if (operation != 0) {
+    int result;
+    do {
+      result = flock(fd, operation);
+    } while (result < 0 && errno == EINTR);
+    if (result < 0) {
+      return Fail(fd, errno == EWOULDBLOCK ? OpenError::kAccessDenied : OpenError::kOther,
+                  error);
+    }
+  }
+
+  if (truncate && ftruncate(fd, 0) < 0) return Fail(fd, OpenError::kOther, error);
+
+  if (error != nullptr) *error = OpenError::kNone;
+  return fd;
+}
+
+}  // namespace platform

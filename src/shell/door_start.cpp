@@ -1,0 +1,37 @@
+// Setting up the door kit for a run, and the clean-up the kit runs before
+// the process ends.
+#include <cstdio>
+#include <string>
+
+#include "doorkit/opendoor.h"
+#include "platform/platform.h"
+#include "shell/identity.h"
+#include "shell/startup.h"
+
+void DoorStart() {
+  od_control.od_config_file = true;
+  od_control.od_mps = true;
+  od_control.od_logfile = true;
+  od_control.od_before_exit = BeforeExit;
+
+  od_init();
+
+  od_control.od_status_help = std::string(kProgramNotice) + " - [F1]=User Info [F10]=Disable Status Line";
+  static const unsigned char kBox[8] = {218, 196, 183, 179, 212, 188, 205, 186};
+  std::copy(kBox, kBox + 8, od_control.od_box_chars);
+  od_control.od_colour_char = 0;
+
+  od_clr_scr();
+  od_printf("`bright white`%s\n\r", od_control.od_prog_name.c_str());
+  od_printf("`green`A shared blackjack table and tournament for every node of your BBS.\n\r");
+  od_printf("`green`%s. Free to run on any BBS.\n\r", kProgramNotice);
+  od_sleep(1000);
+
+  signed_on = false;
+}
+
+void BeforeExit() {
+  int node = od_control.od_node;
+  for (const std::string& name : {PresenceFileName(node), ChatFileName(node)})
+    if (platform::FileExists(name)) platform::RemoveFile(name);
+}

@@ -1,0 +1,191 @@
+// Opening the game's shared files with a sharing mode chosen from what the
+// caller means to do, retrying while another node holds the file. A writer
+// holds its file exclusively for as long as it is open, plain readers keep
+// writers out, and deny-none readers share with everybody.
+#include "shell/shared_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+
+#include "doorkit/opendoor.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Tries of the last open, kept for diagnostics and tests.
+int last_open_tries = 0;
+
+constexpr int kMaxFailures = 51;   // tries before an open gives up
+constexpr int kQuickFailures = 10; // failures retried at once, before pausing
+constexpr int kPauseMs = 50;
+constexpr int kNoticeFrom = 26;    // failures that earn a collision notice
+
+// Open bits other than the access field; binary means nothing here.
+int ExtraPosixFlags(uint16_t flags) {
+  int posix = 0;
+  if (flags & O_CREATE) posix |= O_CREAT;
+  if (flags & O_TRUNCATE) posix |= O_TRUNC;
+  if (flags & O_APPEND_TO) posix |= O_APPEND;
+  return posix;
+}
+
+// The access field (bits 0-1); 3 is no access mode at all.
+bool AccessFlags(uint16_t flags, int* posix) {
+  switch (flags & 3) {
+    case 0:
+      *posix = O_RDONLY;
+      return true;
+    case 1:
+      *posix = O_WRONLY;
+      return true;
+    case 2:
+      *posix = O_RDWR;
+      return true;
+  }
+  return false;
+}
+
+struct RetryResult {
+  int fd = -1;
+  int failures = 0;    // access-denied failures counted by the loop
+  bool denied = false; // gave up because the file stayed held
+};
+
+// Up to 51 tries: the first 11 at once, each later one after a 50 ms pause.
+// Any failure other than "held by another open" ends the loop at once.
+RetryResult RetryOpen(const std::string& path, int posix_flags, platform::Share share) {
+  RetryResult result;
+  last_open_tries = 0;
+  for (;;) {
+    ++last_open_tries;
+    platform::OpenError error = platform::OpenError::kNone;
+    result.fd = platform::ShareOpen(path, posix_flags, share, &error);
+    if (result.fd >= 0 || error != platform::OpenError::kAccessDenied) return result;
+    ++result.failures;
+    if (result.failures == kMaxFailures) {
+      result.denied = true;
+      return result;
+    }
+    if (result.failures > kQuickFailures) od_sleep(kPauseMs);
+  }
+}
+
+bool Collided(const RetryResult& result) {
+  return result.failures >= kNoticeFrom && result.failures < kMaxFailures;
+}
+
+platform::Share ToPlatform(ShareMode sharing) {
+  switch (sharing) {
+    case ShareMode::kExclusive:
+      return platform::Share::kExclusive;
+    case ShareMode::kDenyWrite:
+      return platform::Share::kDenyWrite;
+    case ShareMode::kDenyNone:
+      break;
+  }
+  return platform::Share::kDenyNone;
+}
+
+// A stream mode text ("r", "r+b", "wt", "a+", ...) as open flags and the
+// mode fdopen wants; false for a text that is no stream mode.
+bool StreamModeFlags(const std::string& mode, int* posix, const char** fdopen_mode) {
+  if (mode.empty()) return false;
+  const bool update = mode.find('+') != std::string::npos;
+  switch (std::tolower(static_cast<unsigned char>(mode[0]))) {
+    case 'r':
+      *posix = update ? O_RDWR : O_RDONLY;
+      *fdopen_mode = update ? "r+" : "r";
+      return true;
+    case 'w':
+      *posix = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      *fdopen_mode = update ? "w+" : "w";
+      return true;
+    case 'a':
+      *posix = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      *fdopen_mode = update ? "a+" : "a";
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int NOpen(const std::string& path, uint16_t flags) {
+  int posix = 0;
+  if (!AccessFlags(flags, &posix)) {
+    last_open_tries = 1;
+    return -1;
+  }
+  posix |= ExtraPosixFlags(flags);
+  // The binary bit is added to every open, so it plays no part in telling a
+  // plain read from the rest.
+  const uint16_t meaningful = flags & ~O_BINARY_MODE;
+  platform::Share share = platform::Share::kExclusive;
+  if (flags & O_DENY_NONE) {
+    share = platform::Share::kDenyNone;
+  } else if (meaningful == O_READ_ONLY) {
+    share = platform::Share::kDenyWrite;
+  }
+
+  RetryResult result = RetryOpen(path, posix, share);
+  if (Collided(result)) {
+    od_printf("`bright red`\r\nNOPEN COLLISION - File: %s Count: %d\r\n", path.c_str(),
+              result.failures);
+  }
+  if (result.denied) od_printf("`Bright Red`\r\nNOPEN: ACCESS DENIED\r\n");
+  return result.fd;
+}
+
+FILE* NOpenStream(const std::string& path, uint16_t flags, int intent) {
+  int posix = O_RDWR | O_CREAT;
+  platform::Share share = platform::Share::kExclusive;
+  const char* stream_mode = "r+b";
+  if (intent == INTENT_READ_SHARED || intent == INTENT_READ) {
+    posix = O_RDONLY | O_CREAT;
+    share = intent == INTENT_READ ? platform::Share::kDenyWrite : platform::Share::kDenyNone;
+    stream_mode = "rb";
+  }
+  posix |= ExtraPosixFlags(flags);
+
+  RetryResult result = RetryOpen(path, posix, share);
+  if (Collided(result)) {
+    od_printf("\n\r`BRIGHT RED`OPEN COLLISION - File: %s Count: %d\n\r", path.c_str(),
+              result.failures);
+  }
+  if (result.denied) od_printf("\n\r`BRIGHT RED`NOPEN: ACCESS DENIED\n\r");
+  if (result.fd < 0) return nullptr;
+  FILE* stream = fdopen(result.fd, stream_mode);
+  // Without a stream the descriptor would stay open, and with it our lock.
+  if (stream == nullptr) close(result.fd);
+  return stream;
+}
+
+FILE* FOpenRetry(const std::string& path, const std::string& mode, ShareMode sharing) {
+  // A missing file opened for update is created instead. Every "r+" mode
+  // gets this, whatever the letter case and whether 'b' or 't' follows.
+  std::string actual = mode;
+  if (actual.size() >= 2 && std::tolower(static_cast<unsigned char>(actual[0])) == 'r' &&
+      actual[1] == '+' && !platform::FileExists(path)) {
+    actual[0] = 'w';
+  }
+
+  int posix = 0;
+  const char* fdopen_mode = nullptr;
+  const bool valid = StreamModeFlags(actual, &posix, &fdopen_mode);
+  // Every failure is tried again at once, up to 51 tries.
+  last_open_tries = 0;
+  while (valid && last_open_tries < kMaxFailures) {
+    ++last_open_tries;
+    platform::OpenError error;
+    int fd = platform::ShareOpen(path, posix, ToPlatform(sharing), &error);
+    if (fd < 0) continue;
+    if (FILE* stream = fdopen(fd, fdopen_mode)) return stream;
+    close(fd);
+  }
+  od_printf("\n\r`BRIGHT RED`FILE OPEN: ACCESS DENIED\n\r");
+  return nullptr;
+}
+
+int LastOpenTries() { return last_open_tries; }

@@ -1,0 +1,41 @@
+// Opening the game's shared files. Several nodes open the same files at the
+// same moments; every such open goes through one of these operations, which
+// pick the sharing mode from what the caller means to do and retry for a
+// short while when another node holds the file.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// Open flags (the values callers pass).
+inline constexpr uint16_t O_READ_ONLY = 0x0000;
+inline constexpr uint16_t O_WRITE_ONLY = 0x0001;
+inline constexpr uint16_t O_READ_WRITE = 0x0002;
+inline constexpr uint16_t O_DENY_NONE = 0x0040;
+inline constexpr uint16_t O_CREATE = 0x0100;
+inline constexpr uint16_t O_TRUNCATE = 0x0200;
+inline constexpr uint16_t O_APPEND_TO = 0x0800;
+inline constexpr uint16_t O_BINARY_MODE = 0x8000;
+
+// Intents of NOpenStream.
+inline constexpr int INTENT_READ_SHARED = 64;  // read, deny nothing
+inline constexpr int INTENT_READ = 0;          // read, deny writers
+inline constexpr int INTENT_UPDATE = 16;       // read and write, exclusive
+
+// Sharing modes of FOpenRetry.
+enum class ShareMode { kExclusive, kDenyWrite, kDenyNone };
+
+// Descriptor, or -1. Sharing: deny-none with O_DENY_NONE, deny-write for a
+// plain read (flags 0), exclusive otherwise.
+int NOpen(const std::string& path, uint16_t flags);
+
+// Binary stream, or nullptr. A missing file is always created, empty.
+FILE* NOpenStream(const std::string& path, uint16_t flags, int intent);
+
+// Stream, or nullptr after 51 failed tries. A missing file opened with "r+"
+// is created ("r+b" becomes "w+b", "r+t" becomes "w+t").
+FILE* FOpenRetry(const std::string& path, const std::string& mode, ShareMode sharing);
+
+// How many tries the last NOpen or NOpenStream made (for diagnostics).
+int LastOpenTries();

@@ -1,0 +1,136 @@
+// Start-up: identity, file names, working folders, the command line, and the
+// run mode it selects. A keyword is looked for in the command line without
+// the values of the kit's own switches, so a drop-file path such as
+// /home/bbs/config/door32.sys never starts a sysop job.
+#include "shell/startup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "doorkit/cmdline.h"
+#include "doorkit/opendoor.h"
+#include "platform/platform.h"
+#include "shell/identity.h"
+
+namespace {
+
+// The sysop keywords, in the order they are tested.
+const char* const kKeywords[] = {"CONFIG",  "ROUTE",    "BULLETINS", "INBOUND", "OUTBOUND",
+                                 "SENDALL", "MAINTAIN", "RESET",     "DELETE"};
+
+std::string Upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+  return text;
+}
+
+// Every sysop job but CONFIG starts the kit in local mode, without a caller.
+void SysopPreparation(bool sendall) {
+  od_control.od_force_local = true;
+  od_control.od_disable |= DIS_NAME_PROMPT;
+  DoorStart();
+  // The league configuration and the daily-maintenance check are read here
+  // once they exist in the program.
+  (void)sendall;
+}
+
+// One sysop job: its log line before or after the action, then the exit.
+void RunSysopJob(const std::string& mode) {
+  struct Job {
+    const char* keyword;
+    const char* log_line;
+    bool log_before;
+  };
+  static const Job kJobs[] = {
+      {"ROUTE", "Creating routing report", false},
+      {"BULLETINS", "Creating top 15 bulletins", false},
+      {"INBOUND", "Receiving inbound information", true},
+      {"OUTBOUND", "Sending Outbound information", true},
+      {"SENDALL", nullptr, true},
+      {"MAINTAIN", "Running Maintenance", true},
+      {"RESET", nullptr, true},
+      {"DELETE", nullptr, true},
+  };
+  for (const Job& job : kJobs) {
+    if (mode != job.keyword) continue;
+    SysopPreparation(mode == "SENDALL");
+    if (job.log_line && job.log_before) od_log_write(job.log_line);
+    // The job's own work runs here; none of the jobs is part of the
+    // program yet.
+    if (job.log_line && !job.log_before) od_log_write(job.log_line);
+    od_exit(0, false);
+  }
+}
+
+void RunConfig() {
+  od_control.od_disable |= DIS_NAME_PROMPT;
+  // The configuration editor initialises the kit itself; it is not part of
+  // the program yet.
+  od_log_write("Configuring Program");
+  od_exit(0, false);
+}
+
+void RunCallerVisit();
+
+}  // namespace
+
+std::string SelectRunMode(const std::string& command_rest) {
+  std::string upper = Upper(command_rest);
+  for (const char* keyword : kKeywords)
+    if (upper.find(keyword) != std::string::npos) return keyword;
+  return "";
+}
+
+int RunDoor(int argc, char** argv) {
+  od_control.od_cmd_show = 0;
+  od_control.od_prog_name = kProgramName;
+  od_control.od_prog_version = kVersionText;
+  od_control.od_prog_copyright = kProgramNotice;
+  game_folder = ".\\";
+  od_control.od_config_filename = SettingsFileName();
+
+  std::string command_line = doorkit::JoinCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  od_parse_cmd_line(command_line);
+  od_control.od_logfile_name = LogFileName(od_control.od_node);
+
+  for (const char* folder : {"IN", "OUT", "OUTBOUND"}) {
+    std::string path = game_folder + folder;
+    if (!platform::FileExists(path)) platform::MakeFolder(path);
+  }
+  if (platform::FileExists(FromBbsFileName())) platform::RemoveFile(FromBbsFileName());
+
+  if (command_line.empty()) {
+    od_parse_cmd_line("/?");
+  } else {
+    binkley_mode = Upper(od_control.od_cmd_rest).find("BINKLEY") != std::string::npos ? 1 : 0;
+  }
+
+  std::string mode = SelectRunMode(od_control.od_cmd_rest);
+  if (mode == "CONFIG") RunConfig();
+  if (!mode.empty()) RunSysopJob(mode);
+  RunCallerVisit();
+  return 0;
+}
+
+namespace {
+
+// A caller's visit, station by station. Stations that are not part of the
+// program yet are passed over.
+void RunCallerVisit() {
+  od_control.od_disable |= DIS_NAME_PROMPT;
+  DoorStart();
+
+  if (od_control.od_force_local) {
+    od_clr_scr();
+    od_printf("\n\r\n\r`cyan`Running `bright cyan`%s`cyan` in LOCAL mode.\n\r\n\r", od_control.od_prog_name.c_str());
+    od_printf("`cyan`Please enter your name: `bright cyan`");
+    od_control.user_name = od_input_str(35, 32, 127);
+    // A name of nothing but blanks is no name: the sysop changed their mind.
+    if (od_control.user_name.find_first_not_of(' ') == std::string::npos) od_exit(0, false);
+  }
+
+  od_exit(0, false);
+}
+
+}  // namespace

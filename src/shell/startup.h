@@ -1,0 +1,24 @@
+// The process entry of the door: start-up, the choice of the run mode, and
+// the caller's visit.
+#pragma once
+
+#include <string>
+
+// Runs the door with the process's command line; never returns normally
+// (every path ends in od_exit).
+int RunDoor(int argc, char** argv);
+
+// The run mode a command line selects: the first sysop keyword found in the
+// upper-cased text, in the fixed order, or "" for a caller's visit.
+std::string SelectRunMode(const std::string& command_rest);
+
+// Kit set-up and initialisation for every mode but CONFIG.
+void DoorStart();
+
+// The kit's before-exit clean-up.
+void BeforeExit();
+
+// Writes the presence file ONLINE.<node>: the first 36 bytes of the current
+// player's record (handle, then the start of the real name). Other nodes read
+// the name of this node's player from it.
+void WritePresenceFile(int node, const unsigned char (&record_head)[36]);

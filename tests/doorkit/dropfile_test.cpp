@@ -1,0 +1,321 @@
+// Drop files: each kind read from small fixtures, the bounds on lines and
+// numbers, and finding the file in a folder.
+#include "doorkit/dropfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace doorkit {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DropFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "dropfile_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Writes the lines with the given line end after each; returns the path.
+  std::string Write(const std::string& name, const std::vector<std::string>& lines,
+                    const std::string& eol = "\r\n") {
+    std::string text;
+    for (const std::string& line : lines) text += line + eol;
+    return WriteRaw(name, text);
+  }
+  std::string WriteRaw(const std::string& name, const std::string& text) {
+    const std::string path = (fs::path(dir_) / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  fs::path dir_;
+};
+
+std::vector<std::string> Door32(const std::string& emulation = "1") {
+  return {"2", "7", "38400", "Mystic 1.12", "42", "Jane Doe", "Ace", "100", "55", emulation, "3"};
+}
+
+// 52 lines of DOOR.SYS with the fields the door reads filled in.
+std::vector<std::string> DoorSys(const std::string& port = "COM1:", const std::string& graphics = "GR") {
+  std::vector<std::string> lines(52, "0");
+  lines[0] = port;
+  lines[1] = "38400";
+  lines[3] = "4";
+  lines[9] = "John Smith";
+  lines[10] = "Springfield";
+  lines[17] = "3540";
+  lines[18] = "59";
+  lines[19] = graphics;
+  lines[34] = "The Sysop";
+  lines[35] = "Smitty";
+  return lines;
+}
+
+std::vector<std::string> Dorinfo(const std::string& graphics = "1") {
+  return {"Night Owl BBS", "Sam", "Sysop", "COM1", "38400 BAUD,N,8,1", "0", "Ann",
+          "Lee",           "Ohio", graphics, "50",    "33",  "-1"};
+}
+
+TEST_F(DropFileTest, Door32FieldsWithCrLfAndTrailingBlanks) {
+  std::vector<std::string> lines = Door32();
+  lines[6] += "   ";  // trailing blanks after the alias
+  DropFileInfo info;
+  std::string error;
+  ASSERT_TRUE(ReadDropFile(Write("DOOR32.SYS", lines), &info, &error)) << error;
+  EXPECT_EQ(info.comm_type, 2);
+  EXPECT_EQ(info.handle, 7);
+  EXPECT_EQ(info.real_name, "Jane Doe");
+  EXPECT_EQ(info.user_name, "Ace");
+  EXPECT_EQ(info.system_name, "");  // line 4 is the BBS software, not its name
+  EXPECT_EQ(info.sysop_name, "");
+  EXPECT_EQ(info.minutes_left, 55);
+  EXPECT_EQ(info.node, 3);
+}
+
+TEST_F(DropFileTest, Door32WithoutAliasUsesRealNameAndKeepsOddHandle) {
+  // Some Linux BBSs write comm type 2 with handle -1 and use stdio: reported as written.
+  std::vector<std::string> lines = Door32();
+  lines[1] = "-1";
+  lines[6] = "";
+  DropFileInfo info;
+  std::string error;
+  ASSERT_TRUE(ReadDropFile(Write("door32.sys", lines, "\n"), &info, &error)) << error;
+  EXPECT_EQ(info.comm_type, 2);
+  EXPECT_EQ(info.handle, -1);
+  EXPECT_EQ(info.user_name, "Jane Doe");
+}
+
+TEST_F(DropFileTest, Door32Emulations) {
+  struct Case {
+    std::string emulation;
+    bool ansi, avatar, rip;
+  } cases[] = {
+      {"0", false, false, false}, {"1", true, false, false}, {"2", false, true, false},
+      {"3", true, false, true},   {"4", true, true, false},  {"9", false, false, false},
+      {"ANSI", false, false, false},
+  };
+  for (const Case& c : cases) {
+    DropFileInfo info;
+    std::string error;
+    ASSERT_TRUE(ReadDropFile(Write("DOOR32.SYS", Door32(c.emulation)), &info, &error)) << error;
+    EXPECT_EQ(info.ansi, c.ansi) << c.emulation;
+    EXPECT_EQ(info.avatar, c.avatar) << c.emulation;
+    EXPECT_EQ(info.rip, c.rip) << c.emulation;
+  }
+}
+
+TEST_F(DropFileTest, DoorSys52LineForm) {
+  DropFileInfo info;
+  std::string error;
+  ASSERT_TRUE(ReadDropFile(Write("DOOR.SYS", DoorSys()), &info, &error)) << error;
+  EXPECT_EQ(info.comm_type, 1);
+  EXPECT_EQ(info.handle, -1);
+  EXPECT_EQ(info.node, 4);
+  EXPECT_EQ(info.real_name, "John Smith");
+  EXPECT_EQ(info.user_name, "Smitty");
+  EXPECT_EQ(info.sysop_name, "The Sysop");
+  EXPECT_EQ(info.system_name, "");
+  EXPECT_EQ(info.minutes_left, 59);
+  EXPECT_TRUE(info.ansi);
+}
+
+TEST_F(DropFileTest, DoorSysOld31LineFormHasNoSysopOrAlias) {
+  std::vector<std::string> lines = DoorSys("COM0:");
+  lines.resize(31);
+  DropFileInfo info;
+  std::string error;
+  ASSERT_TRUE(ReadDropFile(Write("door.sys", lines, "\n"), &info, &error)) << error;
+  EXPECT_EQ(info.comm_type, 0);
+  EXPECT_EQ(info.user_name, "John Smith");
+  EXPECT_EQ(info.sysop_name, "");
+}
+
+TEST_F(DropFileTest, DoorSysGraphics) {
+  struct Case {
+    std::string graphics;
+    bool ansi, rip;
+  } cases[] = {{"GR", true, false}, {"gr", true, false}, {"NG", false, false},
+               {"RIP", true, true}, {"", false, false}};
+  for (const Case& c : cases) {
+    DropFileInfo info;
+    std::string error;
+    ASSERT_TRUE(ReadDropFile(Write("DOOR.SYS", DoorSys("COM2:", c.graphics)), &info, &error)) << error;
+    EXPECT_EQ(info.ansi, c.ansi) << c.graphics;
+    EXPECT_EQ(info.rip, c.rip) << c.graphics;
+    EXPECT_FALSE(info.avatar) << c.graphics;
+  }
+}
+
+TEST_F(DropFileTest, DorinfoNamesGraphicsAndNodeFromName) {
+  DropFileInfo info;
+  std::string error;
+  ASSERT_TRUE(ReadDropFile(Write("DORINFO1.DEF", Dorinfo()), &info, &error)) << error;
+  EXPECT_EQ(info.system_name, "Night Owl BBS");
+  EXPECT_EQ(info.sysop_name, "Sam Sysop");
+  EXPECT_EQ(info.user_name, "Ann Lee");
+  EXPECT_EQ(info.real_name, "Ann Lee");
+  EXPECT_EQ(info.comm_type, 1);
+  EXPECT_EQ(info.minutes_left, 33);
+  EXPECT_EQ(info.node, 0);  // DORINFO1.DEF is written for any node
+
+  struct Case {
+    std::string name, graphics;
+    bool ansi, avatar;
+    int node;
+  } cases[] = {{"dorinfo5.def", "0", false, false, 5}, {"DORINFO0.DEF", "1", true, false, 10},
+               {"DORINFOA.DEF", "2", false, true, 11}, {"dorinfob.def", "3", true, true, 12}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(ReadDropFile(Write(c.name, Dorinfo(c.graphics)), &info, &error)) << error;
+    EXPECT_EQ(info.ansi, c.ansi) << c.name;
+    EXPECT_EQ(info.avatar, c.avatar) << c.name;
+    EXPECT_EQ(info.node, c.node) << c.name;
+  }
+}
+
+TEST_F(DropFileTest, DorinfoLocalAndMissingLastName) {
+  std::vector<std::string> lines = Dorinfo();
+  lines[3] = "COM0";
+  lines[7] = "";
+  DropFileInfo info;
+  std::string error;
+  ASSERT_TRUE(ReadDropFile(Write("DORINFO1.DEF", lines), &info, &error)) << error;
+  EXPECT_EQ(info.comm_type, 0);
+  EXPECT_EQ(info.user_name, "Ann");  // no stray blank after a lone first name
+}
+
+TEST_F(DropFileTest, TooFewLinesAreRefusedWithTheCount) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;
+    std::string message;
+  } cases[] = {
+      {"DOOR32.SYS", {"2", "7", "38400", "Mystic 1.12", "42", "Jane Doe", "Ace"}, "7 lines; 11 expected"},
+      {"DOOR.SYS", std::vector<std::string>(30, "0"), "30 lines; 31 expected"},
+      {"dorinfo1.def", std::vector<std::string>(12, "x"), "12 lines; 13 expected"},
+      {"DOOR32.SYS", {}, "0 lines; 11 expected"},
+  };
+  for (const Case& c : cases) {
+    DropFileInfo info;
+    info.user_name = "untouched";
+    std::string error;
+    EXPECT_FALSE(ReadDropFile(Write(c.name, c.lines), &info, &error)) << c.name;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_EQ(info.user_name, "untouched");
+  }
+}
+
+TEST_F(DropFileTest, RefusesUnknownNamesAndUnreadablePaths) {
+  DropFileInfo info;
+  std::string error;
+  EXPECT_FALSE(ReadDropFile(Write("CALLINFO.BBS", Door32()), &info, &error));
+  EXPECT_NE(error.find("CALLINFO.BBS"), std::string::npos) << error;
+
+  error.clear();
+  EXPECT_FALSE(ReadDropFile((dir_ / "DOOR32.SYS").string(), &info, &error));
+  EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+
+  // A folder by a drop file's name opens but cannot be read: not an empty file.
+  fs::create_directory(dir_ / "door.sys");
+  error.clear();
+  EXPECT_FALSE(ReadDropFile((dir_ / "door.sys").string(), &info, &error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST_F(DropFileTest, LongLinesAreCutWithoutShiftingTheLinesAfter) {
+  std::vector<std::string> lines = Door32();
+  lines[5] = std::string(300, 'R');  // real name
+  lines[6] = std::string(5000, 'A');
+  DropFileInfo info;
+  std::string error;
+  ASSERT_TRUE(ReadDropFile(Write("DOOR32.SYS", lines), &info, &error)) << error;
+  EXPECT_EQ(info.real_name, std::string(255, 'R'));
+  EXPECT_EQ(info.user_name, std::string(255, 'A'));
+  EXPECT_EQ(info.minutes_left, 55);
+  EXPECT_EQ(info.node, 3);
+}
+
+TEST_F(DropFileTest, NumbersAreBounded) {
+  struct Case {
+    std::string minutes, node;
+    int want_minutes, want_node;
+  } cases[] = {
+      {"abc", "", 0, 0},                         // do not parse: 0
+      {"-5", "7 ", 0, 7},                        // negative time left is unknown
+      {"99999999", "9999", 32767, 9999},         // capped
+      {"99999999999999999999", "0", 0, 0},       // does not fit: does not parse
+      {" 12", "+2", 12, 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> lines = Door32();
+    lines[8] = c.minutes;
+    lines[10] = c.node;
+    DropFileInfo info;
+    std::string error;
+    ASSERT_TRUE(ReadDropFile(Write("DOOR32.SYS", lines), &info, &error)) << error;
+    EXPECT_EQ(info.minutes_left, c.want_minutes) << c.minutes;
+    EXPECT_EQ(info.node, c.want_node) << c.node;
+  }
+}
+
+TEST_F(DropFileTest, NodeOutOfRangeIsRefused) {
+  for (const std::string node : {"10000", "-1", "123456"}) {
+    std::vector<std::string> lines = Door32();
+    lines[10] = node;
+    DropFileInfo info;
+    std::string error;
+    EXPECT_FALSE(ReadDropFile(Write("DOOR32.SYS", lines), &info, &error)) << node;
+    EXPECT_NE(error.find("node " + node), std::string::npos) << error;
+  }
+}
+
+TEST_F(DropFileTest, LastLineWithoutLineEndCounts) {
+  std::string text;
+  for (const std::string& line : Door32()) text += line + "\n";
+  text.pop_back();  // "3" ends the file without a line end
+  DropFileInfo info;
+  std::string error;
+  ASSERT_TRUE(ReadDropFile(WriteRaw("DOOR32.SYS", text), &info, &error)) << error;
+  EXPECT_EQ(info.node, 3);
+}
+
+TEST_F(DropFileTest, FindDropFileInFolder) {
+  const std::string folder = dir_.string();
+  EXPECT_EQ(FindDropFile(folder, 1), "");
+
+  Write("dorinfo1.def", Dorinfo());
+  EXPECT_EQ(FindDropFile(folder, 5), (dir_ / "dorinfo1.def").string());
+  Write("DORINFO5.DEF", Dorinfo());
+  EXPECT_EQ(FindDropFile(folder, 5), (dir_ / "DORINFO5.DEF").string());
+  EXPECT_EQ(FindDropFile(folder, 0), (dir_ / "dorinfo1.def").string());
+  Write("DOOR.SYS", DoorSys());
+  EXPECT_EQ(FindDropFile(folder, 5), (dir_ / "DOOR.SYS").string());
+  Write("door32.sys", Door32());
+  EXPECT_EQ(FindDropFile(folder + "/", 5), (dir_ / "door32.sys").string());
+}
+
+TEST_F(DropFileTest, FindDropFileNamesAFileOrNothing) {
+  const std::string file = Write("anything.txt", {"x"});
+  EXPECT_EQ(FindDropFile(file, 1), file);
+  EXPECT_EQ(FindDropFile((dir_ / "missing").string(), 1), "");
+  EXPECT_EQ(FindDropFile("", 1), "");
+  fs::create_directory(dir_ / "DOOR32.SYS");  // a folder by that name is no drop file
+  EXPECT_EQ(FindDropFile(dir_.string(), 1), "");
+}
+
+TEST(DorinfoLetterTest, NodesToLetters) {
+  const std::pair<int, char> cases[] = {{1, '1'},  {9, '9'},  {10, '0'},  {11, 'A'},
+                                        {36, 'Z'}, {0, '1'},  {37, '1'},  {-4, '1'}};
+  for (const auto& [node, letter] : cases) EXPECT_EQ(DorinfoLetter(node), letter) << node;
+}
+
+}  // namespace
+}  // namespace doorkit

@@ -1,0 +1,226 @@
+// The kit's operations as a program uses them, on a memory link: colours per
+// emulation, the virtual screen following the output, editing input, windows
+// and saved screens, outside programs, and the exit on a hang-up.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "doorkit/kit.h"
+#include "doorkit/opendoor.h"
+#include "doorkit/testing.h"
+
+using doorkit::Emulation;
+using doorkit::TakeOutput;
+using doorkit::TypeKeys;
+using doorkit::UseMemoryLink;
+
+namespace {
+
+int CountOf(const std::string& text, const std::string& what) {
+  int count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
+TEST(KitOutput, ColourNamesBecomeCodesOfTheCallersTerminal) {
+  struct Case {
+    Emulation emulation;
+    const char* code_start;  // what every attribute change begins with
+  };
+  for (Case c : {Case{Emulation::kAnsi, "\x1b["}, Case{Emulation::kAvatar, "\x16\x01"}}) {
+    UseMemoryLink(c.emulation);
+    od_printf("`bright white`Hi`bright white` there``!");
+    std::string out = TakeOutput();
+    // Only changes are sent: the repeated colour costs nothing.
+    EXPECT_EQ(CountOf(out, c.code_start), 2) << out;
+    EXPECT_NE(out.find("Hi there"), std::string::npos);
+    EXPECT_EQ(doorkit::kit().screen.At(1, 1).attribute, 0x0f);
+    EXPECT_EQ(doorkit::kit().screen.At(1, 9).attribute, 0x07);
+  }
+  UseMemoryLink(Emulation::kPlain);
+  od_printf("`Bright Red`%s `red on white`%d``\n\r", "bust", 22);
+  EXPECT_EQ(TakeOutput(), "bust 22\n\r");
+  EXPECT_EQ(doorkit::kit().screen.At(1, 1).attribute, 0x0c);  // the pen is kept for saved screens
+}
+
+TEST(KitOutput, UnknownColourNamesAndFormattedBackQuotesPrintAsText) {
+  UseMemoryLink(Emulation::kPlain);
+  od_printf("`sparkly` %s", "O`Brien");
+  EXPECT_EQ(TakeOutput(), "`sparkly` O`Brien");
+}
+
+TEST(KitInput, EditedLineHonoursLengthRangeAndBothBackspaces) {
+  struct Case {
+    const char* typed;
+    int max_length;
+    unsigned char low, high;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Bob\x7f\x08x\r", 35, 32, 127, "Bx"},     // PuTTY's 127 and BS both rub out
+      {"abcdef\r", 3, 32, 127, "abc"},            // the rest is refused
+      {"12a3\r", 10, '0', '9', "123"},            // out of range
+      {"\x08\x08hi\r\n", 10, 32, 127, "hi"},      // backspace on nothing; CR LF is one Enter
+      {"\x1b[Dok\r", 10, 32, 127, "ok"},          // a cursor key is no text
+  };
+  for (const Case& c : cases) {
+    UseMemoryLink(Emulation::kAnsi);
+    TypeKeys(c.typed);
+    EXPECT_EQ(od_input_str(c.max_length, c.low, c.high), c.expected) << c.typed;
+    std::string echo = TakeOutput();
+    EXPECT_EQ(echo.substr(echo.size() - 2), "\r\n") << c.typed;
+  }
+}
+
+TEST(KitInput, KeysAnswersAndTheEmptyBuffer) {
+  UseMemoryLink(Emulation::kAnsi);
+  TypeKeys("q\x1b[Ay");
+  EXPECT_EQ(od_get_key(false), 'q');
+  EXPECT_EQ(od_get_key(false), OD_KEY_UP);
+  EXPECT_EQ(od_get_answer("YN"), 'Y');  // lower case is accepted, answered as allowed
+  EXPECT_EQ(od_get_key(false), 0);      // nothing pressed: no wait
+  TypeKeys("abc");
+  od_clear_keybuffer();
+  EXPECT_EQ(od_get_key(false), 0);
+}
+
+TEST(KitScreen, RestoreScreenAndWindowsPutBackWhatWasThere) {
+  UseMemoryLink(Emulation::kAnsi);
+  od_clr_scr();
+  od_set_cursor(10, 5);
+  od_printf("`green`under the window");
+  std::vector<uint8_t> before(OD_SCREEN_BYTES), after(OD_SCREEN_BYTES), saved(OD_SCREEN_BYTES);
+  od_gettext(1, 1, 80, 25, before.data());
+
+  ODWindow* window = od_window_create(5, 9, 40, 12, "Make your choice", 9, 11, 0, 0);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(doorkit::kit().screen.At(9, 5).ch, od_control.od_box_chars[0]);
+  EXPECT_NE(doorkit::kit().screen.RowText(9).find("Make your choice"), std::string::npos);
+  EXPECT_TRUE(od_window_remove(window));
+  od_gettext(1, 1, 80, 25, after.data());
+  EXPECT_EQ(before, after);
+  EXPECT_EQ(doorkit::kit().screen.Row(), 10);
+  EXPECT_EQ(doorkit::kit().screen.Column(), 21);
+
+  od_save_screen(saved.data());
+  od_clr_scr();
+  od_printf("something else");
+  od_restore_screen(saved.data());
+  od_gettext(1, 1, 80, 25, after.data());
+  EXPECT_EQ(before, after);
+  EXPECT_EQ(doorkit::kit().screen.Attribute(), 0x02);
+}
+
+TEST(KitScreen, ScrollMovesARegionOnTheCallersScreen) {
+  UseMemoryLink(Emulation::kAnsi);
+  od_clr_scr();
+  for (int row = 1; row <= 4; ++row) {
+    od_set_cursor(row, 1);
+    od_printf("line %d", row);
+  }
+  EXPECT_TRUE(od_scroll(1, 1, 20, 4, 1, SCROLL_NORMAL));
+  EXPECT_EQ(doorkit::kit().screen.RowText(1), "line 2");
+  EXPECT_EQ(doorkit::kit().screen.RowText(3), "line 4");
+  EXPECT_EQ(doorkit::kit().screen.RowText(4), "");
+  UseMemoryLink(Emulation::kPlain);
+  EXPECT_FALSE(od_scroll(1, 1, 20, 4, 1, SCROLL_NORMAL));  // no cursor placement
+}
+
+int copied_arguments = 0;
+int FakeCopy(const std::vector<std::string>& arguments) {
+  copied_arguments = static_cast<int>(arguments.size());
+  return arguments.size() == 2 ? 0 : 1;
+}
+
+TEST(KitSpawn, MappedNamesBuiltinsAndPrograms) {
+  od_spawn_map_builtin("copy", FakeCopy);
+  EXPECT_TRUE(od_spawn("COPY OUT\\A.ZIP \"C:\\FD\\OUT BOUND\\A.ZIP\" >NUL"));
+  EXPECT_EQ(copied_arguments, 2);
+  EXPECT_EQ(od_spawn_errorlevel(), 0);
+
+  od_spawn_map_program("PKZIP.EXE", "/bin/false");
+  EXPECT_TRUE(od_spawn("C:\\UTIL\\pkzip -ex -m A OUT\\*.*"));  // it ran, and failed
+  EXPECT_EQ(od_spawn_errorlevel(), 1);
+  EXPECT_TRUE(od_spawn("/bin/true"));
+  EXPECT_FALSE(od_spawn("/no/such/program arg"));
+  EXPECT_FALSE(od_spawn(""));
+}
+
+TEST(KitLog, LinesAreTimeStampedAndOffWhenDisabled) {
+  char folder[] = "/tmp/tablewin-log-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  std::string log = std::string(folder) + "/ZEP3.LOG";
+  od_control.od_logfile_name = log;
+  od_control.od_logfile = true;
+  od_control.od_logging_disabled = false;
+  EXPECT_TRUE(od_log_write("Running Maintenance"));
+  od_control.od_logging_disabled = true;
+  EXPECT_FALSE(od_log_write("not written"));
+  od_control.od_logfile = false;
+  od_control.od_logging_disabled = false;
+
+  std::ifstream in(log);
+  std::string line, rest;
+  std::getline(in, line);
+  EXPECT_FALSE(std::getline(in, rest));
+  // "YYYY-MM-DD HH:MM:SS  text"
+  ASSERT_EQ(line.size(), 19 + 2 + 19);
+  EXPECT_EQ(line.substr(21), "Running Maintenance");
+  EXPECT_EQ(line[4], '-');
+  EXPECT_EQ(line[13], ':');
+  unlink(log.c_str());
+  rmdir(folder);
+}
+
+std::vector<std::string> program_keywords;
+void CollectKeyword(const char* keyword, const char* value) {
+  program_keywords.push_back(std::string(keyword) + "=" + value);
+}
+
+TEST(KitInit, SettingsFileFeedsTheKitAndTheProgramsCallback) {
+  char path[] = "/tmp/tablewin-cfg-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const std::string settings =
+      "SysopName Jane Sysop\r\nsystemname The Board\n;DisableLogging\nTotal_Decks 6\n"
+      "NOTUSED NOTUSED\nInactivityTimeout 120\nBBSDir /home/bbs/node1/\n";
+  ASSERT_EQ(write(fd, settings.data(), settings.size()), static_cast<ssize_t>(settings.size()));
+  close(fd);
+
+  UseMemoryLink(Emulation::kAnsi);  // the link is chosen; od_init keeps it
+  ODControl saved = od_control;
+  od_control.od_config_file = true;
+  od_control.od_config_filename = path;
+  od_control.config_callback = CollectKeyword;
+  od_control.od_logfile = false;
+  od_init();
+  EXPECT_EQ(od_control.sysop_name, "Jane Sysop");
+  EXPECT_EQ(od_control.system_name, "The Board");
+  EXPECT_FALSE(od_control.od_logging_disabled);  // commented out
+  EXPECT_EQ(od_control.od_inactivity, 120);
+  EXPECT_EQ(od_control.od_dropfile_path, "/home/bbs/node1/");
+  EXPECT_EQ(program_keywords, (std::vector<std::string>{"Total_Decks=6", "NOTUSED=NOTUSED"}));
+
+  od_control = saved;
+  doorkit::kit().initialised = false;
+  unlink(path);
+}
+
+void MarkCleanUp() { fputs("clean-up ran", stderr); }
+
+TEST(KitExitDeathTest, AHangUpWhileWaitingEndsThroughTheCleanUp) {
+  EXPECT_EXIT(
+      {
+        UseMemoryLink(Emulation::kAnsi);
+        od_control.od_before_exit = MarkCleanUp;
+        od_get_key(true);  // nothing more will ever come
+      },
+      testing::ExitedWithCode(0), "clean-up ran");
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The end-to-end harness: runs the real program on a pseudo-terminal, types
+// keys as a caller would, and reads the screen through libvterm, an
+// independent terminal emulator, so the tests see what a caller would see.
+// Also runs a program with no terminal at all, as cron does, and gives each
+// test a scratch game folder.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "doorkit/cp437.h"
+
+struct VTerm;
+
+namespace e2e {
+
+// A scratch game folder under /tmp, removed with everything in it at the end.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The full path of a name inside the folder ("config/door32.sys").
+  std::string Path(std::string_view name) const;
+  // Writes a file, creating the folders on its way; false on failure.
+  bool Write(std::string_view name, std::string_view bytes) const;
+  bool Exists(std::string_view name) const;
+  bool IsFolder(std::string_view name) const;
+  // The file's bytes; empty when it cannot be read.
+  std::string Read(std::string_view name) const;
+  // The names of the entries directly inside the folder, sorted.
+  std::vector<std::string> List() const;
+
+ private:
+  std::string path_;
+};
+
+// One program on a new 80x25 pseudo-terminal.
+class PtyProcess {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kCols = 80;
+
+  // Starts argv[0] (a path) with its arguments in folder cwd. The environment
+  // is ours with LANG=C and LC_ALL=C (so the door sends CP437, not UTF-8),
+  // plus the extra "NAME=value" entries, which replace ours of the same name.
+  PtyProcess(const std::vector<std::string>& argv, const std::string& cwd,
+             const std::vector<std::string>& extra_env = {});
+  // Kills the program (and its process group) if it still runs, and reaps it.
+  ~PtyProcess();
+  PtyProcess(const PtyProcess&) = delete;
+  PtyProcess& operator=(const PtyProcess&) = delete;
+
+  // False when the program could not be started at all.
+  bool started() const { return pid_ > 0; }
+
+  // Sends bytes as the caller typing; false when they could not all be sent
+  // within a few seconds or the terminal is gone.
+  bool Type(std::string_view bytes);
+  // Reads the program's output until the text is on the screen.
+  bool WaitForText(std::string_view text, int timeout_ms);
+  // Reads whatever the program sends for timeout_ms, then returns.
+  void ReadFor(int timeout_ms);
+
+  // The 25 rows of the screen, trailing blanks removed, joined by '\n'.
+  std::string Screen() const;
+  // One row, 1-based, trailing blanks removed; empty when out of range.
+  std::string Row(int row) const;
+  // Every byte the program sent, as sent.
+  const std::string& Raw() const { return raw_; }
+
+  // Waits for the program to end, reading its output meanwhile. exit_code
+  // gets the exit status, or 128 + the signal that killed it.
+  bool WaitExit(int timeout_ms, int* exit_code);
+  // Closes our side of the terminal, as a caller dropping the line.
+  void HangUp();
+
+  // The terminal settings as the program sees them, read through our side.
+  bool Termios(struct termios* out) const;
+  // The settings the terminal had before the program started.
+  const struct termios& termios_at_start() const { return termios_at_start_; }
+
+  pid_t pid() const { return pid_; }
+  int master_fd() const { return master_; }
+
+ private:
+  void ReadAvailable();
+  void Feed(const char* bytes, size_t size);
+  bool TryReap();
+  // Waits up to timeout_ms for output or the program's end and takes it in.
+  void PollOnce(int timeout_ms);
+  static void AnswerTerminal(const char* bytes, size_t size, void* self);
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int pidfd_ = -1;
+  bool eof_ = false;
+  bool reaped_ = false;
+  int exit_code_ = -1;
+  std::string raw_;
+  struct termios termios_at_start_ {};
+  VTerm* vt_ = nullptr;
+  doorkit::Utf8Translator translator_;
+};
+
+// The CPU time (user + system) the process has used so far, in milliseconds,
+// from /proc/<pid>/stat; -1 when it cannot be read.
+int64_t ProcessCpuMs(pid_t pid);
+
+// Runs a program with no terminal at all (no controlling terminal, standard
+// input /dev/null, standard output and error captured through one pipe), as
+// cron would, and kills it after timeout_ms.
+struct RunResult {
+  int exit_code = -1;  // exit status, or 128 + the signal that ended it
+  std::string output;
+  bool timed_out = false;
+  int64_t elapsed_ms = 0;
+};
+RunResult RunWithoutTerminal(const std::vector<std::string>& argv, const std::string& cwd,
+                             int timeout_ms, const std::vector<std::string>& extra_env = {});
+
+}  // namespace e2e

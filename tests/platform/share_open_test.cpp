@@ -1,0 +1,197 @@
+// Sharing modes between processes and within one, and truncation that waits
+// for the lock.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace {
+
+using platform::OpenError;
+using platform::Share;
+
+const char* Name(Share share) {
+  switch (share) {
+    case Share::kExclusive:
+      return "exclusive";
+    case Share::kDenyWrite:
+      return "deny-write";
+    case Share::kDenyNone:
+      return "deny-none";
+  }
+  return "?";
+}
+
+// Another process that opens the file with a sharing mode and holds it
+// until it is released (or this object goes away).
+class Holder {
+ public:
+  Holder(const std::string& path, int flags, Share share) {
+    int ready[2];
+    int release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      close(release[1]);
+      OpenError error;
+      int fd = platform::ShareOpen(path, flags, share, &error);
+      char opened = fd >= 0 ? '1' : '0';
+      (void)!write(ready[1], &opened, 1);
+      char byte;
+      (void)!read(release[0], &byte, 1);  // returns when the parent writes or dies
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    release_ = release[1];
+    char opened = '0';
+    held_ = read(ready[0], &opened, 1) == 1 && opened == '1';
+    close(ready[0]);
+  }
+  ~Holder() { Release(); }
+  bool held() const { return held_; }
+  void Release() {
+    if (release_ >= 0) close(release_);
+    release_ = -1;
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool held_ = false;
+};
+
+class ShareOpenTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/tablewin-share-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir_ = name;
+    path_ = dir_ + "/SHARED.DAT";
+    int fd = open(path_.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "contents", 8), 8);
+    close(fd);
+  }
+  void TearDown() override {
+    unlink(path_.c_str());
+    unlink((dir_ + "/NEW.DAT").c_str());
+    rmdir(dir_.c_str());
+  }
+  off_t Size() {
+    struct stat info{};
+    return stat(path_.c_str(), &info) == 0 ? info.st_size : -1;
+  }
+  std::string dir_;
+  std::string path_;
+};
+
+TEST_F(ShareOpenTest, ModesConflictAcrossProcessesAsTheSharingRulesSay) {
+  struct Case {
+    Share held;
+    Share requested;
+    bool opens;
+  };
+  const Case cases[] = {
+      {Share::kExclusive, Share::kExclusive, false},
+      {Share::kExclusive, Share::kDenyWrite, false},
+      {Share::kExclusive, Share::kDenyNone, true},
+      {Share::kDenyWrite, Share::kExclusive, false},
+      {Share::kDenyWrite, Share::kDenyWrite, true},
+      {Share::kDenyWrite, Share::kDenyNone, true},
+      {Share::kDenyNone, Share::kExclusive, true},
+      {Share::kDenyNone, Share::kDenyWrite, true},
+      {Share::kDenyNone, Share::kDenyNone, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("held ") + Name(c.held) + ", requested " + Name(c.requested));
+    Holder holder(path_, O_RDWR, c.held);
+    ASSERT_TRUE(holder.held());
+    OpenError error = OpenError::kNone;
+    int flags = c.requested == Share::kExclusive ? O_RDWR : O_RDONLY;
+    int fd = platform::ShareOpen(path_, flags, c.requested, &error);
+    if (c.opens) {
+      EXPECT_GE(fd, 0);
+      EXPECT_EQ(error, OpenError::kNone);
+    } else {
+      EXPECT_EQ(fd, -1);
+      EXPECT_EQ(error, OpenError::kAccessDenied);
+    }
+    if (fd >= 0) close(fd);
+  }
+}
+
+TEST_F(ShareOpenTest, ClosingReleasesTheFileForTheNextNode) {
+  Holder holder(path_, O_RDWR, Share::kExclusive);
+  ASSERT_TRUE(holder.held());
+  OpenError error;
+  EXPECT_EQ(platform::ShareOpen(path_, O_RDWR, Share::kExclusive, &error), -1);
+  holder.Release();
+  int fd = platform::ShareOpen(path_, O_RDWR, Share::kExclusive, &error);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(error, OpenError::kNone);
+  close(fd);
+}
+
+// A writer that is refused must not have emptied the file on its way: the
+// holder may be in the middle of writing it.
+TEST_F(ShareOpenTest, TruncatesOnlyOnceTheLockIsHeld) {
+  {
+    Holder holder(path_, O_RDONLY, Share::kDenyWrite);
+    ASSERT_TRUE(holder.held());
+    OpenError error;
+    EXPECT_EQ(platform::ShareOpen(path_, O_WRONLY | O_TRUNC, Share::kExclusive, &error), -1);
+    EXPECT_EQ(error, OpenError::kAccessDenied);
+    EXPECT_EQ(Size(), 8);
+  }
+  OpenError error;
+  int fd = platform::ShareOpen(path_, O_WRONLY | O_TRUNC, Share::kExclusive, &error);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(Size(), 0);
+  close(fd);
+}
+
+// flock belongs to the open, not the process: a second open in the same
+// process is refused like another node's would be.
+TEST_F(ShareOpenTest, TwoOpensInOneProcessExcludeEachOther) {
+  OpenError error;
+  int first = platform::ShareOpen(path_, O_RDWR, Share::kExclusive, &error);
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(platform::ShareOpen(path_, O_RDONLY, Share::kDenyWrite, &error), -1);
+  EXPECT_EQ(error, OpenError::kAccessDenied);
+  close(first);
+}
+
+TEST_F(ShareOpenTest, CreatesTranslatesAndReportsOtherErrors) {
+  OpenError error = OpenError::kNone;
+  EXPECT_EQ(platform::ShareOpen(dir_ + "/missing", O_RDONLY, Share::kDenyWrite, &error), -1);
+  EXPECT_EQ(error, OpenError::kOther);
+  EXPECT_EQ(platform::ShareOpen(dir_ + "/no/such/x", O_RDWR | O_CREAT, Share::kExclusive, &error),
+            -1);
+  EXPECT_EQ(error, OpenError::kOther);
+
+  // A created file is an ordinary file: 0666 less the umask.
+  mode_t old_mask = umask(022);
+  std::string game_path = dir_ + "\\NEW.DAT";  // backslashes become slashes
+  int fd = platform::ShareOpen(game_path, O_RDWR | O_CREAT, Share::kExclusive, &error);
+  umask(old_mask);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(error, OpenError::kNone);
+  struct stat info{};
+  ASSERT_EQ(stat((dir_ + "/NEW.DAT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+  close(fd);
+}
+
+}  // namespace
