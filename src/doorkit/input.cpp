@@ -55,17 +55,16 @@ int CheckLimits() {
       WriteLog("Caller's time limit reached");
       od_exit(0, false);
     }
+    // One warning for all that fell due since the last look.
     int count = static_cast<int>(std::size(kTimeWarnings));
-    while (k.time_warnings_given < count) {
-      int64_t at = k.time_limit_ms - kTimeWarnings[k.time_warnings_given] * 60000LL;
-      if (now < at) {
-        wait = std::min(wait, at - now);
-        break;
-      }
+    int due = k.time_warnings_given;
+    while (due < count && now >= k.time_limit_ms - kTimeWarnings[due] * 60000LL) ++due;
+    if (due > k.time_warnings_given) {
+      k.time_warnings_given = due;
       int minutes = static_cast<int>((k.time_limit_ms - now + 59999) / 60000);
-      ++k.time_warnings_given;
       od_printf("\r\n`bright red`You have %d minute%s left.``\r\n", minutes, minutes == 1 ? "" : "s");
     }
+    if (due < count) wait = std::min<int64_t>(wait, k.time_limit_ms - kTimeWarnings[due] * 60000LL - now);
     wait = std::min(wait, k.time_limit_ms - now);
   }
   return static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(wait, INT_MAX)));

@@ -205,7 +205,11 @@ std::unique_ptr<CallerLink> MakeTelnetLink(int socket_fd) { return std::make_uni
 
 std::unique_ptr<CallerLink> MakeNoTerminalLink() { return std::make_unique<NoTerminalLink>(); }
 
-int MemoryLink::Read(char* buffer, size_t max, int timeout_ms, int) {
+int MemoryLink::Read(char* buffer, size_t max, int timeout_ms, int wake_fd) {
+  if (input.empty() && stay_connected) {
+    WaitReadable(wake_fd, timeout_ms, -1);  // a signal ends the wait early
+    return 0;
+  }
   if (input.empty()) return timeout_ms == 0 ? 0 : -1;
   size_t n = input.size() < max ? input.size() : max;
   memcpy(buffer, input.data(), n);

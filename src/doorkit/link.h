@@ -45,6 +45,9 @@ class MemoryLink : public CallerLink {
   bool Write(std::string_view bytes) override;
   std::string output;
   std::string input;
+  // When the typed keys are used up: a waiting read is a hang-up, or (when
+  // set) it waits as a quiet caller would.
+  bool stay_connected = false;
 };
 
 // Restores the terminal that a terminal link put into raw mode; callable from

@@ -31,4 +31,6 @@ std::string TakeOutput() {
 
 void TypeKeys(std::string_view bytes) { memory()->input.append(bytes); }
 
+void StayConnected() { memory()->stay_connected = true; }
+
 }  // namespace doorkit

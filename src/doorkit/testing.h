@@ -20,4 +20,8 @@ std::string TakeOutput();
 // waiting read is a hang-up.
 void TypeKeys(std::string_view bytes);
 
+// A caller who stays on the line without typing: once the typed keys are
+// used up, waits for keys last as long as they are allowed to.
+void StayConnected();
+
 }  // namespace doorkit

@@ -21,7 +21,7 @@ class FilesTest : public testing::Test {
     dir_ = name;
   }
   void TearDown() override {
-    for (const char* f : {"a", "b", "link", "sub/inner", "plain"}) unlink(Path(f).c_str());
+    for (const char* f : {"a", "b", "link", "plain"}) unlink(Path(f).c_str());
     rmdir(Path("sub").c_str());
     rmdir(dir_.c_str());
   }

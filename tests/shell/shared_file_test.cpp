@@ -175,7 +175,7 @@ TEST_F(SharedFileTest, GivesUpAfter51TriesWhenAReaderHoldsTheFile) {
     EXPECT_FALSE(c.writer());
     int64_t waited = platform::MonotonicMs() - start;
     EXPECT_EQ(LastOpenTries(), 51);
-    EXPECT_GE(waited, 1950);  // 40 pauses of 50 ms
+    EXPECT_GE(waited, 2000);  // 40 pauses of 50 ms, not one fewer
     EXPECT_LT(waited, 4000);
     EXPECT_EQ(doorkit::TakeOutput(), c.denied);
   }
