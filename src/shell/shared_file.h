@@ -37,5 +37,6 @@ FILE* NOpenStream(const std::string& path, uint16_t flags, int intent);
 // is created ("r+b" becomes "w+b", "r+t" becomes "w+t").
 FILE* FOpenRetry(const std::string& path, const std::string& mode, ShareMode sharing);
 
-// How many tries the last NOpen or NOpenStream made (for diagnostics).
+// How many tries the last NOpen, NOpenStream or FOpenRetry made (for
+// diagnostics).
 int LastOpenTries();

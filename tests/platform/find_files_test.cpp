@@ -56,8 +56,7 @@ class FindFilesTest : public testing::Test {
     dir_ = name;
   }
   void TearDown() override {
-    std::string files[] = {"12.MSG", "3.msg", "NOTES", "A.TXT",
-                                          "LINK.MSG"};
+    std::string files[] = {"12.MSG", "3.msg", "NOTES", "A.TXT", "LINK.MSG"};
     for (const std::string& f : files) unlink((dir_ + "/" + f).c_str());
     rmdir((dir_ + "/SUB.MSG").c_str());
     rmdir(dir_.c_str());
