@@ -23,7 +23,7 @@ sanitize: deps
 
 # A demo game folder under demo/, node $(NODE) in local mode.
 play: build
-	@scripts/make-demo demo
+	@scripts/make-demo demo $(BUILD)
 	@cd demo && ../$(BUILD)/tablewin -L -N $(NODE)
 
 clean:

@@ -21,6 +21,8 @@ void WriteLog(std::string_view text) {
   char stamp[32];
   strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
   std::string line = std::string(stamp) + "  ";
+  // One event, one line: line ends inside the text become blanks.
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
   for (char c : text) line += (c == '\r' || c == '\n') ? ' ' : c;
   line += '\n';
   int fd = open(platform::NativePath(od_control.od_logfile_name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,

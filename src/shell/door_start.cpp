@@ -6,10 +6,14 @@
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
 #include "shell/identity.h"
+#include "shell/settings.h"
 #include "shell/startup.h"
+#include "tournament/players.h"
 
 void DoorStart() {
+  player_list.clear();
   od_control.od_config_file = true;
+  od_control.config_callback = ConfigKeyword;
   od_control.od_mps = true;
   od_control.od_logfile = true;
   od_control.od_before_exit = BeforeExit;
@@ -31,7 +35,9 @@ void DoorStart() {
 }
 
 void BeforeExit() {
+  if (signed_on) WritePlayerRecord(current_player, current_player.account, 1);
   int node = od_control.od_node;
   for (const std::string& name : {PresenceFileName(node), ChatFileName(node)})
     if (platform::FileExists(name)) platform::RemoveFile(name);
+  player_list.clear();
 }

@@ -6,6 +6,8 @@
 std::string game_folder = ".\\";
 uint8_t binkley_mode = 0;
 bool signed_on = false;
+// On until the table's entry check finds a terminal that cannot show them.
+bool card_symbols = true;
 
 namespace {
 constexpr std::string_view kFile = kProgramFile;

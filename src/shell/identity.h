@@ -21,6 +21,8 @@ extern std::string game_folder;
 extern uint8_t binkley_mode;
 // A player record is current: the exit clean-up saves it and leaves the table.
 extern bool signed_on;
+// Card suits shown as the symbols 3 to 6 (true) or as the letters H, D, C, S.
+extern bool card_symbols;
 
 // ZEP_BJ.CFG: the program file name with CFG for its last three letters.
 std::string SettingsFileName();

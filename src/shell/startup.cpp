@@ -11,8 +11,12 @@
 
 #include "doorkit/cmdline.h"
 #include "doorkit/opendoor.h"
+#include "league/league.h"
 #include "platform/platform.h"
 #include "shell/identity.h"
+#include "shell/main_menu.h"
+#include "tournament/players.h"
+#include "tournament/signon.h"
 
 namespace {
 
@@ -30,8 +34,9 @@ void SysopPreparation(bool sendall) {
   od_control.od_force_local = true;
   od_control.od_disable |= DIS_NAME_PROMPT;
   DoorStart();
-  // The league configuration and the daily-maintenance check are read here
-  // once they exist in the program.
+  LoadLeagueConfig();
+  // The daily-maintenance check comes here once maintenance is part of the
+  // program.
   (void)sendall;
 }
 
@@ -116,10 +121,12 @@ int RunDoor(int argc, char** argv) {
 namespace {
 
 // A caller's visit, station by station. Stations that are not part of the
-// program yet are passed over.
+// program yet (daily maintenance, waiting messages, the table's entry
+// checks) are passed over.
 void RunCallerVisit() {
   od_control.od_disable |= DIS_NAME_PROMPT;
   DoorStart();
+  LoadLeagueConfig();
 
   if (od_control.od_force_local) {
     od_clr_scr();
@@ -130,6 +137,15 @@ void RunCallerVisit() {
     if (od_control.user_name.find_first_not_of(' ') == std::string::npos) od_exit(0, false);
   }
 
+  SignOn();
+
+  uint8_t record[kPlayerRecordSize];
+  EncodePlayerRecord(current_player, record);
+  unsigned char head[36];
+  std::copy(record, record + 36, head);
+  WritePresenceFile(od_control.od_node, head);
+
+  MainMenu();
   od_exit(0, false);
 }
 

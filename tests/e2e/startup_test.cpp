@@ -120,6 +120,9 @@ TEST(Startup, KeywordInDropFilePathRunsCallersVisit) {
   ASSERT_TRUE(folder.Write("CHATLINE.2", ""));
 
   PtyProcess door({TABLEWIN_BINARY, "-D", folder.Path("config/door32.sys")}, folder.path());
+  // A new caller reaches the join question; then the line drops.
+  ASSERT_TRUE(door.WaitForText("WELCOME!", kStartMs)) << door.Screen();
+  door.HangUp();
   int code = -1;
   ASSERT_TRUE(door.WaitExit(kStartMs, &code)) << door.Screen();
   EXPECT_EQ(code, 0) << door.Screen();
@@ -133,11 +136,14 @@ TEST(Startup, KeywordInDropFilePathRunsCallersVisit) {
   EXPECT_FALSE(folder.Exists("CHATLINE.2"));
 }
 
-// A remote ANSI caller handed over on standard I/O gets the banner in colour.
+// A remote ANSI caller handed over on standard I/O gets the banner in colour,
+// and a new caller is asked to join.
 TEST(Startup, RemoteCallerOnStandardIo) {
   TempFolder folder;
   ASSERT_TRUE(folder.Write("door32.sys", Door32Sys()));
   PtyProcess door({TABLEWIN_BINARY, "-D", folder.Path("door32.sys")}, folder.path());
+  ASSERT_TRUE(door.WaitForText("WELCOME!", kStartMs)) << door.Screen();
+  door.HangUp();
   int code = -1;
   ASSERT_TRUE(door.WaitExit(kStartMs, &code)) << door.Screen();
   EXPECT_EQ(code, 0) << door.Screen();

@@ -1,0 +1,51 @@
+// The league: the member BBSs from INTERBBS.CFG, this BBS's league number,
+// the routing switches and the netmail settings every league job uses.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One member BBS.
+struct LinkEntry {
+  std::string address;   // FidoNet address, at most 23 characters
+  int16_t bbs_number = 0;
+  std::string name;      // at most 20 characters
+  uint8_t direct = 0;    // 1 when we exchange packets with it directly
+};
+
+// The netmail settings and the link table.
+struct LeagueConfig {
+  std::string address;      // this BBS, at most 23 characters
+  std::string league_name;  // "ZEP_BJ League <id>"
+  std::string netmail_folder;  // at most 80 characters
+  int16_t crash = 0;
+  int16_t hold = 0;
+  int16_t kill_sent = 0;
+  int16_t file_attach = 0;
+  int16_t kill_file_sent = 0;
+  std::string to_name;
+  std::string from_name;
+  std::string subject;
+  std::vector<LinkEntry> links;  // INTERBBS.CFG order; links[0] is the hub
+};
+
+extern LeagueConfig league_config;
+extern int16_t this_bbs_number;  // 0 outside a league; 1 is the coordinator
+extern bool Use_Wagon_Wheel;
+extern bool Check_For_Dupes;
+
+// Builds everything above from the settings and INTERBBS.CFG; its game
+// keywords override the table and money settings.
+void LoadLeagueConfig();
+
+// Reads a keyword file: for each line whose keyword equals an entry of the
+// table (letter case ignored) calls handler(index, value, context). 1 when
+// read to the end, 0 when it could not be opened.
+using KeywordHandler = void (*)(int index, const char* value, void* context);
+int ReadKeywordFile(const std::string& path, const char* const* keywords, int keyword_count,
+                    KeywordHandler handler, void* context);
+
+// The name of a BBS by its league number: our own BBS's name for our number,
+// a member's name, or "BBS <n> (Unknown)".
+std::string BbsNameByNumber(int16_t number);

@@ -1,0 +1,37 @@
+// Art screens and the prompts every part of the game uses: a screen is shown
+// from a file the sysop may replace (.RIP, .ANS, .ASC) or from our art
+// libraries, for the kind of terminal the caller has.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "doorkit/opendoor.h"
+
+enum class ArtLibrary { kRip, kAnsi, kAscii };
+
+// The one saved screen of the game (80 x 25 cells of character and attribute).
+extern uint8_t screen_buffer[OD_SCREEN_BYTES];
+
+// ZEP_RIP.ART, ZEP_ANS.ART or ZEP_ASC.ART in the game folder.
+std::string ArtLibraryPath(ArtLibrary library);
+
+// Shows a screen by name ("ZEP_1"); non-zero when something was shown.
+int ShowScreen(const std::string& name);
+
+// Shows one entry of an art library; 1 when the entry was found (also when
+// a key cut its display short), 0 otherwise.
+int ShowArtEntry(const std::string& name, ArtLibrary library);
+
+// Clears the caller's screen; RIP callers also get the key help ZEP_KEYS.
+void NewScreen();
+
+// "< Press any key to continue >", and the key.
+int PressAnyKey();
+
+// The next key, upper-cased, looking every 50 ms.
+int WaitKey();
+
+// A two-line choice in a pop-up window (or plain lines on a plain
+// terminal); keys is the text of the acceptable keys in upper case, or "ANY".
+int PopupChoice(const std::string& first_line, const std::string& second_line, const std::string& keys, bool low);

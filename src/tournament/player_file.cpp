@@ -1,0 +1,194 @@
+// Player records on file: reading and writing one record of PLAYER.DAT or
+// of a league player packet, joining a new player, and the day counter
+// that every record read refreshes. Each operation opens its file, makes
+// one transfer and closes it again; readers share, writers hold the file
+// alone for the one write.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "doorkit/opendoor.h"
+#include "platform/platform.h"
+#include "shell/identity.h"
+#include "shell/shared_file.h"
+#include "tournament/players.h"
+
+int16_t current_day = 0;
+PlayerRecord current_player;
+
+namespace {
+
+constexpr uint16_t kReadFlags = O_READ_ONLY | O_BINARY_MODE;
+constexpr uint16_t kWriteFlags = O_READ_WRITE | O_BINARY_MODE;
+// Records read at a time when a whole file is scanned.
+constexpr size_t kRecordsPerRead = 1024;
+
+std::string PlayerFilePath() { return game_folder + "PLAYER.DAT"; }
+
+std::string RecordFilePath(int which, const char* packet_folder) {
+  if (which == 1) return PlayerFilePath();
+  return game_folder + packet_folder + "\\" + kBaseName + "_P.DAT";
+}
+
+int64_t StreamLength(FILE* stream) {
+  struct stat info{};
+  if (fstat(fileno(stream), &info) != 0) return 0;
+  return info.st_size;
+}
+
+int64_t RecordOffset(int index) { return static_cast<int64_t>(index) * kPlayerRecordSize; }
+
+// True when the file holds the whole record at index.
+bool HoldsRecord(FILE* stream, int index) {
+  return index >= 0 && StreamLength(stream) >= RecordOffset(index) + kPlayerRecordSize;
+}
+
+bool ReadRecordAt(FILE* stream, int index, PlayerRecord* record) {
+  uint8_t bytes[kPlayerRecordSize];
+  if (fseeko(stream, RecordOffset(index), SEEK_SET) != 0) return false;
+  if (fread(bytes, sizeof bytes, 1, stream) != 1) return false;
+  DecodePlayerRecord(bytes, record);
+  return true;
+}
+
+bool WriteRecordAt(FILE* stream, int index, const PlayerRecord& record) {
+  uint8_t bytes[kPlayerRecordSize];
+  EncodePlayerRecord(record, bytes);
+  // A position past the end extends the file; the gap reads as zeros.
+  if (fseeko(stream, RecordOffset(index), SEEK_SET) != 0) return false;
+  return fwrite(bytes, sizeof bytes, 1, stream) == 1 && fflush(stream) == 0;
+}
+
+// Closes a stream we wrote, saying in the log when the data did not reach
+// the file; true when all of it did.
+bool CloseWritten(FILE* stream, bool written, const std::string& path) {
+  const bool closed = fclose(stream) == 0;
+  if (written && closed) return true;
+  od_log_write("ERROR Writing: " + path);
+  return false;
+}
+
+// The record file opened for one write, or the door ends.
+FILE* OpenForWriting(const std::string& path) {
+  FILE* stream = NOpenStream(path, kWriteFlags, INTENT_UPDATE);
+  if (stream != nullptr) return stream;
+  od_printf("`bright red`ERROR OPENING %s\n\r", path.c_str());
+  od_log_write("ERROR Opening: " + path);
+  od_exit(1, false);
+}
+
+// The day counter as a record read refreshes it: a missing CURRENT.DAY is
+// created empty and a file shorter than 2 bytes leaves the day as it was.
+void RefreshDayForRecordRead() {
+  const std::string path = game_folder + "CURRENT.DAY";
+  FILE* stream = NOpenStream(path, kReadFlags, INTENT_READ);
+  if (stream == nullptr) {
+    od_printf("ERROR OPENING %s current day set to 0.\n\r", path.c_str());
+    od_log_write("ERROR Opening: " + path + ", current day set to 0");
+    current_day = 0;
+    return;
+  }
+  uint8_t bytes[2];
+  if (fread(bytes, 1, sizeof bytes, stream) == sizeof bytes) {
+    current_day = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
+  }
+  fclose(stream);
+}
+
+// The highest index of a record that is not deleted, from a scan of the
+// whole file through the stream the caller holds; -1 when there is none.
+int HighestLiveAccount(FILE* stream) {
+  std::vector<uint8_t> buffer(kRecordsPerRead * kPlayerRecordSize);
+  int highest = -1;
+  int index = 0;
+  if (fseeko(stream, 0, SEEK_SET) != 0) return highest;
+  for (;;) {
+    // Only whole records count; a short tail is left out.
+    const size_t got = fread(buffer.data(), kPlayerRecordSize, kRecordsPerRead, stream);
+    for (size_t i = 0; i < got; ++i, ++index) {
+      uint8_t bytes[kPlayerRecordSize];
+      std::memcpy(bytes, buffer.data() + i * kPlayerRecordSize, sizeof bytes);
+      PlayerRecord record;
+      DecodePlayerRecord(bytes, &record);
+      if (!record.IsDeleted()) highest = index;
+    }
+    if (got < kRecordsPerRead) return highest;
+  }
+}
+
+}  // namespace
+
+int ReadPlayerRecord(PlayerRecord* record, int index, int source) {
+  RefreshDayForRecordRead();
+  record->account = static_cast<int16_t>(index);
+
+  const std::string path = RecordFilePath(source, "IN");
+  if (!platform::FileExists(path)) {
+    od_printf("No PLAYER.DAT file found\n\r");
+    return -1;
+  }
+  FILE* stream = NOpenStream(path, kReadFlags, INTENT_READ);
+  if (stream == nullptr) {
+    printf("ERROR OPENING %s\n\r", path.c_str());
+    od_log_write("ERROR Opening: " + path);
+    od_exit(1, false);
+  }
+  // A negative index names no record either (it would seek before the file).
+  const bool read = HoldsRecord(stream, index) && ReadRecordAt(stream, index, record);
+  fclose(stream);
+  if (!read) {
+    od_printf("`Bright red`%d is an Invalid Account Number!`dark cyan` List players for account numbers.\n\r",
+              index);
+    return -1;
+  }
+  return 0;
+}
+
+// CURRENT.DAY is not written here: the day counter belongs to the daily
+// maintenance, and writing a player back must never move it (this process
+// may hold an old day, or the 0 a failed read leaves).
+void WritePlayerRecord(const PlayerRecord& record, int index, int target) {
+  const std::string path = RecordFilePath(target, "OUT");
+  // A negative index would fail to seek and the write would land on record
+  // 0, overwriting another player.
+  if (index < 0) {
+    od_log_write("Player record of " + record.Handle() + " not written: invalid account number " +
+                 std::to_string(index));
+    return;
+  }
+  FILE* stream = OpenForWriting(path);
+  // The sysop may have deleted the player while this process held the
+  // record in memory; that deletion wins over the stale copy. Checked under
+  // the exclusive open, so nobody can change the record in between.
+  if (target == 1 && !record.IsDeleted() && HoldsRecord(stream, index)) {
+    PlayerRecord on_file;
+    if (ReadRecordAt(stream, index, &on_file) && on_file.IsDeleted()) {
+      fclose(stream);
+      od_log_write(record.Handle() + " was deleted while on-line; record not written back");
+      return;
+    }
+  }
+  const bool written = WriteRecordAt(stream, index, record);
+  CloseWritten(stream, written, path);
+}
+
+// Finding the number and writing the record happen under one exclusive
+// open, so two callers joining on two nodes at once get two numbers.
+int CreatePlayerRecord(PlayerRecord* record) {
+  const std::string path = PlayerFilePath();
+  FILE* stream = OpenForWriting(path);
+  const int account = HighestLiveAccount(stream) + 1;
+  if (account > kMaxAccountNumber) {
+    fclose(stream);
+    return -1;
+  }
+  record->account = static_cast<int16_t>(account);
+  const bool written = WriteRecordAt(stream, account, *record);
+  // A record that did not reach the file is no account the caller may use.
+  if (!CloseWritten(stream, written, path)) return -1;
+  return account;
+}

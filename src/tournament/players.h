@@ -1,0 +1,75 @@
+// The tournament's players: the 186-byte PlayerRecord in PLAYER.DAT (and in
+// the league's player packets), the day counter in CURRENT.DAY, the caller's
+// current record, and the list of all players that listings, look-ups and
+// sign-on work from.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr int kPlayerRecordSize = 186;
+// Account numbers are signed 16-bit: PLAYER.DAT holds at most 32,768 records.
+inline constexpr int kMaxAccountNumber = 32767;
+
+// One player. The text fields keep their stored bytes exactly (also what lies
+// after the terminating NUL), so that a record read and written again, or
+// copied in part to the presence file, is unchanged byte for byte.
+struct PlayerRecord {
+  std::array<char, 21> handle{};     // NUL-terminated; "Deleted" (any case) marks a deleted record
+  std::array<char, 51> real_name{};  // the caller's name as the BBS gave it
+  int16_t home_bbs = 0;              // league number of the player's BBS; 0 outside a league
+  int16_t day_last_played = 0;
+  uint32_t wealth = 0;
+  uint32_t reserved_80 = 0;
+  uint16_t reserved_84 = 0;
+  int16_t account = 0;               // the record's index in PLAYER.DAT
+  std::array<uint8_t, 98> reserved_88{};
+
+  std::string Handle() const;        // up to the NUL
+  std::string RealName() const;
+  void SetHandle(const std::string& text);    // cut to 20 characters
+  void SetRealName(const std::string& text);  // cut to 50 characters
+  bool IsDeleted() const;
+};
+
+void EncodePlayerRecord(const PlayerRecord& record, uint8_t (&bytes)[kPlayerRecordSize]);
+void DecodePlayerRecord(const uint8_t (&bytes)[kPlayerRecordSize], PlayerRecord* record);
+
+// One entry of the player list.
+struct PlayerListEntry {
+  int16_t account = 0;
+  std::string handle;
+  std::string real_name;
+  int16_t home_bbs = 0;
+  uint32_t wealth = 0;
+};
+
+// Orders of the player list.
+inline constexpr int kOrderByBbs = 0;
+inline constexpr int kOrderByWealth = 1;
+
+extern int16_t current_day;
+extern PlayerRecord current_player;
+// Every record of PLAYER.DAT that is not deleted, in the order of the last
+// LoadPlayerList. Callers walk it and never change it.
+extern std::vector<PlayerListEntry> player_list;
+
+// 0 when read, -1 when not. Source 1 is PLAYER.DAT, else IN\ZEP_BJ_P.DAT.
+int ReadPlayerRecord(PlayerRecord* record, int index, int source);
+// Target 1 is PLAYER.DAT, else OUT\ZEP_BJ_P.DAT. Ends the door when the file
+// cannot be opened.
+void WritePlayerRecord(const PlayerRecord& record, int index, int target);
+// Rebuilds player_list: order 1 by wealth, 0 by home BBS, else reverse file
+// order; ties keep reverse file order.
+void LoadPlayerList(int order);
+// Puts one entry into player_list where the order says.
+void InsertPlayerSorted(const PlayerListEntry& entry, int order);
+
+// Gives a new player the next account number and writes the record, as one
+// step that no other node can interleave with: the number is one more than
+// the highest account number of a player that is not deleted (0 for the
+// first). Returns the account number, or -1 when the tournament is full
+// (the number would pass kMaxAccountNumber).
+int CreatePlayerRecord(PlayerRecord* record);

@@ -1,0 +1,203 @@
+// Sign-on and joining. A returning caller is found by the name the BBS
+// passed; a new caller chooses a handle and joins with the starting money.
+// In a league, a caller whose name belongs to a player of another member BBS
+// is turned away (unless the league turns the check off).
+#include "tournament/signon.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <string>
+
+#include "doorkit/opendoor.h"
+#include "league/league.h"
+#include "shell/identity.h"
+#include "shell/screens.h"
+#include "shell/settings.h"
+#include "tournament/players.h"
+
+namespace {
+
+// Callers with a terminal that places the cursor get the boxed layouts.
+bool Boxed() { return od_control.user_ansi || od_control.user_avatar || od_control.user_rip; }
+
+bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+// A line of a boxed layout at its row and column.
+void At(int row, int column) {
+  if (Boxed()) od_set_cursor(row, column);
+}
+
+void StartDialogue() {
+  od_clr_scr();
+  ShowScreen("ZEP_1");
+  od_printf("`bright blue`");
+  if (Boxed()) od_draw_box(5, 8, 75, 13);
+}
+
+// "< Press any key to return to the BBS >" in the box, or the usual prompt.
+[[noreturn]] void LastKeyAndEnd() {
+  if (Boxed()) {
+    od_set_cursor(13, 20);
+    od_printf("`bright blue`< `bright cyan`Press any key to return to the BBS `bright blue`>");
+    od_get_key(true);
+  } else {
+    PressAnyKey();
+  }
+  od_exit(0, false);
+}
+
+[[noreturn]] void RejectDuplicate(const PlayerListEntry& entry) {
+  std::string bbs = BbsNameByNumber(entry.home_bbs);
+  StartDialogue();
+  const char* name = od_control.user_name.c_str();
+  if (Boxed()) {
+    At(9, 7);
+    od_printf("`bright red`WARNING! `cyan`Duplicate player name found in the Inter-BBS League `bright cyan`%s",
+              game_settings.league_id.c_str());
+    At(10, 7);
+    od_printf("`bright cyan`%s`cyan` was already found in the database on", name);
+    At(11, 7);
+    od_printf("`bright cyan`%s`cyan`.  If you are not playing on that BBS, then", bbs.c_str());
+    At(12, 7);
+    od_printf("`cyan`you need to have the sysop change your name to play this game.");
+  } else {
+    od_printf("`bright red`WARNING! `cyan`Duplicate player name found in the Inter-BBS League `bright cyan`%s\n\r",
+              game_settings.league_id.c_str());
+    od_printf("`bright cyan`%s`cyan` was already found in the database on \n\r", name);
+    od_printf("`bright cyan`%s`cyan`.  If you are not playing on that BBS,\n\r", bbs.c_str());
+    od_printf("`cyan`then you need to have the sysop change your name to play this game.\n\r");
+  }
+  od_log_write(od_control.user_name + " was found playing on BBS " + bbs + " and rejected from playing here");
+  LastKeyAndEnd();
+}
+
+// A returning player: the record, the daily money, today's date.
+void SignOnReturning(const PlayerListEntry& entry) {
+  if (ReadPlayerRecord(&current_player, entry.account, 1) != 0) {
+    od_log_write("Could not read the record of " + od_control.user_name);
+    od_exit(1, false);
+  }
+  AddDailyMoney();
+  current_player.day_last_played = current_day;
+  signed_on = true;
+  if (current_player.home_bbs == 0) current_player.home_bbs = this_bbs_number;
+  WritePlayerRecord(current_player, current_player.account, 1);
+}
+
+// Y, N or Enter, echoed as the layout wants it.
+int Answer() {
+  int answer = od_get_answer("YN\r");
+  od_printf(Boxed() ? "%c" : "%c\n\r", answer);
+  return answer;
+}
+
+[[noreturn]] void TournamentFull() {
+  od_printf("\n\r`bright red`Sorry, this tournament is full: it holds %d players, and no more can join.\n\r",
+            kMaxAccountNumber + 1);
+  od_log_write(od_control.user_name + " could not join: the tournament is full");
+  PressAnyKey();
+  od_exit(0, false);
+}
+
+// The join dialogue; returns the chosen handle and whether to show the
+// instructions, or ends the door when the caller declines.
+std::string JoinDialogue(bool* instructions) {
+  StartDialogue();
+  At(9, 7);
+  od_printf(Boxed() ? "`bright cyan`WELCOME!  `cyan`You were not found in the player database."
+                    : "`bright cyan`WELCOME!  `cyan`You were not found in the player database.\n\r");
+  At(10, 7);
+  od_printf("`cyan`Would you like to join the Tournament (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)? : `bright yellow`");
+  if (Answer() == 'N') {
+    At(12, 7);
+    od_printf(Boxed() ? "`cyan`Come back when you are ready to play %s." : "`cyan`Come back when you are ready to play %s.\n\r",
+              od_control.od_prog_name.c_str());
+    LastKeyAndEnd();
+  }
+  std::string handle;
+  do {
+    if (Boxed()) {
+      od_set_cursor(11, 7);
+      od_printf("`cyan`Please enter the handle you want to use:                       `bright cyan`");
+      od_set_cursor(11, 48);
+    } else {
+      od_printf("\n\r`cyan`Please enter the handle you want to use: `bright cyan`");
+    }
+    handle = od_input_str(20, 32, 127);
+  } while (CheckHandle(handle) != 0);
+
+  At(12, 7);
+  od_printf(Boxed() ? "`cyan`Would you like to read the instructions (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)? : `bright yellow`"
+                    : "\n\r`cyan`Would you like to read the instructions (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)? : `bright yellow`");
+  *instructions = Answer() != 'N';
+  return handle;
+}
+
+}  // namespace
+
+void AddDailyMoney() {
+  if (game_settings.daily_money != 0 && current_player.day_last_played < current_day)
+    current_player.wealth += static_cast<uint32_t>(static_cast<int32_t>(game_settings.daily_money));
+}
+
+void InitNewPlayerMoney() {
+  current_player.wealth = static_cast<uint32_t>(static_cast<int32_t>(game_settings.start_money));
+  current_player.reserved_80 = 0;
+  current_player.reserved_84 = 0;
+}
+
+int CheckHandle(const std::string& handle) {
+  // Empty, or nothing but blanks: no handle at all.
+  if (handle.find_first_not_of(' ') == std::string::npos) return -1;
+  if (SameText(handle, "Deleted")) return -1;
+  LoadPlayerList(kOrderByWealth);
+  for (const PlayerListEntry& entry : player_list) {
+    if (SameText(entry.handle, handle) && entry.home_bbs == this_bbs_number) {
+      char first[160];
+      snprintf(first, sizeof first, "`bright cyan`%s`cyan` is already in use by a player on this BBS.", handle.c_str());
+      PopupChoice(first, "Press any key to continue", "ANY", false);
+      return -1;
+    }
+  }
+  return 0;
+}
+
+void SignOn() {
+  LoadPlayerList(kOrderByWealth);
+  int highest = -1;
+  for (const PlayerListEntry& entry : player_list) {
+    highest = std::max<int>(highest, entry.account);
+    if (!SameText(entry.real_name, od_control.user_name)) continue;
+    if (entry.home_bbs == this_bbs_number || entry.home_bbs == 0) {
+      SignOnReturning(entry);
+      return;
+    }
+    if (Check_For_Dupes) RejectDuplicate(entry);
+  }
+
+  // A new caller. Refuse at once when the tournament cannot take another
+  // player, rather than after the dialogue.
+  if (highest >= kMaxAccountNumber) TournamentFull();
+  bool instructions = false;
+  std::string handle = JoinDialogue(&instructions);
+  if (instructions) {
+    od_clr_scr();
+    od_printf("`Bright Cyan`");
+    ShowScreen("ZEP_BJ");
+    PressAnyKey();
+  }
+
+  current_player = PlayerRecord();
+  current_player.SetHandle(handle);
+  current_player.SetRealName(od_control.user_name);
+  current_player.home_bbs = this_bbs_number;
+  current_player.day_last_played = current_day;
+  InitNewPlayerMoney();
+  // The account number is chosen and the record written as one step, so two
+  // nodes joining players at the same moment never share a number.
+  if (CreatePlayerRecord(&current_player) < 0) TournamentFull();
+  LoadPlayerList(kOrderByWealth);
+  signed_on = true;
+  od_log_write(od_control.user_name + " joining the tournament");
+}

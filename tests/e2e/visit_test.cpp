@@ -1,0 +1,282 @@
+// A caller's visit through the real program: joining the tournament, coming
+// back on a new day, being turned away as a league duplicate, the menus and
+// the goodbye screen, for an ANSI caller and for a plain one.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "tournament/players.h"
+
+namespace {
+
+using e2e::PtyProcess;
+using e2e::TempFolder;
+
+constexpr int kWaitMs = 10000;
+
+// The settings file as the configuration editor writes its defaults, but
+// with a BBS name to see.
+const char* const kSettings =
+    "SysopName No Name\nSystemName Test BBS\nNOTUSED NOTUSED\nBBSDir C:\\BBS\\\nTotal_Nodes 2\n"
+    "Total_Decks 10\nMin_Bet 100\nMax_Bet 10000\nDefault_Bet 200\nStart_money 10000\nDaily_money 500\n"
+    "Length 0\nLeague 000\nNOTUSED NOTUSED\nThisBBSAddress 1:1/0\nNetMailDir C:\\FD\\NETMAIL\\\n"
+    ";DisableLogging\nCrash No\nHold No\nEraseOnSend Yes\nNOTUSED NOTUSED\nNOTUSED NOTUSED\n"
+    "InboundDir C:\\FD\\inbound\\\n";
+
+// This BBS is number 1 of a league with Other BBS as number 2.
+const char* const kLeague =
+    "LinkWith 1:1/0\nLinkName Test BBS\nLinkNumber 1\n"
+    "LinkWith 1:2/0\nLinkName Other BBS\nLinkNumber 2\n";
+
+std::string FileOf(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "rb");
+  std::string bytes;
+  if (!f) return bytes;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+  fclose(f);
+  return bytes;
+}
+
+void MakeGameFolder(const TempFolder& folder) {
+  ASSERT_TRUE(folder.Write("ZEP_BJ.CFG", kSettings));
+  for (const char* library : {"ZEP_ANS.ART", "ZEP_ASC.ART"})
+    ASSERT_TRUE(folder.Write(library, FileOf(std::string(TABLEWIN_BUILD_DIR) + "/" + library)));
+}
+
+std::string RecordBytes(const char* handle, const char* real_name, int16_t home_bbs, int16_t day, uint32_t wealth,
+                        int16_t account) {
+  PlayerRecord record;
+  record.SetHandle(handle);
+  record.SetRealName(real_name);
+  record.home_bbs = home_bbs;
+  record.day_last_played = day;
+  record.wealth = wealth;
+  record.account = account;
+  uint8_t bytes[kPlayerRecordSize];
+  EncodePlayerRecord(record, bytes);
+  return std::string(reinterpret_cast<char*>(bytes), sizeof bytes);
+}
+
+PlayerRecord RecordAt(const TempFolder& folder, int account) {
+  std::string file = folder.Read("PLAYER.DAT");
+  PlayerRecord record;
+  if (file.size() < static_cast<size_t>(account + 1) * kPlayerRecordSize) return record;
+  uint8_t bytes[kPlayerRecordSize];
+  memcpy(bytes, file.data() + account * kPlayerRecordSize, sizeof bytes);
+  DecodePlayerRecord(bytes, &record);
+  return record;
+}
+
+std::string Day(int16_t day) { return std::string(reinterpret_cast<const char*>(&day), 2); }
+
+enum class Caller { kAnsi, kPlain };
+
+// The caller "Jane Doe" on node 1: the sysop at the console (ANSI), or a
+// remote plain-text caller on standard I/O with a DOOR32.SYS.
+std::unique_ptr<PtyProcess> StartVisit(const TempFolder& folder, Caller caller) {
+  if (caller == Caller::kAnsi) {
+    auto door = std::make_unique<PtyProcess>(std::vector<std::string>{TABLEWIN_BINARY, "-L", "-N", "1"}, folder.path());
+    EXPECT_TRUE(door->WaitForText("Please enter your name:", kWaitMs)) << door->Screen();
+    door->Type("Jane Doe\r");
+    return door;
+  }
+  folder.Write("door32.sys", "0\r\n0\r\n38400\r\nTest BBS 1.0\r\n7\r\nJane Doe\r\n\r\n100\r\n60\r\n0\r\n1\r\n");
+  // The node is given on the command line, as the log file is named by it.
+  return std::make_unique<PtyProcess>(
+      std::vector<std::string>{TABLEWIN_BINARY, "-N", "1", "-D", folder.Path("door32.sys")}, folder.path());
+}
+
+const char* Name(Caller caller) { return caller == Caller::kAnsi ? "ANSI caller" : "plain caller"; }
+
+// Q from the main menu, the goodbye screen, and the door's end.
+void QuitFromMenu(PtyProcess& door, Caller caller) {
+  door.Type("q");
+  if (caller == Caller::kAnsi) {
+    ASSERT_TRUE(door.WaitForText("Press any key to continue", kWaitMs)) << door.Screen();
+    door.Type(" ");
+  }
+  int code = -1;
+  ASSERT_TRUE(door.WaitExit(kWaitMs, &code)) << door.Screen();
+  EXPECT_EQ(code, 0);
+}
+
+TEST(Visit, ANewCallerJoinsTheTournament) {
+  for (Caller caller : {Caller::kAnsi, Caller::kPlain}) {
+    SCOPED_TRACE(Name(caller));
+    TempFolder folder;
+    MakeGameFolder(folder);
+    // "Ace" plays here; "Duke" plays on another BBS of the league.
+    ASSERT_TRUE(folder.Write("PLAYER.DAT", RecordBytes("Ace", "Al Smith", 0, 0, 5000, 0) +
+                                               RecordBytes("Duke", "Dan Jones", 2, 0, 7000, 1)));
+    auto door = StartVisit(folder, caller);
+    ASSERT_TRUE(door->WaitForText("WELCOME!", kWaitMs)) << door->Screen();
+    ASSERT_TRUE(door->WaitForText("Would you like to join the Tournament", kWaitMs));
+    door->Type("y");
+    ASSERT_TRUE(door->WaitForText("Please enter the handle you want to use:", kWaitMs)) << door->Screen();
+    door->Type("ACE\r");  // taken here, in other letter case
+    ASSERT_TRUE(door->WaitForText("ACE is already in use by a player on this BBS.", kWaitMs)) << door->Screen();
+    door->Type("x");
+    door->ReadFor(300);
+    door->Type("Duke\r");  // taken on another BBS only: accepted
+    ASSERT_TRUE(door->WaitForText("Would you like to read the instructions", kWaitMs)) << door->Screen();
+    door->Type("n");
+    ASSERT_TRUE(door->WaitForText("Which:", kWaitMs)) << door->Screen();
+
+    PlayerRecord joined = RecordAt(folder, 2);
+    EXPECT_EQ(folder.Read("PLAYER.DAT").size(), 3u * kPlayerRecordSize);
+    EXPECT_EQ(joined.Handle(), "Duke");
+    EXPECT_EQ(joined.RealName(), "Jane Doe");
+    EXPECT_EQ(joined.wealth, 10000u);
+    EXPECT_EQ(joined.account, 2);
+    EXPECT_EQ(folder.Read("ONLINE.1"), folder.Read("PLAYER.DAT").substr(2 * kPlayerRecordSize, 36));
+    EXPECT_NE(folder.Read("ZEP1.LOG").find("Jane Doe joining the tournament"), std::string::npos);
+
+    QuitFromMenu(*door, caller);
+    EXPECT_FALSE(folder.Exists("ONLINE.1"));
+  }
+}
+
+TEST(Visit, TheFirstPlayerGetsAccountZeroAndTheInstructions) {
+  TempFolder folder;
+  MakeGameFolder(folder);
+  auto door = StartVisit(folder, Caller::kAnsi);
+  ASSERT_TRUE(door->WaitForText("Would you like to join the Tournament", kWaitMs)) << door->Screen();
+  door->Type("\r");  // Enter is yes
+  ASSERT_TRUE(door->WaitForText("Please enter the handle you want to use:", kWaitMs));
+  door->Type("   \r");  // blanks are no handle: asked again, without a message
+  door->ReadFor(300);
+  EXPECT_EQ(door->Screen().find("already in use"), std::string::npos);
+  door->Type("Lucky\r");
+  ASSERT_TRUE(door->WaitForText("Would you like to read the instructions", kWaitMs));
+  door->Type("\r");
+  ASSERT_TRUE(door->WaitForText("Press any key to continue", kWaitMs)) << door->Screen();
+  door->Type(" ");
+  ASSERT_TRUE(door->WaitForText("Which:", kWaitMs)) << door->Screen();
+  EXPECT_EQ(folder.Read("PLAYER.DAT").size(), static_cast<size_t>(kPlayerRecordSize));
+  EXPECT_EQ(RecordAt(folder, 0).Handle(), "Lucky");
+  EXPECT_EQ(RecordAt(folder, 0).account, 0);
+  EXPECT_EQ(folder.Read("ONLINE.1").size(), 36u);
+  QuitFromMenu(*door, Caller::kAnsi);
+  EXPECT_FALSE(folder.Exists("ONLINE.1"));
+}
+
+TEST(Visit, ACallerWhoDeclinesLeavesNoRecord) {
+  TempFolder folder;
+  MakeGameFolder(folder);
+  auto door = StartVisit(folder, Caller::kPlain);
+  ASSERT_TRUE(door->WaitForText("Would you like to join the Tournament", kWaitMs)) << door->Screen();
+  door->Type("n");
+  ASSERT_TRUE(door->WaitForText("Come back when you are ready to play Tablewin v2.30.", kWaitMs)) << door->Screen();
+  door->Type(" ");
+  int code = -1;
+  ASSERT_TRUE(door->WaitExit(kWaitMs, &code));
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(folder.Exists("PLAYER.DAT") && !folder.Read("PLAYER.DAT").empty());
+}
+
+TEST(Visit, AReturningCallerGetsTheDailyMoneyOncePerDay) {
+  for (Caller caller : {Caller::kAnsi, Caller::kPlain}) {
+    SCOPED_TRACE(Name(caller));
+    TempFolder folder;
+    MakeGameFolder(folder);
+    ASSERT_TRUE(folder.Write("PLAYER.DAT", RecordBytes("Janie", "Jane Doe", 0, 3, 1000, 0)));
+    ASSERT_TRUE(folder.Write("CURRENT.DAY", Day(4)));  // the counter moved on by one
+    for (int visit = 0; visit < 2; ++visit) {
+      auto door = StartVisit(folder, caller);
+      ASSERT_TRUE(door->WaitForText("Which:", kWaitMs)) << door->Screen();
+      QuitFromMenu(*door, caller);
+      EXPECT_EQ(RecordAt(folder, 0).wealth, 1500u) << "visit " << visit + 1;
+      EXPECT_EQ(RecordAt(folder, 0).day_last_played, 4);
+    }
+  }
+}
+
+TEST(Visit, ALeagueDuplicateIsTurnedAway) {
+  for (Caller caller : {Caller::kAnsi, Caller::kPlain}) {
+    SCOPED_TRACE(Name(caller));
+    TempFolder folder;
+    MakeGameFolder(folder);
+    ASSERT_TRUE(folder.Write("INTERBBS.CFG", kLeague));
+    ASSERT_TRUE(folder.Write("PLAYER.DAT", RecordBytes("Janie", "Jane Doe", 2, 0, 1000, 0)));
+    auto door = StartVisit(folder, caller);
+    ASSERT_TRUE(door->WaitForText("Duplicate player name found in the Inter-BBS League", kWaitMs)) << door->Screen();
+    EXPECT_TRUE(door->WaitForText("Other BBS", 1000)) << door->Screen();
+    door->Type(" ");
+    int code = -1;
+    ASSERT_TRUE(door->WaitExit(kWaitMs, &code)) << door->Screen();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(folder.Read("PLAYER.DAT").size(), static_cast<size_t>(kPlayerRecordSize));
+    EXPECT_NE(folder.Read("ZEP1.LOG").find("Jane Doe was found playing on BBS Other BBS and rejected from playing here"),
+              std::string::npos);
+  }
+}
+
+TEST(Visit, MenusRulesAndCardSymbols) {
+  for (Caller caller : {Caller::kAnsi, Caller::kPlain}) {
+    SCOPED_TRACE(Name(caller));
+    TempFolder folder;
+    MakeGameFolder(folder);
+    ASSERT_TRUE(folder.Write("INTERBBS.CFG", std::string(kLeague) + "Length 30\n"));
+    ASSERT_TRUE(folder.Write("PLAYER.DAT", RecordBytes("Janie", "Jane Doe", 1, 0, 1000, 0)));
+    auto door = StartVisit(folder, caller);
+    ASSERT_TRUE(door->WaitForText("Which:", kWaitMs)) << door->Screen();
+    EXPECT_NE(door->Screen().find("Q)uit to Test BBS"), std::string::npos) << door->Screen();
+    door->Type("i");
+    ASSERT_TRUE(door->WaitForText("R)ules of the Tournament", kWaitMs)) << door->Screen();
+    door->Type("r");
+    ASSERT_TRUE(door->WaitForText("Tournament Length : 30 days", kWaitMs)) << door->Screen();
+    EXPECT_TRUE(door->WaitForText("Starting Money    : $10000", kWaitMs)) << door->Screen();
+    door->Type(" ");
+    for (const char* state : {"Card symbols now: OFF", "Card symbols now: ON"}) {
+      ASSERT_TRUE(door->WaitForText("T)oggle Card Symbols", kWaitMs));
+      door->Type("t");
+      ASSERT_TRUE(door->WaitForText(state, kWaitMs)) << door->Screen();
+      door->Type(" ");
+    }
+    ASSERT_TRUE(door->WaitForText("T)oggle Card Symbols", kWaitMs));
+    door->Type("\r");  // Enter leaves the information menu
+    ASSERT_TRUE(door->WaitForText("C)ompeting BBSs", kWaitMs)) << door->Screen();
+    QuitFromMenu(*door, caller);
+  }
+}
+
+TEST(Visit, WithoutALeagueFileTheGameIsLocal) {
+  TempFolder folder;
+  MakeGameFolder(folder);
+  auto door = StartVisit(folder, Caller::kAnsi);
+  ASSERT_TRUE(door->WaitForText("WELCOME!", kWaitMs));
+  EXPECT_NE(door->Raw().find("Unable to open .\\INTERBBS.CFG, forcing local game."), std::string::npos);
+}
+
+// Sign-on must not slow down as the tournament grows to the largest player
+// file the record format allows.
+TEST(Visit, SignOnIsQuickWith32000Players) {
+  TempFolder folder;
+  MakeGameFolder(folder);
+  std::string players;
+  players.reserve(32000u * kPlayerRecordSize);
+  for (int i = 0; i < 32000; ++i) {
+    std::string name = i == 31999 ? "Jane Doe" : "Player " + std::to_string(i);
+    players += RecordBytes(("P" + std::to_string(i)).c_str(), name.c_str(), 0, 0, 1000u + (i * 7919u) % 50000u,
+                           static_cast<int16_t>(i));
+  }
+  ASSERT_TRUE(folder.Write("PLAYER.DAT", players));
+  auto door = std::make_unique<PtyProcess>(std::vector<std::string>{TABLEWIN_BINARY, "-L", "-N", "1"}, folder.path());
+  ASSERT_TRUE(door->WaitForText("Please enter your name:", kWaitMs));
+  auto start = std::chrono::steady_clock::now();
+  door->Type("Jane Doe\r");
+  ASSERT_TRUE(door->WaitForText("Which:", kWaitMs)) << door->Screen();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  std::cout << "sign-on with 32,000 players: " << ms << " ms from the name to the menu\n";
+  RecordProperty("signon_ms_32000_players", std::to_string(ms));
+  EXPECT_LT(ms, 500);
+  QuitFromMenu(*door, Caller::kAnsi);
+}
+
+}  // namespace

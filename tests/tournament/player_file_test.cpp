@@ -1,0 +1,378 @@
+// Player records on file: reading one by account number, the day counter,
+// writing one back (and a deletion that wins over a stale copy), the files
+// that cannot be opened, and new players joining, also on several nodes at
+// the same moment.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <set>
+
+#include "game_folder_fixture.h"
+#include "platform/platform.h"
+
+namespace {
+
+using PlayerFileTest = GameFolderTest;
+
+const char kInvalid[] = "%d is an Invalid Account Number! List players for account numbers.\n\r";
+
+// The text holds the part; on failure the whole text is shown.
+testing::AssertionResult Has(const std::string& text, const std::string& part) {
+  if (text.find(part) != std::string::npos) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "\"" << part << "\" not in \"" << text << "\"";
+}
+
+std::string InvalidMessage(int index) {
+  char text[128];
+  snprintf(text, sizeof text, kInvalid, index);
+  return text;
+}
+
+TEST_F(PlayerFileTest, MissingFilesReadAsNoRecord) {
+  PlayerRecord record;
+  for (int source : {1, 0}) {
+    EXPECT_EQ(ReadPlayerRecord(&record, 0, source), -1) << source;
+    EXPECT_EQ(doorkit::TakeOutput(), "No PLAYER.DAT file found\n\r") << source;
+  }
+  EXPECT_FALSE(std::filesystem::exists("PLAYER.DAT"));
+}
+
+TEST_F(PlayerFileTest, ReadsWholeRecordsOnlyAndRefusesOtherIndexes) {
+  PlayerRecord bob = Player("Bob", 42, 2);
+  WritePlayers({Player("Ann"), bob});
+  // Bob's stored account number differs from his index; a read gives what
+  // the file holds. A cut-off third record follows.
+  std::string bytes = ReadFile("PLAYER.DAT");
+  bytes[kPlayerRecordSize + 86] = 7;
+  WriteFile("PLAYER.DAT", bytes + Bytes(Player("Cut")).substr(0, 100));
+
+  struct Case {
+    int index;
+    int result;
+    std::string handle;
+    int account;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, "Ann", 0}, {1, 0, "Bob", 7}, {2, -1, "", 2}, {3, -1, "", 3}, {-1, -1, "", -1},
+  };
+  for (const Case& c : cases) {
+    PlayerRecord record;
+    EXPECT_EQ(ReadPlayerRecord(&record, c.index, 1), c.result) << c.index;
+    EXPECT_EQ(record.account, c.account) << c.index;
+    EXPECT_EQ(doorkit::TakeOutput(), c.result == 0 ? "" : InvalidMessage(c.index)) << c.index;
+    if (c.result == 0) {
+      EXPECT_EQ(record.Handle(), c.handle);
+    }
+  }
+
+  // Every byte comes back, also the reserved ones.
+  PlayerRecord record;
+  ASSERT_EQ(ReadPlayerRecord(&record, 1, 1), 0);
+  EXPECT_EQ(Bytes(record), bytes.substr(kPlayerRecordSize, kPlayerRecordSize));
+}
+
+TEST_F(PlayerFileTest, ReadsTheInboundPacketForAnyOtherSource) {
+  std::filesystem::create_directory("IN");
+  WritePlayers({Player("Zed", 5, 4)}, "IN/ZEP_BJ_P.DAT");
+  WritePlayers({Player("Ann")});
+  for (int source : {0, 2}) {
+    PlayerRecord record;
+    ASSERT_EQ(ReadPlayerRecord(&record, 0, source), 0);
+    EXPECT_EQ(record.Handle(), "Zed");
+  }
+}
+
+TEST_F(PlayerFileTest, TheDayIsTheFirstTwoBytesOfCurrentDay) {
+  WritePlayers({Player("Ann")});
+  struct Case {
+    const char* label;
+    bool exists;
+    std::string bytes;
+    int after_read;  // the day was 42 before
+    int after_load;
+  };
+  const std::vector<Case> cases = {
+      {"missing", false, "", 42, 0},
+      {"empty", true, "", 42, 42},
+      {"one byte", true, std::string("\x05", 1), 42, 42},
+      {"two bytes", true, std::string("\x05\x00", 2), 5, 5},
+      {"longer", true, std::string("\x2A\x01\xFF\xFF", 4), 298, 298},
+      {"negative", true, std::string("\xFE\xFF", 2), -2, -2},
+  };
+  for (const Case& c : cases) {
+    for (bool load : {false, true}) {
+      std::filesystem::remove("CURRENT.DAY");
+      if (c.exists) WriteFile("CURRENT.DAY", c.bytes);
+      current_day = 42;
+      PlayerRecord record;
+      if (load) {
+        LoadPlayerList(kOrderByWealth);
+        EXPECT_EQ(player_list.size(), 1u);
+      } else {
+        EXPECT_EQ(ReadPlayerRecord(&record, 0, 1), 0);
+      }
+      EXPECT_EQ(current_day, load ? c.after_load : c.after_read) << c.label << (load ? " load" : " read");
+    }
+  }
+  EXPECT_EQ(doorkit::TakeOutput(), "");
+}
+
+// Another node holding a file alone (daily maintenance, say) for the
+// whole of a test; our opens of it retry and then fail.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::string& path) {
+    platform::OpenError error;
+    fd_ = platform::ShareOpen(path, O_RDWR | O_CREAT, platform::Share::kExclusive, &error);
+  }
+  ~HeldFile() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+TEST_F(PlayerFileTest, AnUnreadableDayCountsAsDayZero) {
+  WritePlayers({Player("Ann")});
+  WriteFile("CURRENT.DAY", std::string("\x05\x00", 2));
+  HeldFile held("CURRENT.DAY");
+  ASSERT_TRUE(held.held());
+
+  current_day = 9;
+  PlayerRecord record;
+  EXPECT_EQ(ReadPlayerRecord(&record, 0, 1), 0);
+  EXPECT_EQ(current_day, 0);
+  EXPECT_TRUE(Has(doorkit::TakeOutput(), "ERROR OPENING .\\CURRENT.DAY current day set to 0.\n\r"));
+  EXPECT_TRUE(Has(Log(), "ERROR Opening: .\\CURRENT.DAY, current day set to 0"));
+
+  current_day = 9;
+  LoadPlayerList(kOrderByWealth);
+  EXPECT_EQ(current_day, 0);
+  EXPECT_EQ(player_list.size(), 1u);
+  EXPECT_TRUE(Has(doorkit::TakeOutput(), "ERROR OPENING .\\CURRENT.DAY\n\r"));
+  EXPECT_TRUE(Has(Log(), "ERROR Opening: .\\CURRENT.DAY"));
+}
+
+TEST_F(PlayerFileTest, WritingFarAheadExtendsTheFileAndLeavesTheDayAlone) {
+  WriteFile("CURRENT.DAY", std::string("\x09\x00", 2));
+  current_day = 3;
+  PlayerRecord record = Player("Ann", 77, 2);
+  record.reserved_88[5] = 0xAB;
+  WritePlayerRecord(record, 5, 1);
+
+  const std::string bytes = ReadFile("PLAYER.DAT");
+  ASSERT_EQ(bytes.size(), 6u * kPlayerRecordSize);
+  EXPECT_EQ(bytes.substr(0, 5 * kPlayerRecordSize), std::string(5 * kPlayerRecordSize, '\0'));
+  EXPECT_EQ(bytes.substr(5 * kPlayerRecordSize), Bytes(record));
+  EXPECT_EQ(ReadFile("CURRENT.DAY"), std::string("\x09\x00", 2));
+
+  // The outbound packet, for any target but 1.
+  std::filesystem::create_directory("OUT");
+  WritePlayerRecord(record, 1, 0);
+  WritePlayerRecord(Player("Bob"), 0, 4);
+  EXPECT_EQ(ReadFile("OUT/ZEP_BJ_P.DAT"), Bytes(Player("Bob")) + Bytes(record));
+}
+
+TEST_F(PlayerFileTest, ADeletionWinsOverTheStaleCopyOfAnOnlinePlayer) {
+  struct Case {
+    std::string on_file;
+    std::string written;
+    int target;
+    bool writes;
+  };
+  const std::vector<Case> cases = {
+      {"DELETED", "Alice", 1, false},
+      {"deleted", "Alice", 1, false},
+      {"Bob", "Alice", 1, true},      // the later write wins
+      {"Bob", "Deleted", 1, true},    // the deletion itself
+      {"Deleted", "deleted", 1, true},
+      {"Deleted", "Alice", 0, true},  // packets know no deletions
+  };
+  for (const Case& c : cases) {
+    const std::string file = c.target == 1 ? "PLAYER.DAT" : "OUT/ZEP_BJ_P.DAT";
+    std::filesystem::create_directory("OUT");
+    WritePlayers({Player("Ann"), Player(c.on_file, 10), Player("Cid")}, file);
+    std::filesystem::remove(dir_ + "/test.log");
+    const std::string before = ReadFile(file);
+
+    PlayerRecord record = Player(c.written, 999);
+    record.account = 1;
+    WritePlayerRecord(record, 1, c.target);
+
+    const std::string label = c.on_file + " <- " + c.written;
+    const std::string expected = before.substr(0, kPlayerRecordSize) +
+                                 (c.writes ? Bytes(record) : before.substr(kPlayerRecordSize, kPlayerRecordSize)) +
+                                 before.substr(2 * kPlayerRecordSize);
+    EXPECT_EQ(ReadFile(file), expected) << label;
+    const bool logged = Log().find(c.written + " was deleted while on-line; record not written back") !=
+                        std::string::npos;
+    EXPECT_EQ(logged, !c.writes) << label;
+    EXPECT_EQ(doorkit::TakeOutput(), "") << label;
+  }
+}
+
+TEST_F(PlayerFileTest, ANegativeIndexOverwritesNobody) {
+  WritePlayers({Player("Ann"), Player("Bob")});
+  const std::string before = ReadFile("PLAYER.DAT");
+  WritePlayerRecord(Player("Eve"), -1, 1);
+  EXPECT_EQ(ReadFile("PLAYER.DAT"), before);
+}
+
+// Saves what the caller was shown when the door ends, for the parent of a
+// death test to read.
+void SaveShownOnExit() { GameFolderTest::WriteFile("shown.txt", doorkit::TakeOutput()); }
+
+TEST_F(PlayerFileTest, AFileThatCannotBeOpenedEndsTheDoor) {
+  struct Case {
+    const char* label;
+    std::function<void()> setup;
+    std::function<void()> operation;
+    std::string on_stdout;  // printed past the kit
+    std::string shown;      // shown to the caller
+    std::string logged;
+  };
+  PlayerRecord record = Player("Ann");
+  std::unique_ptr<HeldFile> held;
+  auto hold_players = [&] {
+    WritePlayers({Player("Ann")});
+    held = std::make_unique<HeldFile>("PLAYER.DAT");
+  };
+  auto folder_as_players = [] { std::filesystem::create_directory("PLAYER.DAT"); };
+  const std::string error = "ERROR OPENING .\\PLAYER.DAT\n\r";
+  const std::string logged = "ERROR Opening: .\\PLAYER.DAT";
+  const std::vector<Case> cases = {
+      {"read", hold_players, [&] { ReadPlayerRecord(&record, 0, 1); }, error, "", logged},
+      {"load", hold_players, [&] { LoadPlayerList(kOrderByWealth); }, "", error, logged},
+      {"write", folder_as_players, [&] { WritePlayerRecord(record, 0, 1); }, "", error, logged},
+      {"write packet", [] {}, [&] { WritePlayerRecord(record, 0, 0); }, "",
+       "ERROR OPENING .\\OUT\\ZEP_BJ_P.DAT\n\r", "ERROR Opening: .\\OUT\\ZEP_BJ_P.DAT"},
+      {"create", folder_as_players, [&] { CreatePlayerRecord(&record); }, "", error, logged},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {"PLAYER.DAT", "stdout.txt", "shown.txt", "test.log"}) std::filesystem::remove_all(name);
+    c.setup();
+    EXPECT_EXIT(
+        {
+          if (freopen("stdout.txt", "w", stdout) == nullptr) _exit(99);
+          od_control.od_before_exit = SaveShownOnExit;
+          c.operation();
+        },
+        testing::ExitedWithCode(1), "")
+        << c.label;
+    held.reset();
+    EXPECT_EQ(ReadFile("stdout.txt"), c.on_stdout) << c.label;
+    const std::string shown = ReadFile("shown.txt");
+    if (c.shown.empty()) {
+      EXPECT_FALSE(Has(shown, "ERROR OPENING")) << c.label;
+    } else {
+      EXPECT_TRUE(Has(shown, c.shown)) << c.label;
+    }
+    EXPECT_TRUE(Has(Log(), c.logged)) << c.label;
+  }
+}
+
+TEST_F(PlayerFileTest, AJoiningPlayerFollowsTheHighestPlayerNotDeleted) {
+  struct Case {
+    std::vector<std::string> on_file;
+    int account;
+  };
+  const std::vector<Case> cases = {
+      {{}, 0},
+      {{"Ann", "Bob"}, 2},
+      {{"Ann", "Bob", "Deleted", "DELETED"}, 2},  // takes the first deleted slot at the top
+      {{"deleted", "Bob"}, 2},                    // deleted slots lower down stay
+      {{"Deleted", "deleted"}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<PlayerRecord> records;
+    for (const std::string& handle : c.on_file) records.push_back(Player(handle, 10));
+    std::filesystem::remove("PLAYER.DAT");
+    if (!records.empty()) WritePlayers(records);
+    const std::string before = ReadFile("PLAYER.DAT");
+
+    PlayerRecord joining = Player("New", 500);
+    EXPECT_EQ(CreatePlayerRecord(&joining), c.account) << c.on_file.size();
+    EXPECT_EQ(joining.account, c.account);
+    std::string expected = before;
+    expected.resize(std::max(before.size(), size_t(c.account + 1) * kPlayerRecordSize), '\0');
+    expected.replace(size_t(c.account) * kPlayerRecordSize, kPlayerRecordSize, Bytes(joining));
+    EXPECT_EQ(ReadFile("PLAYER.DAT"), expected) << c.on_file.size();
+  }
+}
+
+TEST_F(PlayerFileTest, AFullTournamentTakesNobodyMore) {
+  std::string full;
+  for (int i = 0; i <= kMaxAccountNumber; ++i) {
+    PlayerRecord record = Player("P");
+    record.account = static_cast<int16_t>(i);
+    full += Bytes(record);
+  }
+  WriteFile("PLAYER.DAT", full);
+  PlayerRecord joining = Player("New");
+  EXPECT_EQ(CreatePlayerRecord(&joining), -1);
+  EXPECT_EQ(ReadFile("PLAYER.DAT"), full);
+
+  // With the last player deleted, the last account number is still free.
+  std::string last_deleted = full;
+  last_deleted.replace(size_t(kMaxAccountNumber) * kPlayerRecordSize, 8, std::string("Deleted\0", 8));
+  WriteFile("PLAYER.DAT", last_deleted);
+  EXPECT_EQ(CreatePlayerRecord(&joining), kMaxAccountNumber);
+  EXPECT_EQ(ReadFile("PLAYER.DAT").substr(size_t(kMaxAccountNumber) * kPlayerRecordSize), Bytes(joining));
+}
+
+TEST_F(PlayerFileTest, PlayersJoiningOnManyNodesAtOnceGetEveryNumberOnce) {
+  constexpr int kNodes = 6;
+  constexpr int kJoinsPerNode = 20;
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  std::vector<pid_t> nodes;
+  for (int node = 0; node < kNodes; ++node) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(start[1]);
+      char byte;
+      (void)!read(start[0], &byte, 1);  // returns when the parent closes the pipe
+      for (int n = 0; n < kJoinsPerNode; ++n) {
+        PlayerRecord record = Player("N" + std::to_string(node) + "-" + std::to_string(n));
+        if (CreatePlayerRecord(&record) < 0) _exit(1);
+      }
+      _exit(0);
+    }
+    nodes.push_back(pid);
+  }
+  close(start[0]);
+  close(start[1]);
+  for (pid_t pid : nodes) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+
+  const std::string bytes = ReadFile("PLAYER.DAT");
+  ASSERT_EQ(bytes.size(), size_t(kNodes * kJoinsPerNode) * kPlayerRecordSize);
+  std::set<std::string> handles;
+  for (int i = 0; i < kNodes * kJoinsPerNode; ++i) {
+    uint8_t raw[kPlayerRecordSize];
+    std::memcpy(raw, bytes.data() + size_t(i) * kPlayerRecordSize, kPlayerRecordSize);
+    PlayerRecord record;
+    DecodePlayerRecord(raw, &record);
+    EXPECT_EQ(record.account, i);
+    handles.insert(record.Handle());
+  }
+  std::set<std::string> expected;
+  for (int node = 0; node < kNodes; ++node) {
+    for (int n = 0; n < kJoinsPerNode; ++n) expected.insert("N" + std::to_string(node) + "-" + std::to_string(n));
+  }
+  EXPECT_EQ(handles, expected);
+}
+
+}  // namespace
