@@ -176,12 +176,16 @@ bool ScrambleArtLine(const std::string& text, std::string* stored, std::string* 
   std::string out(text.rbegin(), text.rend());
   SwapLeadingPairs(out);
   InvertTopBits(out);
-  if (out.find('\n') != std::string::npos) return Fail(why, "its stored form would contain a line feed");
-  if (out.find('\0') != std::string::npos) return Fail(why, "its stored form would contain a NUL");
+  // Name the character the artist has to change: 0x8A and 0x80 in the text.
+  if (out.find('\n') != std::string::npos) return Fail(why, "byte 0x8A would be stored as a line feed");
+  if (out.find('\0') != std::string::npos) return Fail(why, "byte 0x80 would be stored as a NUL");
   if (IsReaderSpace(static_cast<unsigned char>(out[0]))) {
     return Fail(why, "its stored form would begin with white space");
   }
   if (out.compare(0, 2, kEntryMarker) == 0) return Fail(why, "its stored form would begin with \"@#\"");
+  // The reader takes a carriage return before the line feed as part of the
+  // line end (a library written on DOS).
+  if (out.back() == '\r') return Fail(why, "byte 0x8D would be stored as a carriage return at the line end");
   *stored = std::move(out);
   return true;
 }

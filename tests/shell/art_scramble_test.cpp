@@ -96,6 +96,7 @@ TEST(ArtScrambleTest, RefusesTextsThatCannotBeStored) {
       {"abc\x8Bx", "white space"},     // VT
       {"abc\x8Cx", "white space"},     // FF
       {"x\xC0\xA3", "@#"},             // would read as an entry marker
+      {"\x8D" "abcd", "carriage return"},  // the first character ends the stored form
   };
   for (const Case& c : cases) {
     std::string stored = "untouched", why;
