@@ -232,14 +232,22 @@ TEST(Visit, MenusRulesAndCardSymbols) {
     door->Type("r");
     ASSERT_TRUE(door->WaitForText("Tournament Length : 30 days", kWaitMs)) << door->Screen();
     EXPECT_TRUE(door->WaitForText("Starting Money    : $10000", kWaitMs)) << door->Screen();
+    // A key typed while a screen is still being drawn cuts the drawing short
+    // and is used up: type only once the menu is whole.
+    auto menu_redrawn = [&](const char* old_text) {
+      for (int i = 0; i < 100 && door->Screen().find(old_text) != std::string::npos; ++i) door->ReadFor(50);
+      return door->WaitForText("Which [Q]:", kWaitMs);
+    };
     door->Type(" ");
+    const char* previous = "Tournament Length";
     for (const char* state : {"Card symbols now: OFF", "Card symbols now: ON"}) {
-      ASSERT_TRUE(door->WaitForText("T)oggle Card Symbols", kWaitMs));
+      ASSERT_TRUE(menu_redrawn(previous)) << door->Screen();
       door->Type("t");
       ASSERT_TRUE(door->WaitForText(state, kWaitMs)) << door->Screen();
       door->Type(" ");
+      previous = state;
     }
-    ASSERT_TRUE(door->WaitForText("T)oggle Card Symbols", kWaitMs));
+    ASSERT_TRUE(menu_redrawn(previous)) << door->Screen();
     door->Type("\r");  // Enter leaves the information menu
     ASSERT_TRUE(door->WaitForText("C)ompeting BBSs", kWaitMs)) << door->Screen();
     QuitFromMenu(*door, caller);
