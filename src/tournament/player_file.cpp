@@ -133,7 +133,11 @@ int ReadPlayerRecord(PlayerRecord* record, int index, int source) {
   }
   FILE* stream = NOpenStream(path, kReadFlags, INTENT_READ);
   if (stream == nullptr) {
+    // On standard output for whoever started the door, and to the caller,
+    // who would otherwise see the door vanish without a word.
     printf("ERROR OPENING %s\n\r", path.c_str());
+    fflush(stdout);
+    od_printf("`bright red`ERROR OPENING %s\n\r", path.c_str());
     od_log_write("ERROR Opening: " + path);
     od_exit(1, false);
   }

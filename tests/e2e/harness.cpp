@@ -266,6 +266,9 @@ void PtyProcess::AnswerTerminal(const char* bytes, size_t size, void* self) {
 void PtyProcess::Feed(const char* bytes, size_t size) {
   raw_.append(bytes, size);
   std::string utf8 = translator_.Translate(std::string_view(bytes, size));
+  // BBS terminals clear the screen on a form feed (what plain callers are
+  // sent); libvterm only moves down a line.
+  for (size_t at; (at = utf8.find('\f')) != std::string::npos;) utf8.replace(at, 1, "\x1b[2J\x1b[H");
   vterm_input_write(vt_, utf8.data(), utf8.size());
 }
 

@@ -97,6 +97,8 @@ const char* Name(Caller caller) { return caller == Caller::kAnsi ? "ANSI caller"
 // Q from the main menu, the goodbye screen, and the door's end.
 void QuitFromMenu(PtyProcess& door, Caller caller) {
   door.Type("q");
+  EXPECT_TRUE(door.WaitForText(caller == Caller::kAnsi ? "THANKS FOR PLAYING" : "Thanks for playing!", kWaitMs))
+      << door.Screen();
   if (caller == Caller::kAnsi) {
     ASSERT_TRUE(door.WaitForText("Press any key to continue", kWaitMs)) << door.Screen();
     door.Type(" ");
@@ -265,26 +267,32 @@ TEST(Visit, WithoutALeagueFileTheGameIsLocal) {
 // Sign-on must not slow down as the tournament grows to the largest player
 // file the record format allows.
 TEST(Visit, SignOnIsQuickWith32000Players) {
-  TempFolder folder;
-  MakeGameFolder(folder);
-  std::string players;
-  players.reserve(32000u * kPlayerRecordSize);
-  for (int i = 0; i < 32000; ++i) {
-    std::string name = i == 31999 ? "Jane Doe" : "Player " + std::to_string(i);
-    players += RecordBytes(("P" + std::to_string(i)).c_str(), name.c_str(), 0, 0, 1000u + (i * 7919u) % 50000u,
-                           static_cast<int16_t>(i));
-  }
-  ASSERT_TRUE(folder.Write("PLAYER.DAT", players));
-  auto door = std::make_unique<PtyProcess>(std::vector<std::string>{TABLEWIN_BINARY, "-L", "-N", "1"}, folder.path());
-  ASSERT_TRUE(door->WaitForText("Please enter your name:", kWaitMs));
-  auto start = std::chrono::steady_clock::now();
-  door->Type("Jane Doe\r");
-  ASSERT_TRUE(door->WaitForText("Which:", kWaitMs)) << door->Screen();
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-  std::cout << "sign-on with 32,000 players: " << ms << " ms from the name to the menu\n";
-  RecordProperty("signon_ms_32000_players", std::to_string(ms));
-  EXPECT_LT(ms, 500);
-  QuitFromMenu(*door, Caller::kAnsi);
+  auto time_sign_on = [](int players) -> int64_t {
+    TempFolder folder;
+    MakeGameFolder(folder);
+    std::string records;
+    records.reserve(static_cast<size_t>(players) * kPlayerRecordSize);
+    for (int i = 0; i < players; ++i) {
+      std::string name = i == players - 1 ? "Jane Doe" : "Player " + std::to_string(i);
+      records += RecordBytes(("P" + std::to_string(i)).c_str(), name.c_str(), 0, 0, 1000u + (i * 7919u) % 50000u,
+                             static_cast<int16_t>(i));
+    }
+    EXPECT_TRUE(folder.Write("PLAYER.DAT", records));
+    PtyProcess door({TABLEWIN_BINARY, "-L", "-N", "1"}, folder.path());
+    EXPECT_TRUE(door.WaitForText("Please enter your name:", kWaitMs));
+    auto start = std::chrono::steady_clock::now();
+    door.Type("Jane Doe\r");
+    EXPECT_TRUE(door.WaitForText("Which:", kWaitMs)) << door.Screen();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    QuitFromMenu(door, Caller::kAnsi);
+    return ms;
+  };
+  int64_t one = time_sign_on(1);
+  int64_t many = time_sign_on(32000);
+  std::cout << "sign-on to the menu: " << one << " ms with 1 player, " << many << " ms with 32,000 players\n";
+  RecordProperty("signon_ms_1_player", std::to_string(one));
+  RecordProperty("signon_ms_32000_players", std::to_string(many));
+  EXPECT_LT(many, 500);
 }
 
 }  // namespace

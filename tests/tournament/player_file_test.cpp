@@ -249,7 +249,7 @@ TEST_F(PlayerFileTest, AFileThatCannotBeOpenedEndsTheDoor) {
   const std::string error = "ERROR OPENING .\\PLAYER.DAT\n\r";
   const std::string logged = "ERROR Opening: .\\PLAYER.DAT";
   const std::vector<Case> cases = {
-      {"read", hold_players, [&] { ReadPlayerRecord(&record, 0, 1); }, error, "", logged},
+      {"read", hold_players, [&] { ReadPlayerRecord(&record, 0, 1); }, error, error, logged},
       {"load", hold_players, [&] { LoadPlayerList(kOrderByWealth); }, "", error, logged},
       {"write", folder_as_players, [&] { WritePlayerRecord(record, 0, 1); }, "", error, logged},
       {"write packet", [] {}, [&] { WritePlayerRecord(record, 0, 0); }, "",
