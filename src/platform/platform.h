@@ -4,6 +4,7 @@
 // at the moment the system is called, and nowhere else.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,6 +46,31 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 
 // Milliseconds of a clock that never jumps, for waits and time-outs.
 int64_t MonotonicMs();
+
+// Whole seconds of the wall clock, for the table's time-outs. Tests may put
+// a clock of their own in its place (nullptr restores the real one).
+int64_t WallSeconds();
+void SetWallClockForTests(int64_t (*clock)());
+
+// A file that several processes read and change under a lock of their own
+// (the table record): opened for reading and writing without a sharing lock,
+// created (empty) when asked and missing. The descriptor or -1.
+int OpenShared(std::string_view path, bool create);
+void CloseShared(int fd);
+// One non-blocking try for an exclusive lock over the whole file, held by
+// this open alone (an open-file-description lock): it survives the closing
+// of other descriptors of the file and ends with the process.
+bool LockWholeFile(int fd);
+void UnlockWholeFile(int fd);
+// Up to size bytes from an offset: the count read (short at the end of the
+// file) or -1.
+long ReadAt(int fd, int64_t offset, void* buffer, size_t size);
+// All of the bytes at an offset, or false.
+bool WriteAt(int fd, int64_t offset, const void* data, size_t size);
+// The length in bytes, or -1.
+int64_t FileLength(int fd);
+// Cuts (or extends with zeros) the file to a length.
+bool CutFile(int fd, int64_t length);
 
 // The folder holding the running program, with a trailing slash.
 std::string ProgramFolder();

@@ -8,6 +8,7 @@
 #include "shell/identity.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "table/table.h"
 #include "tournament/players.h"
 
 void DoorStart() {
@@ -17,6 +18,7 @@ void DoorStart() {
   od_control.od_mps = true;
   od_control.od_logfile = true;
   od_control.od_before_exit = BeforeExit;
+  SeedRandom();
 
   od_init();
 
@@ -35,6 +37,7 @@ void DoorStart() {
 }
 
 void BeforeExit() {
+  LeaveTableAtExit();
   if (signed_on) WritePlayerRecord(current_player, current_player.account, 1);
   int node = od_control.od_node;
   for (const std::string& name : {PresenceFileName(node), ChatFileName(node)})

@@ -7,6 +7,7 @@
 #include "shell/identity.h"
 #include "shell/screens.h"
 #include "shell/settings.h"
+#include "table/table.h"
 #include "tournament/players.h"
 
 namespace {
@@ -115,6 +116,15 @@ void Goodbye() {
   }
 }
 
+void PlayersInGame() {
+  NewScreen();
+  ShowScreen("ZEP_5");
+  if (od_control.user_ansi) od_printf("\n\r");
+  ListPlayers();
+  PrintShoeCounter();
+  PressAnyKey();
+}
+
 void ShowMenu() {
   NewScreen();
   ShowScreen("ZEP_1");
@@ -138,19 +148,27 @@ void MainMenu() {
   NewScreen();
   od_printf("`CYAN`%s\r\n", od_control.od_prog_copyright.c_str());
   od_printf("`Cyan`%s\r\n", od_control.od_prog_name.c_str());
-  // Leaving a seat the caller may still hold comes with the table.
+  if (NodeAtTable()) LeaveSeat();
   for (;;) {
     ShowMenu();
     switch (od_get_answer("CIJLPRSTVQ|!")) {
       case 'I':
         InformationMenu();
         break;
+      case 'J':
+        NewScreen();
+        PlayTable();
+        WritePlayerRecord(current_player, current_player.account, 1);
+        break;
+      case 'P':
+        PlayersInGame();
+        break;
       case 'Q':
         Goodbye();
         return;
       default:
         // R, T, | and ! redraw the menu; so do the entries whose part of
-        // the game is not in the program yet (C, J, L, P, S, V).
+        // the game is not in the program yet (C, L, S, V).
         break;
     }
   }

@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "shell/identity.h"
 #include "shell/main_menu.h"
+#include "table/table.h"
 #include "tournament/players.h"
 #include "tournament/signon.h"
 
@@ -121,8 +122,7 @@ int RunDoor(int argc, char** argv) {
 namespace {
 
 // A caller's visit, station by station. Stations that are not part of the
-// program yet (daily maintenance, waiting messages, the table's entry
-// checks) are passed over.
+// program yet (daily maintenance, waiting messages) are passed over.
 void RunCallerVisit() {
   od_control.od_disable |= DIS_NAME_PROMPT;
   DoorStart();
@@ -145,6 +145,7 @@ void RunCallerVisit() {
   std::copy(record, record + 36, head);
   WritePresenceFile(od_control.od_node, head);
 
+  PrepareTable();
   MainMenu();
   od_exit(0, false);
 }

@@ -1,0 +1,95 @@
+// The table file's descriptor and its whole-file lock. The descriptor is
+// opened without any sharing lock (every node keeps its own open for the
+// whole visit), and the lock is an open-file-description lock: it belongs to
+// this one open, so closing another descriptor of the same file (a presence
+// check, a second open in a test) never drops it, two opens exclude each
+// other even inside one process, and the system releases it when the
+// process dies.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+
+// A write lock (or an unlock) from byte 0 to the end of the file, whatever
+// its length now or later.
+bool SetWholeFileLock(int fd, short type) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  int result;
+  do {
+    result = fcntl(fd, F_OFD_SETLK, &lock);
+  } while (result < 0 && errno == EINTR);
+  return result == 0;
+}
+
+}  // namespace
+
+int OpenShared(std::string_view path, bool create) {
+  const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0);
+  int fd;
+  do {
+    fd = open(NativePath(path).c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+void CloseShared(int fd) {
+  if (fd >= 0) close(fd);
+}
+
+bool LockWholeFile(int fd) { return fd >= 0 && SetWholeFileLock(fd, F_WRLCK); }
+
+void UnlockWholeFile(int fd) {
+  if (fd >= 0) SetWholeFileLock(fd, F_UNLCK);
+}
+
+long ReadAt(int fd, int64_t offset, void* buffer, size_t size) {
+  char* into = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t got = pread(fd, into + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;  // end of the file
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<long>(done);
+}
+
+bool WriteAt(int fd, int64_t offset, const void* data, size_t size) {
+  const char* from = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t written = pwrite(fd, from + done, size - done, static_cast<off_t>(offset + done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    done += static_cast<size_t>(written);
+  }
+  return true;
+}
+
+int64_t FileLength(int fd) {
+  struct stat info{};
+  if (fstat(fd, &info) != 0) return -1;
+  return static_cast<int64_t>(info.st_size);
+}
+
+bool CutFile(int fd, int64_t length) {
+  int result;
+  do {
+    result = ftruncate(fd, static_cast<off_t>(length));
+  } while (result < 0 && errno == EINTR);
+  return result == 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,226 @@
+// Table chat. Every node has an inbox, CHATLINE.<node> in the game folder:
+// a plain byte file of items, each an item's text followed by one "~". Other
+// nodes append items to it (bets, cards, results, chat and whispers); the
+// owner prints and empties it whenever it waits or is about to prompt. The
+// file is shared through exclusive opens only, so an item is never half
+// read. Here too: the keys a waiting caller presses (a chat line, or the
+// "/" command menu with whisper, list and help) and the list of players.
+#include "table/chat.h"
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "doorkit/opendoor.h"
+#include "platform/platform.h"
+#include "shell/identity.h"
+#include "shell/settings.h"
+#include "shell/shared_file.h"
+#include "table/cards.h"
+#include "table/render.h"
+#include "table/table_record.h"
+#include "tournament/players.h"
+
+namespace {
+
+constexpr uint16_t kAppendFlags = 2305;  // write, create, append; exclusive
+constexpr uint16_t kReadFlags = 0;       // read; others may only read
+constexpr uint16_t kUpdateFlags = 2;     // read and write; exclusive
+
+constexpr int kChatLength = 50;
+
+// Node k (1..N) has a seat in this node's copy of the record; numbers
+// outside the copy never index it.
+bool SeatTaken(int node) {
+  return node >= 1 && node <= table.node_count && static_cast<size_t>(node) <= table.seats.size() &&
+         table.seats[static_cast<size_t>(node - 1)] != 0;
+}
+
+// Prints each piece of an inbox's text: pieces are separated by runs of "~",
+// and empty ones are skipped.
+void PrintPieces(const std::string& text) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('~', pos);
+    if (end == std::string::npos) end = text.size();
+    if (end > pos) {
+      od_printf("%s", text.substr(pos, end - pos).c_str());
+      AdvanceLine();
+    }
+    pos = end + 1;
+  }
+}
+
+// A node number as typed (digits only, at most ten of them). Anything above
+// the highest possible node reads as 0, which no node has: a long number
+// must not wrap round to some other node's number.
+int TypedNode(const std::string& typed) {
+  uint64_t value = 0;
+  for (char c : typed) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+    if (value > 255) return 0;
+  }
+  return static_cast<int>(value);
+}
+
+// W)hisper: one message to one seated node.
+void Whisper() {
+  ListPlayers();
+  od_printf("``\r\n`Bright Yellow`Which node: `bright white`");
+  const std::string typed = od_input_str(10, '0', '9');
+  const int node = typed.empty() ? game_settings.total_nodes : TypedNode(typed);
+  ReadTable(false);
+  if (node != my_node && SeatTaken(node)) {
+    od_printf("\r\n`Bright Yellow`Message: `bright white`");
+    const std::string message = od_input_str(kChatLength, 32, 127);
+    AppendChatLine("`Bright Magenta`" + current_player.Handle() + " `Magenta`whispers \"`Bright Cyan`" + message +
+                       "`Magenta`\"\r\n",
+                   node);
+    return;
+  }
+  od_printf("``\r\n`Bright Red`Invalid node.``\r\n");
+  AdvanceLine();
+}
+
+// The chat prompt: one line to every other seated node.
+void ChatLine() {
+  od_printf("`Bright Blue`Enter chat line: `bright cyan`");
+  const std::string line = od_input_str(kChatLength, 32, 127);
+  if (line.empty()) return;
+  BroadcastChat("`Bright Magenta`" + current_player.Handle() + " `Magenta`says \"`Bright Magenta`" + line +
+                "`Magenta`\"\r\n");
+  ShowChatLines();
+}
+
+}  // namespace
+
+void AppendChatLine(const std::string& text, int node) {
+  const std::string path = ChatFileName(node);
+  const int fd = NOpen(path, kAppendFlags);
+  if (fd < 0) {
+    od_printf("`Bright red`\r\nError opening/creating %s\r\n", path.c_str());
+    AdvanceLine();
+    od_log_write("Error opening/creating chat file");
+    return;
+  }
+  // One write for the item and its "~", at the end: we hold the file alone.
+  const std::string item = text + "~";
+  const int64_t end = platform::FileLength(fd);
+  if (end < 0 || !platform::WriteAt(fd, end, item.data(), item.size())) od_log_write("Error writing chat file");
+  platform::CloseShared(fd);
+}
+
+void BroadcastChat(const std::string& text) {
+  for (int node = 1; node <= table.node_count; ++node) {
+    if (node != my_node && SeatTaken(node)) AppendChatLine(text, node);
+  }
+}
+
+void ShowChatLines() {
+  const std::string path = ChatFileName(my_node);
+  int fd = NOpen(path, kReadFlags);
+  if (fd < 0) return;
+  const bool empty = platform::FileLength(fd) <= 0;
+  platform::CloseShared(fd);
+  if (empty) return;
+
+  fd = NOpen(path, kUpdateFlags);
+  if (fd < 0) {
+    od_printf("Couldn't open %s\r\n", path.c_str());
+    AdvanceLine();
+    return;
+  }
+  // The length as it stands now that we hold the file: items may have been
+  // appended between the two opens.
+  const int64_t stated = platform::FileLength(fd);
+  const size_t length = stated > 0 ? static_cast<size_t>(stated) : 0;
+  const size_t size = length + 1;  // never empty: the file may have been emptied meanwhile
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
+  if (!buffer) {
+    platform::CloseShared(fd);
+    od_printf("`Bright red`\r\nError allocating %lu bytes of memory for %s\r\n", static_cast<unsigned long>(size),
+              path.c_str());
+    AdvanceLine();
+    od_log_write("Error allocating memory for chat lines");
+    return;
+  }
+  const long got = platform::ReadAt(fd, 0, buffer.get(), length);
+  if (got < 0) {
+    // Nothing was read: the items stay for the next look.
+    platform::CloseShared(fd);
+    od_log_write("Error reading chat file");
+    return;
+  }
+  if (!platform::CutFile(fd, 0)) od_log_write("Error emptying chat file");
+  platform::CloseShared(fd);
+
+  // Only what was read is text.
+  std::string text(buffer.get(), static_cast<size_t>(got));
+  buffer.reset();
+  if (!card_symbols) SymbolsToLetters(text);
+  PrintPieces(text);
+}
+
+void HandleWaitingKey() {
+  const int key = od_get_key(false);
+  if (key == 0) {
+    ShowChatLines();
+    return;
+  }
+  if (key == '/') {
+    od_printf("`Bright cyan`W`cyan`)hisper, `bright cyan`L`cyan`)ist players, `bright cyan`?`cyan`) Help: ``");
+    AdvanceLine();
+    switch (od_get_answer("?LSW|%\r")) {
+      case '\r':
+        od_printf("\n\r");
+        AdvanceLine();
+        return;
+      case '?':
+        od_printf("\r\n`bright cyan`?`cyan` This help screen");
+        AdvanceLine();
+        od_printf("\r\n`bright cyan`L`cyan`ist players in current game");
+        AdvanceLine();
+        od_printf("\r\n`bright cyan`W`cyan`hisper to another player");
+        AdvanceLine();
+        od_printf("\r\n");
+        AdvanceLine();
+        return;
+      case 'L':
+        ListPlayers();
+        PrintShoeCounter();
+        AdvanceLine();
+        return;
+      case 'W':
+      case 'S':
+        Whisper();
+        return;
+      case '%':
+        // The hidden exit key, for a door run without a serial port.
+        if (no_serial_port) od_exit(0, false);
+        break;
+      default:  // '|'
+        break;
+    }
+  }
+  ChatLine();
+}
+
+void ListPlayers() {
+  ReadTable(false);
+  od_printf("\r\n");
+  AdvanceLine();
+  if (players_seated == 0) {
+    od_printf("`Bright White`No game in progress\r\n");
+    AdvanceLine();
+    return;
+  }
+  for (int k = 1; k <= table.node_count; ++k) {
+    if (!SeatTaken(k)) continue;
+    const int state = static_cast<size_t>(k) <= table.states.size() ? table.State(k) : -1;
+    od_printf("`Magenta`Node %2d: `bright magenta`%s `Magenta`%s\r\n", k, NodeHandle(k).c_str(), StateName(state));
+    AdvanceLine();
+  }
+  ReadShoe();
+}

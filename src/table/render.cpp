@@ -1,0 +1,226 @@
+// Drawing the table. Cards appear as three-column colour-coded names inside
+// text lines and, for ANSI callers, as 11x7 pictures above the message area:
+// a double-line frame around five rows of seven characters on white. Under
+// the pictures the message area (rows scroll_top..23, columns 1..75) scrolls
+// two lines at a time so that the pictures stay put.
+#include "table/render.h"
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "doorkit/opendoor.h"
+#include "shell/identity.h"
+
+int8_t scroll_top = 1;
+int8_t current_row = 1;
+
+namespace {
+
+constexpr char kSuitSymbols[] = {3, 4, 5, 6};
+constexpr char kSuitLetters[] = {'H', 'D', 'C', 'S'};
+
+// The frame of every card picture, in the kit's order: upper-left, top,
+// upper-right, left, lower-left, lower-right, bottom, right.
+constexpr unsigned char kDoubleBox[8] = {201, 205, 187, 186, 200, 188, 205, 186};
+
+constexpr char kBar = '\xB3';  // the inner bar of a picture
+
+// Rows of a card face, seven characters each. '#' is the rank character,
+// 's' the pip, '|' the bar, '.' a blank; the court cards' strokes and the
+// ten's digits are written as they stand. Index 0 is rank 2, index 12 the
+// ace.
+constexpr std::array<std::array<const char*, 5>, 13> kFaceRows = {{
+    {"#|.s.|.", "s|...|.", ".|...|.", ".|...|s", ".|.s.|#"},  // 2
+    {"#|.s.|.", "s|...|.", ".|.s.|.", ".|...|s", ".|.s.|#"},  // 3
+    {"#|s.s|.", "s|...|.", ".|...|.", ".|...|s", ".|s.s|#"},  // 4
+    {"#|s.s|.", "s|...|.", ".|.s.|.", ".|...|s", ".|s.s|#"},  // 5
+    {"#|s.s|.", "s|...|.", ".|s.s|.", ".|...|s", ".|s.s|#"},  // 6
+    {"#|s.s|.", "s|.s.|.", ".|s.s|.", ".|...|s", ".|s.s|#"},  // 7
+    {"#|s.s|.", "s|.s.|.", ".|s.s|.", ".|.s.|s", ".|s.s|#"},  // 8
+    {"#|s.s|.", "s|s.s|.", ".|.s.|.", ".|s.s|s", ".|s.s|#"},  // 9
+    {"1|s.s|.", "0|s.s|.", "s|s.s|s", ".|s.s|1", ".|s.s|0"},  // 10
+    {"#|...|.", "s|..\xD1|.", ".|..\xB3|.", ".|\xD4\xCD\xBE|s", ".|...|#"},  // jack
+    {"#|...|.", "s|\xD5\xCD\xB8|.", ".|\xB3.\xB3|.", ".|\xD4\xCD\xB5|s", ".|...|#"},  // queen
+    {"#|...|.", "s|\xB3\xD5\xBE|.", ".|\xC6\xB5.|.", ".|\xB3\xD4\xB8|s", ".|...|#"},  // king
+    {"#|...|.", "s|...|.", ".|.s.|.", ".|...|s", ".|...|#"},  // ace
+}};
+
+constexpr std::array<const char*, 5> kBackRows = {"<|...|>", "<|.V.|>", "<|VRX|>", "<|.X.|>", "<|...|>"};
+
+bool RedSuit(int suit) { return suit == 0 || suit == 1; }
+
+// Cards come from a file other nodes write: a suit or rank outside the
+// deck's shows as '?' instead of indexing past the tables.
+char SuitSymbol(int suit) { return suit >= 0 && suit <= 3 ? kSuitSymbols[suit] : '?'; }
+char SuitLetter(int suit) { return suit >= 0 && suit <= 3 ? kSuitLetters[suit] : '?'; }
+
+std::string RankText(int rank) {
+  if (rank >= 2 && rank <= 10) return std::to_string(rank);
+  switch (rank) {
+    case 11:
+      return "J";
+    case 12:
+      return "Q";
+    case 13:
+      return "K";
+    case 14:
+      return "A";
+  }
+  return "?";
+}
+
+// One row of a picture as colour-coded text: each character of the pattern
+// in its colour, the bar as bar_colour followed by character 179.
+std::string PictureRow(const char* pattern, const std::string& colour, const std::string& bar_colour,
+                       char rank, char pip) {
+  std::string row;
+  const std::string* pen = nullptr;  // only colour changes are written
+  for (size_t i = 0; pattern[i] != '\0'; ++i) {
+    const char c = pattern[i];
+    const std::string& wanted = c == '|' ? bar_colour : colour;
+    if (pen != &wanted) row += wanted;
+    pen = &wanted;
+    if (c == '|')
+      row += kBar;
+    else if (c == '.')
+      row += ' ';
+    else if (c == '#')
+      row += rank;
+    else if (c == 's')
+      row += pip;
+    else
+      row += c;
+  }
+  return row;
+}
+
+// The double-line frame at (column, row) in the colour given, then the
+// five rows inside it from column + 2. The kit's box characters are put
+// back afterwards: other boxes on the screen use the single-line set. Where
+// the kit cannot draw the frame (a terminal that cannot place the cursor,
+// or a place off the screen) the rows would land in the running text, so
+// nothing is drawn.
+void DrawPicture(int column, int row, int frame_fore, const std::array<std::string, 5>& rows) {
+  unsigned char saved[8];
+  std::memcpy(saved, od_control.od_box_chars, sizeof saved);
+  std::memcpy(od_control.od_box_chars, kDoubleBox, sizeof kDoubleBox);
+  od_set_color(frame_fore, 0);
+  if (od_draw_box(column, row, column + 10, row + 6)) {
+    for (int i = 0; i < 5; ++i) {
+      od_set_cursor(row + 1 + i, column + 2);
+      od_printf("%s", rows[static_cast<size_t>(i)].c_str());
+    }
+  }
+  std::memcpy(od_control.od_box_chars, saved, sizeof saved);
+}
+
+}  // namespace
+
+void SetMessageArea(int top) {
+  scroll_top = static_cast<int8_t>(top);
+  current_row = scroll_top;
+}
+
+std::string CardName(Card card) {
+  const int rank = CardRank(card);
+  const int suit = CardSuit(card);
+  std::string name = rank == 10 ? "" : " ";
+  name += RedSuit(suit) ? "`red on white`" : "`black on white`";
+  name += RankText(rank);
+  name += SuitSymbol(suit);
+  name += "``";
+  return name;
+}
+
+void SymbolsToLetters(std::string& text) {
+  for (char& c : text) {
+    if (c >= 3 && c <= 6) c = kSuitLetters[c - 3];
+  }
+}
+
+std::string Fixed(std::string text) {
+  if (!card_symbols) SymbolsToLetters(text);
+  return text;
+}
+
+void AdvanceLine() {
+  ++current_row;
+  if (current_row >= 22) {
+    // The kit scrolls only where it can place the cursor; plain callers'
+    // terminals scroll by themselves.
+    od_scroll(1, scroll_top, 75, 23, 2, SCROLL_NORMAL);
+    current_row = static_cast<int8_t>(current_row - 2);
+    od_set_cursor(current_row, 1);
+  }
+}
+
+void DrawCardFace(int column, int row, Card card) {
+  const int rank = CardRank(card);
+  const int suit = CardSuit(card);
+  const std::string colour = RedSuit(suit) ? "`red on white`" : "`black on white`";
+  const char pip = card_symbols ? SuitSymbol(suit) : SuitLetter(suit);
+  // An unknown rank is drawn with the ace's plain layout and a '?'.
+  const bool known = rank >= 2 && rank <= 14;
+  const auto& pattern = kFaceRows[static_cast<size_t>(known ? rank - 2 : 12)];
+  const char rank_char = known ? RankText(rank)[0] : '?';
+  std::array<std::string, 5> rows;
+  for (size_t i = 0; i < rows.size(); ++i)
+    rows[i] = PictureRow(pattern[i], colour, "`bright black on white`", rank_char, pip);
+  DrawPicture(column, row, 3, rows);
+}
+
+void DrawCardBack(int column, int row) {
+  std::array<std::string, 5> rows;
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = PictureRow(kBackRows[i], "`cyan`", "`bright green`", 0, 0);
+  DrawPicture(column, row, 2, rows);
+}
+
+void DrawTableFrame() {
+  od_printf("`cyan`");
+  // Titles only on a frame: without one they would land in the text.
+  if (!od_draw_box(1, 1, 75, scroll_top - 1)) return;
+  od_set_cursor(1, 3);
+  od_printf("`bright cyan` Your Cards ");
+  od_set_cursor(1, (77 - static_cast<int>(std::strlen(kProgramName))) / 2);
+  od_printf("`bright white` %s ", kProgramName);
+  od_set_cursor(1, 57);
+  od_printf("`bright cyan` Dealer Card ");
+}
+
+void EnlargeTableFrame() {
+  // Everything inside the old frame but its bottom edge moves into the new one.
+  const int kept_rows = scroll_top - 2;
+  std::vector<uint8_t> saved(static_cast<size_t>(75 * (kept_rows > 0 ? kept_rows : 0) * 2));
+  const bool have_text = kept_rows > 0 && od_gettext(1, 1, 75, kept_rows, saved.data());
+  scroll_top = static_cast<int8_t>(scroll_top + 2);
+  od_printf("`cyan`");
+  od_draw_box(1, 1, 75, scroll_top - 1);
+  // The box leaves its inside as it was: the old bottom edge and a message
+  // line would stay across the new rows. They start out blank.
+  std::vector<uint8_t> blanks(73 * 2 * 2);  // columns 2..74 of two rows
+  for (size_t i = 0; i < blanks.size(); i += 2) {
+    blanks[i] = ' ';
+    blanks[i + 1] = 0x07;
+  }
+  od_puttext(2, scroll_top - 3, 74, scroll_top - 2, blanks.data());
+  if (have_text) od_puttext(1, 1, 75, scroll_top - 4, saved.data());
+  // Lines printed above the new top would stand inside the frame, over the
+  // cards, and never scroll away: the area starts at its top at the latest.
+  if (current_row < scroll_top) current_row = scroll_top;
+  od_set_cursor(current_row, 1);
+}
+
+void DrawResultsLetters() {
+  static constexpr char kYou[] = "YOU";
+  static constexpr char kDealer[] = "DEALER";
+  for (int i = 0; kYou[i] != '\0'; ++i) {
+    od_set_cursor(6 + i, 1);
+    od_printf("`bright cyan`%c", kYou[i]);
+  }
+  for (int i = 0; kDealer[i] != '\0'; ++i) {
+    od_set_cursor(6 + i, 44);
+    od_printf("`bright cyan`%c", kDealer[i]);
+  }
+}

@@ -1,0 +1,586 @@
+// One caller's visit to the shared blackjack table: waiting for a hand in
+// progress to end, sitting down, and then round after round of betting, the
+// deal, the caller's hands (hit, double, split, stand), the dealer's hand and
+// the results, until the caller quits or cannot cover the minimum bet.
+// Every node runs this for its own caller; the nodes keep in step through the
+// table record and its turn token (turns.h) and deal from the shared shoe.
+// Only the node holding the turn draws cards; the last seat deals and plays
+// the dealer's hand.
+#include "table/table.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "doorkit/opendoor.h"
+#include "platform/platform.h"
+#include "shell/identity.h"
+#include "shell/screens.h"
+#include "shell/settings.h"
+#include "table/betting.h"
+#include "table/cards.h"
+#include "table/chat.h"
+#include "table/render.h"
+#include "table/round.h"
+#include "table/rules.h"
+#include "table/table_record.h"
+#include "table/talk.h"
+#include "table/turns.h"
+#include "tournament/players.h"
+
+bool shuffle_on_first_seat = true;
+
+namespace {
+
+constexpr int kMaxHands = 4;
+constexpr int kMaxHandCards = 10;
+// Hand texts are padded to these widths so that the results line up.
+constexpr size_t kHandTextWidth = 19;
+constexpr size_t kDealerTextWidth = 50;
+// How long a newcomer waits for the hand in progress to end.
+constexpr int64_t kJoinWaitSeconds = 300;
+constexpr int kCtrlA = 1;
+// A hand's bet is a 16-bit amount: a double must not pass it.
+constexpr int kMaxHandBet = 65535;
+
+// The caller's hands in the current round. The dealer's hand lives in the
+// shared shoe.
+struct Round {
+  std::array<std::array<Card, kMaxHandCards>, kMaxHands> cards{};
+  std::array<int, kMaxHands> count{};
+  std::array<uint16_t, kMaxHands> bet{};
+  int hands = 1;
+  uint16_t base_bet = 0;  // the bet placed at the prompt; doubles and splits add it
+};
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int length = vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text;
+  if (length > 0) {
+    text.resize(static_cast<size_t>(length) + 1);
+    vsnprintf(text.data(), text.size(), format, again);
+    text.resize(static_cast<size_t>(length));
+  }
+  va_end(again);
+  return text;
+}
+
+bool Ansi() { return od_control.user_ansi; }
+bool AnsiOrRip() { return od_control.user_ansi || od_control.user_rip; }
+
+std::string Handle() { return current_player.Handle(); }
+
+// A line of the message area. The text is never used as a format: a handle
+// or a chat line may hold "%".
+void Print(const std::string& text) {
+  od_printf("%s", text.c_str());
+  AdvanceLine();
+}
+
+// A line as this caller is shown cards: letters when the symbols are off.
+void PrintFixed(const std::string& text) { Print(Fixed(text)); }
+
+// Back to the message area after a card picture.
+void CursorToMessages() { od_set_cursor(current_row, 1); }
+
+// Cards in the shoe, with the deck count held to what the store can hold.
+int ShoeSize() { return 52 * std::clamp<int>(shoe.decks, 1, kMaxDecks); }
+
+// Whether the node's copy of the shoe has n more cards to deal.
+bool ShoeHolds(int n) { return shoe.position >= 0 && shoe.position + n <= ShoeSize(); }
+
+int DealerCount() { return std::min<int>(shoe.dealer_card_count, kMaxDealerCards); }
+
+// The card names of a hand, each followed by a blank.
+std::string CardsText(const Card* cards, int count) {
+  std::string text;
+  for (int k = 0; k < count; ++k) text += CardName(cards[k]) + " ";
+  return text;
+}
+
+// Colour codes count toward the width like any other characters.
+void PadTo(std::string& text, size_t width) {
+  if (text.size() < width) text.append(width - text.size(), ' ');
+}
+
+// What follows a hand of 21 (the dealer's too).
+std::string TwentyOneText(const Card* cards, int count) {
+  if (count == 2)
+    return std::string(IsNatural(cards, count) ? "`Bright green flashing` Natural" : "") +
+           "`Bright red` Blackjack!``\n\r";
+  return std::string(IsThreeSevens(cards, count) ? "`Bright red flashing` Three 7's" : "") +
+         "`bright blue` Twenty-one``\n\r";
+}
+
+// A hand's line for this caller, and the same line for the other nodes.
+void ShowHandLine(int total, const std::string& text) {
+  PrintFixed(Format("`Bright cyan`You `cyan`                      (%2d) %s", total, text.c_str()));
+  BroadcastChat(Format("`Bright cyan`%-25s `cyan`(%2d) %s", Handle().c_str(), total, text.c_str()));
+}
+
+void BroadcastHandleLine(const std::string& phrase) {
+  BroadcastChat(Format("`Bright Magenta`%s `Magenta`%s\r\n", Handle().c_str(), phrase.c_str()));
+}
+
+// Waits for a hand in progress to end and takes this node's seat. False when
+// the caller stops waiting, the wait times out, or this node has no seat at
+// the table at all.
+bool JoinTable() {
+  SetMessageArea(1);
+  ReadTable(false);
+  if (!NodeAtTable()) return false;
+  platform::RemoveFile(ChatFileName(my_node));
+  // A seat left over from an earlier visit.
+  if (table.Seat(my_node) != 0) {
+    LeaveSeat();
+    ReadTable(false);
+  }
+
+  if (players_seated > 0 && table.HandInProgress()) {
+    Print("\r\n`Bright White`Waiting for end of hand so you can join the current game in");
+    Print("\r\n`Bright White`progress.  (Use Ctrl-A to stop waiting and return)\n\r");
+    const int64_t start = platform::WallSeconds();
+    ReadTable(false);
+    while (players_seated > 0 && table.HandInProgress()) {
+      if (od_get_key(false) == kCtrlA) {
+        Print("\r\n");
+        return false;
+      }
+      od_sleep(100);
+      ReadTable(false);
+      if (players_seated > 0 && table.HandInProgress() && platform::WallSeconds() - start > kJoinWaitSeconds) {
+        Print("\r\nTimed out!\r\n");
+        return false;
+      }
+    }
+    Print("\r\n");
+  }
+
+  ReadTable(true);
+  if (!NodeAtTable()) {
+    WriteTable();
+    return false;
+  }
+  const int others = players_seated;  // this node's seat is still empty here
+  table.Seat(my_node) = my_seat_value;
+  WriteTable();
+
+  if (others == 0) {
+    if (shuffle_on_first_seat) ShuffleShoe();
+  } else {
+    ListPlayers();
+  }
+  BroadcastHandleLine(JoinPhrase());
+  return true;
+}
+
+// The bet for the next round; nothing when the caller leaves the table
+// (typed Q, or cannot cover the minimum bet).
+std::optional<uint16_t> Bet(uint16_t base_bet) {
+  const GameSettings& s = game_settings;
+  const uint32_t balance = current_player.wealth;
+  od_printf("`Bright Cyan`You have $`Cyan`%lu`Bright Cyan`.", static_cast<unsigned long>(balance));
+  if (s.min_bet > balance) {
+    Print(Format("\n\r`Bright Cyan`Minimum bet: $`Cyan`%u\r\n", s.min_bet));
+    Print(Format("`Bright cyan`Come back tomorrow when you will be given $`cyan`%u`bright cyan`.\r\n",
+                 static_cast<unsigned>(s.daily_money)));
+    PressAnyKey();
+    AdvanceLine();
+    return std::nullopt;
+  }
+
+  const uint16_t offered = OfferedBet(balance, base_bet);
+  const std::string prompt =
+      Format("  `Bright cyan`Bet amount or `bright red`Q`bright cyan`uit [`cyan`%lu`bright cyan`]: `cyan`",
+             static_cast<unsigned long>(offered));
+  HandleWaitingKey();
+  od_printf("%s", prompt.c_str());
+  const std::string typed = od_input_str(10, 32, 127);
+  // The line ends only once the answer is in: the area must not scroll
+  // under the caller's typing.
+  AdvanceLine();
+
+  const BetDecision decision = DecideBet(typed, balance, offered, s.min_bet, s.max_bet);
+  if (decision.over_max_message) {
+    Print(Format("`Bright Cyan`Maximum bet: $`Cyan`%u\r\n", s.max_bet));
+    Print(Format("`cyan`Your bet has been adjusted to `bright cyan`%u`cyan`.\r\n", decision.bet));
+    PressAnyKey();
+    AdvanceLine();
+  }
+  if (decision.quit) return std::nullopt;
+  if (decision.under_min_message) {
+    Print(Format("`Bright Cyan`Minimum bet: $`Cyan`%u\r\n", s.min_bet));
+    Print(Format("`cyan`Your bet has been adjusted to `bright cyan`%u`cyan`.\r\n", s.min_bet));
+    PressAnyKey();
+    AdvanceLine();
+  }
+  return decision.bet;
+}
+
+void LeaveTable() {
+  LeaveSeat();
+  BroadcastHandleLine(LeavePhrase());
+}
+
+// Some seated node has already become the one that synchronises this hand.
+// Decided under the lock the caller holds.
+bool HandHasSynchronizer() {
+  const int nodes = std::min<int>({table.node_count, static_cast<int>(table.seats.size()),
+                                   static_cast<int>(table.states.size())});
+  for (int node = 1; node <= nodes; ++node)
+    if (table.Seated(node) && table.State(node) == kStateSynchronizingDealer) return true;
+  return false;
+}
+
+// One of the caller's first two cards (k = 0 or 1), drawn with the turn.
+void DealPlayerCard(Round& round, int k) {
+  WaitForTurn();
+  ShowChatLines();
+  const Card card = DrawCard();
+  round.cards[0][static_cast<size_t>(k)] = card;
+  const std::string name = CardName(card);
+  if (Ansi()) {
+    if (k == 0) DrawTableFrame();
+    DrawCardFace(2 + 4 * k, 2, card);
+    CursorToMessages();
+  } else {
+    PrintFixed(Format("`Bright magenta`You `magenta` were dealt: %s\r\n", name.c_str()));
+  }
+  BroadcastChat(Format("`Bright cyan`%s`cyan` was dealt: %s\r\n", Handle().c_str(), name.c_str()));
+}
+
+// The dealer's hole card (index 0) or up card (index 1), dealt by the last seat.
+void DealDealerCard(int index) {
+  ReadShoe();
+  shoe.dealer_cards[static_cast<size_t>(index)] = TakeShoeCard();
+  shoe.dealer_card_count = static_cast<uint8_t>(index + 1);
+  WriteShoe();
+}
+
+void DrawDealerCards() {
+  DrawCardBack(55, 2);
+  DrawCardFace(59, 2, shoe.dealer_cards[1]);
+  CursorToMessages();
+}
+
+// Two passes round the table, one card each in turn order; the last seat
+// adds the dealer's hole card after the first pass and the up card after the
+// second.
+void Deal(Round& round) {
+  DealPlayerCard(round, 0);
+  if (IsLastSeat()) DealDealerCard(0);
+  PassTurn();
+
+  DealPlayerCard(round, 1);
+  const bool last_seat = IsLastSeat();
+  if (last_seat) {
+    DealDealerCard(1);
+    if (Ansi()) DrawDealerCards();
+  }
+  PassTurn();
+
+  WaitForTurn();
+  ShowChatLines();
+  ReadShoe();
+  if (!last_seat && Ansi()) DrawDealerCards();
+}
+
+// Asks what to do with hand j; returns 'H', 'D', 'S' or '\r' (stand).
+// Double and Split are offered only while the balance covers every bet
+// standing in this round plus one more, so losing every hand never takes
+// more than the caller has.
+int AskPlay(const Round& round, int j) {
+  const size_t h = static_cast<size_t>(j);
+  const bool two_cards = round.count[h] == 2;
+  const bool covered = CoversAnotherBet(current_player.wealth, round.bet.data(), round.hands, round.base_bet);
+  std::string prompt = "\r\n`Bright cyan`H`cyan`it";
+  std::string answers = "H\r";
+  if (two_cards && covered && round.bet[h] + round.base_bet <= kMaxHandBet) {
+    prompt += ", `bright cyan`D`cyan`ouble";
+    answers += 'D';
+  }
+  if (two_cards && CardRank(round.cards[h][0]) == CardRank(round.cards[h][1]) && round.hands < kMaxHands &&
+      covered) {
+    prompt += ", `bright cyan`S`cyan`plit";
+    answers += 'S';
+  }
+  prompt += ", or [`bright cyan`Stand`cyan`]: ";
+  HandleWaitingKey();
+  od_printf("%s", prompt.c_str());
+  return od_get_answer(answers.c_str());
+}
+
+// Hit or double: the phrase, and one card for hand j.
+void TakeCard(Round& round, int j, const std::string& phrase) {
+  const size_t h = static_cast<size_t>(j);
+  Print("\r\n");
+  Print(phrase);
+  AdvanceLine();
+  BroadcastChat(phrase);
+  const Card card = DrawCard();
+  round.cards[h][static_cast<size_t>(round.count[h]++)] = card;
+  if (Ansi()) {
+    DrawCardFace(2 + 4 * (round.count[h] - 1), 2 + 2 * j, card);
+    CursorToMessages();
+  }
+}
+
+// Hand j's pair becomes two hands, each completed from the shoe; the new
+// hand is played after the hands already there.
+void Split(Round& round, int j) {
+  const size_t h = static_cast<size_t>(j);
+  const int n = round.hands;
+  const size_t added = static_cast<size_t>(n);
+  Print("\r\n");
+  const std::string phrase = SplitPhrase();
+  Print(phrase);
+  if (Ansi()) EnlargeTableFrame();
+  BroadcastChat(phrase);
+
+  round.cards[added][0] = round.cards[h][1];
+  ReadShoe();
+  round.cards[h][1] = TakeShoeCard();
+  round.cards[added][1] = TakeShoeCard();
+  round.count[added] = 2;
+  if (Ansi()) {
+    DrawCardFace(6, 2 + 2 * j, round.cards[h][1]);
+    DrawCardFace(2, 2 + 2 * n, round.cards[added][0]);
+    DrawCardFace(6, 2 + 2 * n, round.cards[added][1]);
+    CursorToMessages();
+  }
+  WriteShoe();
+  round.bet[added] = round.base_bet;
+  round.hands = n + 1;
+}
+
+// The caller plays each hand in turn (this node holds the turn throughout).
+void PlayHands(Round& round) {
+  for (int j = 0; j < round.hands; ++j) {
+    const size_t h = static_cast<size_t>(j);
+    bool stood = false;
+    bool doubled = false;
+    while (!stood && round.count[h] < kMaxHandCards && ShoeHolds(1)) {
+      const Card* cards = round.cards[h].data();
+      const int count = round.count[h];
+      const int total = HandTotal(cards, count);
+      std::string text = CardsText(cards, count);
+      PadTo(text, kHandTextWidth);
+      if (total > 21) {
+        ShowHandLine(total, text + "`Bright red flashing` Bust``\n\r");
+        break;
+      }
+      if (total == 21) {
+        ShowHandLine(total, text + TwentyOneText(cards, count));
+        break;
+      }
+      ShowHandLine(total, text + "\r\n");
+      if (doubled) break;
+      PrintFixed(Format("`Bright white`Dealer`Magenta` card up: %s\r\n", CardName(shoe.dealer_cards[1]).c_str()));
+
+      switch (AskPlay(round, j)) {
+        case 'H':
+          TakeCard(round, j, HitPhrase());
+          break;
+        case 'D':
+          TakeCard(round, j, DoublePhrase());
+          doubled = true;
+          round.bet[h] = static_cast<uint16_t>(round.bet[h] + round.base_bet);
+          break;
+        case 'S':
+          Split(round, j);
+          break;
+        default: {
+          Print("\r\n");
+          const std::string phrase = StandPhrase();
+          Print(phrase);
+          BroadcastChat(phrase);
+          stood = true;
+          break;
+        }
+      }
+    }
+  }
+}
+
+// The last seat plays the dealer's hand: it draws below 17 and stands on
+// every 17, soft 17 included.
+void PlayDealer() {
+  if (IsLastSeat()) {
+    ReadShoe();
+    int count = DealerCount();
+    while (DealerDraws(shoe.dealer_cards.data(), count) && count < kMaxDealerCards && ShoeHolds(1))
+      shoe.dealer_cards[static_cast<size_t>(count++)] = TakeShoeCard();
+    shoe.dealer_card_count = static_cast<uint8_t>(count);
+    WriteShoe();
+  }
+  PassTurn();
+  if (!IsLastSeat()) WaitForTurn();
+}
+
+// The dealer's line on the results screen (not sent to the other nodes:
+// each shows its own).
+void ShowDealerResult() {
+  const Card* dealer = shoe.dealer_cards.data();
+  const int count = DealerCount();
+  const int total = HandTotal(dealer, count);
+  std::string text = Format("`Bright white`Dealer                    `Magenta`(%2d) ", total) + CardsText(dealer, count);
+  if (Ansi()) {
+    DrawResultsLetters();
+    for (int k = 0; k < count; ++k) DrawCardFace(45 + 3 * k, 6, dealer[k]);
+    CursorToMessages();
+  }
+  PadTo(text, kDealerTextWidth);
+  if (total > 21)
+    text += "`Bright red flashing` Bust``\n\r";
+  else if (total == 21)
+    text += TwentyOneText(dealer, count);
+  else
+    text += "\r\n";
+  PrintFixed(text);
+}
+
+// Settles each hand against the dealer's and shows it; the balance changes
+// here and only here.
+void SettleHands(const Round& round) {
+  const Card* dealer = shoe.dealer_cards.data();
+  const int dealer_count = DealerCount();
+  for (int j = 0; j < round.hands; ++j) {
+    const size_t h = static_cast<size_t>(j);
+    const Card* cards = round.cards[h].data();
+    const int count = round.count[h];
+    const int total = HandTotal(cards, count);
+    std::string text = CardsText(cards, count);
+    if (Ansi()) {
+      for (int k = 0; k < count; ++k) DrawCardFace(2 + 4 * k, 6 + 2 * j, cards[k]);
+      CursorToMessages();
+    }
+    PadTo(text, kHandTextWidth);
+
+    const HandResult result = SettleHand(cards, count, dealer, dealer_count);
+    uint32_t payout = 0;
+    switch (result) {
+      case HandResult::kPush:
+        text += " `Bright white`Push";
+        break;
+      case HandResult::kLost:
+        text += " `bright red`Lost";
+        break;
+      case HandResult::kWon:
+        payout = WinningPayout(cards, count, round.bet[h]);
+        text += Format("`Bright Magenta` Won! `bright yellow`$`Bright white`%u", payout);
+        break;
+    }
+    current_player.wealth = SettledBalance(current_player.wealth, result, round.bet[h], payout);
+    ShowHandLine(total, text + "\r\n");
+  }
+}
+
+// The results, shown node by node in seat order.
+void ShowResults(const Round& round) {
+  const bool first_seat = FirstSeat() == my_node;
+  if (first_seat) ShowChatLines();
+  PressAnyKey();
+  AdvanceLine();
+  NewScreen();
+  SetMessageArea(Ansi() ? 13 + 2 * (round.hands - 1) : 1);
+  CursorToMessages();
+  if (AnsiOrRip()) {
+    ShowScreen("ZEP_2");
+    od_printf(first_seat ? "\r\n\r\n" : "\n\r");
+  } else {
+    Print(std::string(first_seat ? "\r\n" : "\n\r") +
+          "`cyan`          ***     `bright white`Final Standings`cyan`     ***\n\r\r\n");
+  }
+  if (!first_seat) {
+    if (IsLastSeat()) WaitForTurn();
+    ShowChatLines();
+  }
+
+  ReadShoe();
+  ShowDealerResult();
+  SettleHands(round);
+
+  PassTurn();
+  if (!IsLastSeat()) {
+    WaitForTurn();
+    PassTurn();
+  }
+  ShowChatLines();
+  PressAnyKey();
+  AdvanceLine();
+}
+
+// One round from the bet to the results; false when the caller has left the
+// table.
+bool PlayRound(uint16_t& base_bet) {
+  // The balance after the last settlement is stored before anything else.
+  WritePlayerRecord(current_player, current_player.account, 1);
+  PrintShoeCounter();
+  AdvanceLine();
+  if (ShoeNeedsShuffle(shoe, players_seated) && IsLastSeat()) ShuffleShoe();
+
+  ReadTable(true);
+  if (!NodeAtTable()) {
+    WriteTable();
+    return false;
+  }
+  table.flags &= static_cast<uint8_t>(~kHandInProgress);
+  table.State(my_node) = kStateBetting;
+  table.Seat(my_node) = my_seat_value;
+  WriteTable();
+
+  const std::optional<uint16_t> bet = Bet(base_bet);
+  if (!bet) {
+    LeaveTable();
+    return false;
+  }
+
+  od_printf("\r\n");
+  NewScreen();
+  SetMessageArea(Ansi() ? 10 : 1);
+  CursorToMessages();
+  if (players_seated > 1)
+    Print("`Bright White`While waiting for your turn hit a key to chat or '`bright cyan`/?`bright white`' for the "
+          "command menu.\n\r");
+
+  base_bet = *bet;
+  Round round;
+  round.base_bet = base_bet;
+  round.count[0] = 2;
+  round.bet[0] = base_bet;
+  ReadTable(false);
+  BroadcastChat(Format("`Bright Magenta`%s`Magenta` bet $`Bright white`%u\r\n", Handle().c_str(), base_bet));
+
+  // Whether this node synchronises the hand is decided under the lock, so
+  // only one node of a hand becomes the synchronising node.
+  ReadTable(true);
+  if (HandHasSynchronizer())
+    SyncAsPlayer();
+  else
+    SyncAsDealer();
+
+  Deal(round);
+  PlayHands(round);
+  PlayDealer();
+  ShowResults(round);
+  return true;
+}
+
+}  // namespace
+
+void PlayTable() {
+  if (!JoinTable()) return;
+  uint16_t base_bet = game_settings.default_bet;
+  while (PlayRound(base_bet)) {
+  }
+}

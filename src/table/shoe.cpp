@@ -1,0 +1,287 @@
+// The shared shoe in ZEP_BJ.CRD: its encoding, this node's copy read from
+// and written back to the file, dealing a card, the shuffle, and the
+// start-up check of the file.
+//
+// ZEP_BJ.CRD, little-endian, no header, no padding, 24 + 104 * D bytes:
+//   0  u8        dealer_card_count (0..10)
+//   1  10 x u16  dealer_cards (0 the hole card, 1 the up card)
+//  21  u8        decks D (1..100)
+//  22  i16       position, the next card to deal (0..52 * D)
+//  24  52D x u16 cards, in dealing order
+// A file whose deck count is outside 1..100 or whose length is not the one
+// its deck count gives is damaged: it is never decoded, so nothing is read
+// past the 100 decks a copy can hold.
+#include <errno.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "doorkit/opendoor.h"
+#include "platform/platform.h"
+#include "shell/identity.h"
+#include "shell/settings.h"
+#include "shell/shared_file.h"
+#include "table/cards.h"
+#include "table/chat.h"
+#include "table/render.h"
+
+ShoeRecord shoe;
+
+namespace {
+
+constexpr size_t kDealerCountAt = 0;
+constexpr size_t kDealerCardsAt = 1;
+constexpr size_t kDecksAt = 21;
+constexpr size_t kPositionAt = 22;
+constexpr size_t kCardsAt = 24;
+static_assert(ShoeFileSize(1) == kCardsAt + 104 && ShoeFileSize(kMaxDecks) == 10424);
+
+constexpr uint16_t kReadFlags = 0;     // read only; others may read, nobody write
+constexpr uint16_t kWriteFlags = 257;  // create and write, exclusive, no truncation
+
+enum class ShoeRead { kRead, kNotRead, kDamaged };
+
+std::string ShoeFileName() { return game_folder + "ZEP_BJ.CRD"; }
+
+void PutU16(uint8_t* at, uint16_t value) {
+  at[0] = static_cast<uint8_t>(value & 0xff);
+  at[1] = static_cast<uint8_t>(value >> 8);
+}
+
+uint16_t GetU16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
+
+// The record's bytes, with the cards of `decks` decks.
+std::vector<uint8_t> EncodeShoe(const ShoeRecord& record, int decks) {
+  std::vector<uint8_t> bytes(ShoeFileSize(decks));
+  bytes[kDealerCountAt] = record.dealer_card_count;
+  for (int i = 0; i < kMaxDealerCards; ++i) PutU16(&bytes[kDealerCardsAt + 2 * i], record.dealer_cards[i]);
+  bytes[kDecksAt] = record.decks;
+  PutU16(&bytes[kPositionAt], static_cast<uint16_t>(record.position));
+  for (int i = 0; i < 52 * decks; ++i) PutU16(&bytes[kCardsAt + 2 * i], record.cards[i]);
+  return bytes;
+}
+
+// Fills the record from a file whose length has been checked against its
+// deck count.
+void DecodeShoe(const uint8_t* bytes, ShoeRecord& record) {
+  record.dealer_card_count = bytes[kDealerCountAt];
+  for (int i = 0; i < kMaxDealerCards; ++i) record.dealer_cards[i] = GetU16(&bytes[kDealerCardsAt + 2 * i]);
+  record.decks = bytes[kDecksAt];
+  record.position = static_cast<int16_t>(GetU16(&bytes[kPositionAt]));
+  for (int i = 0; i < 52 * record.decks; ++i) record.cards[i] = GetU16(&bytes[kCardsAt + 2 * i]);
+}
+
+void OpenFailed() {
+  od_printf("\n\r`bright red`Error opening ZEP_BJ.CRD\r\n");
+  od_log_write("Error opening ZEP_BJ.CRD");
+}
+
+// Reads up to `length` bytes; the count read, or -1 on an error.
+ssize_t ReadUpTo(int fd, uint8_t* buffer, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t got = read(fd, buffer + done, length - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// ReadShoe, telling the start-up check whether the file was damaged.
+ShoeRead ReadShoeFile() {
+  // One byte more than the largest shoe shows a file that is too long.
+  std::vector<uint8_t> bytes(ShoeFileSize(kMaxDecks) + 1);
+  const int fd = NOpen(ShoeFileName(), kReadFlags);
+  if (fd < 0) {
+    OpenFailed();
+    return ShoeRead::kNotRead;
+  }
+  const ssize_t length = ReadUpTo(fd, bytes.data(), bytes.size());
+  close(fd);
+  if (length < 0) {
+    od_log_write("Error reading ZEP_BJ.CRD");
+    return ShoeRead::kNotRead;
+  }
+  const size_t size = static_cast<size_t>(length);
+  const int decks = size > kDecksAt ? bytes[kDecksAt] : 0;
+  if (decks < 1 || decks > kMaxDecks || size != ShoeFileSize(decks)) {
+    od_log_write("ZEP_BJ.CRD is damaged (" + std::to_string(decks) + " decks in " +
+                 (size == bytes.size() ? "more than " + std::to_string(ShoeFileSize(kMaxDecks))
+                                       : std::to_string(size)) +
+                 " bytes); this node keeps its own copy of the shoe");
+    return ShoeRead::kDamaged;
+  }
+
+  DecodeShoe(bytes.data(), shoe);
+  // Other nodes index the copy with these: keep them inside it.
+  if (shoe.position < 0 || shoe.position > 52 * decks) {
+    od_log_write("ZEP_BJ.CRD position " + std::to_string(shoe.position) + " lies outside its " +
+                 std::to_string(52 * decks) + " cards; taken as the end of the shoe");
+    shoe.position = static_cast<int16_t>(52 * decks);
+  }
+  if (shoe.dealer_card_count > kMaxDealerCards) {
+    od_log_write("ZEP_BJ.CRD holds " + std::to_string(shoe.dealer_card_count) +
+                 " dealer's cards; taken as " + std::to_string(kMaxDealerCards));
+    shoe.dealer_card_count = kMaxDealerCards;
+  }
+  game_settings.shoe_decks = shoe.decks;
+  return ShoeRead::kRead;
+}
+
+// A card code that a shuffle can have put there: rank 2..14, suit 0..3.
+bool IsCard(Card card) { return CardRank(card) >= 2 && CardRank(card) <= 14 && CardSuit(card) <= 3; }
+
+// The shuffle line, on this caller's screen and to the other seated nodes.
+void AnnounceShuffle(int decks) {
+  const std::string text = "`Bright White`\r\nShuffling " + std::to_string(decks) + " Deck Shoe...";
+  od_printf("%s", text.c_str());
+  AdvanceLine();
+  BroadcastChat(text + "\r\n");
+}
+
+// A shoe of `decks` decks holding no card yet, with this shoe position.
+void MakeEmptyShoe(int decks, int position) {
+  shoe = ShoeRecord{};
+  shoe.decks = static_cast<uint8_t>(decks);
+  shoe.position = static_cast<int16_t>(position);
+  game_settings.shoe_decks = shoe.decks;
+}
+
+}  // namespace
+
+void ReadShoe() { ReadShoeFile(); }
+
+void WriteShoe() {
+  // The copy never holds more than 100 decks, whatever its count says.
+  const int decks = std::min<int>(shoe.decks, kMaxDecks);
+  const std::vector<uint8_t> bytes = EncodeShoe(shoe, decks);
+  const int fd = NOpen(ShoeFileName(), kWriteFlags);
+  if (fd < 0) {
+    OpenFailed();
+    return;
+  }
+  // The file must end with the record: a damaged file left longer would
+  // otherwise stay damaged for every reader, whatever is written.
+  if (!WriteAll(fd, bytes) || ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+    od_log_write("Error writing ZEP_BJ.CRD");
+  }
+  close(fd);
+}
+
+void ShuffleCards(ShoeRecord& record) {
+  const int decks = record.decks;
+  if (decks < 1 || decks > kMaxDecks) return;
+  const int count = 52 * decks;
+  // D fresh decks: ranks 2..ace, the four suits within each rank.
+  Card work[kMaxShoeCards];
+  for (int i = 0; i < count; ++i) work[i] = MakeCard(2 + (i % 52) / 4, i % 4);
+  Card* cards = record.cards.data();
+  for (int i = 0; i < count; ++i) {
+    int k = 0;
+    do {
+      k = RandomUpto(count - 1);
+    } while ((work[k] & 0xff) == 0);
+    cards[i] = work[k];
+    work[k] = static_cast<Card>(work[k] & 0xff00);  // rank 0 marks it taken
+  }
+}
+
+bool ShoeNeedsShuffle(const ShoeRecord& record, int players) {
+  return 52 * record.decks - 10 * players - 10 < record.position;
+}
+
+Card TakeCard(ShoeRecord& record, bool* reshuffled) {
+  const int size = 52 * std::min<int>(record.decks, kMaxDecks);
+  const bool empty =
+      record.position < 0 || record.position >= size || !IsCard(record.cards[record.position]);
+  if (empty) {
+    ShuffleCards(record);
+    record.position = 0;
+  }
+  if (reshuffled != nullptr) *reshuffled = empty;
+  if (size == 0) return 0;  // no decks at all: nothing to deal
+  return record.cards[record.position++];
+}
+
+Card TakeShoeCard() {
+  bool reshuffled = false;
+  const Card card = TakeCard(shoe, &reshuffled);
+  if (reshuffled) {
+    AnnounceShuffle(shoe.decks);
+    od_printf("\r\n");
+    AdvanceLine();
+  }
+  return card;
+}
+
+Card DrawCard() {
+  ReadShoe();
+  const Card card = TakeShoeCard();
+  WriteShoe();
+  return card;
+}
+
+void ShuffleShoe() {
+  ReadShoe();
+  AnnounceShuffle(shoe.decks);
+  ShuffleCards(shoe);
+  shoe.position = 0;
+  shoe.dealer_card_count = 0;
+  WriteShoe();
+  od_printf("\r\n");
+  AdvanceLine();
+}
+
+void PrepareShoeFile() {
+  const int wanted = game_settings.total_decks;
+  shoe.decks = game_settings.shoe_decks;
+  if (!platform::FileExists(ShoeFileName())) {
+    // Never dealt from: the first caller to sit at the empty table shuffles.
+    MakeEmptyShoe(wanted, 0);
+    WriteShoe();
+    return;
+  }
+  switch (ReadShoeFile()) {
+    case ShoeRead::kNotRead:
+      return;  // go on with this node's copy
+    case ShoeRead::kDamaged:
+      // An empty shoe: the next round, or the next caller to sit down,
+      // shuffles a new one.
+      od_log_write("ZEP_BJ.CRD made anew with " + std::to_string(wanted) + " decks");
+      platform::RemoveFile(ShoeFileName());
+      MakeEmptyShoe(wanted, 52 * wanted);
+      WriteShoe();
+      return;
+    case ShoeRead::kRead:
+      if (shoe.decks == wanted) return;
+      // The dealer's hand of a round under way stays; the shoe counts as
+      // used up, so that no card beyond the old shoe is dealt before the
+      // next shuffle.
+      platform::RemoveFile(ShoeFileName());
+      shoe.decks = static_cast<uint8_t>(wanted);
+      shoe.position = static_cast<int16_t>(52 * wanted);
+      game_settings.shoe_decks = shoe.decks;
+      WriteShoe();
+      return;
+  }
+}
+
+void PrintShoeCounter() {
+  od_printf("\r\n`Bright White`Shoe: %u/%u\r\n", static_cast<unsigned>(shoe.position),
+            static_cast<unsigned>(52 * shoe.decks));
+}

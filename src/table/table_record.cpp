@@ -1,0 +1,302 @@
+// The table record ZEP_BJ.DAT: its encoding, the whole-file lock under which
+// every node reads and changes it, its creation and opening, the release of
+// this node's seat, the start-up preparation of the table (settings checks,
+// shoe file, table file and the terminal's answer to the club symbol), and
+// the names shown for nodes and their states.
+//
+// The file is 3 + 3N bytes, little-endian: flags, turn_node, node_count (N),
+// N seats of two bytes (account number + 1, 0 = empty), N state bytes. A
+// file whose length is not exactly that for the N it states is damaged: its
+// bytes are never used, this node keeps its own copy, and the start-up
+// preparation makes the file anew.
+#include "table/table_record.h"
+
+#include <cstring>
+
+#include "doorkit/opendoor.h"
+#include "platform/platform.h"
+#include "shell/identity.h"
+#include "shell/screens.h"
+#include "shell/settings.h"
+#include "shell/shared_file.h"
+#include "table/cards.h"
+#include "table/render.h"
+#include "tournament/players.h"
+
+TableRecord table;
+int players_seated = 0;
+int my_node = 0;
+uint16_t my_seat_value = 0;
+bool no_serial_port = false;
+
+namespace {
+
+constexpr int kLockAttempts = 101;
+constexpr int kLockPauseMs = 30;
+constexpr int kMaxNodes = 255;
+constexpr size_t kLargestTableFile = TableFileSize(kMaxNodes);
+constexpr size_t kHeaderSize = 3;
+constexpr size_t kPresenceHeadSize = 36;
+
+// The descriptor of ZEP_BJ.DAT, kept from start-up until the door ends.
+int table_fd = -1;
+// A damaged file is reported once, not at every poll of a waiting loop.
+bool damage_reported = false;
+
+std::string TableFileName() { return game_folder + "ZEP_BJ.DAT"; }
+
+std::vector<uint8_t> EncodeTable(const TableRecord& record) {
+  const int nodes = record.node_count;
+  std::vector<uint8_t> bytes(TableFileSize(nodes), 0);
+  bytes[0] = record.flags;
+  bytes[1] = record.turn_node;
+  bytes[2] = record.node_count;
+  for (int k = 0; k < nodes; ++k) {
+    const size_t index = static_cast<size_t>(k);
+    const uint16_t seat = index < record.seats.size() ? record.seats[index] : 0;
+    bytes[kHeaderSize + 2 * index] = static_cast<uint8_t>(seat & 0xff);
+    bytes[kHeaderSize + 2 * index + 1] = static_cast<uint8_t>(seat >> 8);
+    bytes[kHeaderSize + 2 * static_cast<size_t>(nodes) + index] =
+        index < record.states.size() ? record.states[index] : 0;
+  }
+  return bytes;
+}
+
+// The record in exactly TableFileSize(N) bytes; false (and the record
+// untouched) for anything else.
+bool DecodeTable(const uint8_t* bytes, size_t size, TableRecord* record) {
+  if (size < kHeaderSize) return false;
+  const int nodes = bytes[2];
+  if (size != TableFileSize(nodes)) return false;
+  record->flags = bytes[0];
+  record->turn_node = bytes[1];
+  record->node_count = bytes[2];
+  record->seats.assign(static_cast<size_t>(nodes), 0);
+  record->states.assign(static_cast<size_t>(nodes), 0);
+  for (size_t k = 0; k < static_cast<size_t>(nodes); ++k) {
+    record->seats[k] = static_cast<uint16_t>(bytes[kHeaderSize + 2 * k] |
+                                             (bytes[kHeaderSize + 2 * k + 1] << 8));
+    record->states[k] = bytes[kHeaderSize + 2 * static_cast<size_t>(nodes) + k];
+  }
+  return true;
+}
+
+int CountSeated(const TableRecord& record) {
+  int seated = 0;
+  for (uint16_t seat : record.seats) seated += seat != 0 ? 1 : 0;
+  return seated;
+}
+
+// The whole-file lock, tried every 30 ms up to 101 times. A node that cannot
+// get it says so and carries on without it.
+void LockTable(int fd) {
+  for (int attempt = 1;; ++attempt) {
+    if (platform::LockWholeFile(fd)) return;
+    if (attempt == kLockAttempts) break;
+    od_sleep(kLockPauseMs);
+  }
+  od_printf("`Bright red`Error locking ZEP_BJ.DAT\r\n");
+  od_log_write("Error locking ZEP_BJ.DAT");
+}
+
+// The record from the file into this node's copy; false when the file is
+// damaged or unreadable, which leaves the copy as it was.
+bool LoadRecord(int fd) {
+  const int64_t length = platform::FileLength(fd);
+  uint8_t bytes[kLargestTableFile];
+  long got = -1;
+  if (length >= 0 && static_cast<uint64_t>(length) <= kLargestTableFile) {
+    got = platform::ReadAt(fd, 0, bytes, static_cast<size_t>(length));
+  }
+  if (got == length && DecodeTable(bytes, static_cast<size_t>(got), &table)) {
+    damage_reported = false;
+    return true;
+  }
+  if (!damage_reported) {
+    damage_reported = true;
+    const int stated = got >= static_cast<long>(kHeaderSize) ? bytes[2] : -1;
+    od_log_write("ZEP_BJ.DAT is damaged (" + std::to_string(length) + " bytes, " +
+                 std::to_string(stated) + " seats stated); its record is not used");
+  }
+  return false;
+}
+
+// ReadTable, telling whether the file held a sound record.
+bool ReadTableChecked(bool keep_lock) {
+  bool sound = false;
+  if (table_fd >= 0) {
+    LockTable(table_fd);
+    sound = LoadRecord(table_fd);
+    if (!keep_lock) platform::UnlockWholeFile(table_fd);
+  }
+  players_seated = CountSeated(table);
+  return sound;
+}
+
+// An empty table of the copy's node count: no flags, no turn, no seats.
+void ClearTableCopy() {
+  table.flags = 0;
+  table.turn_node = 0;
+  table.seats.assign(table.node_count, 0);
+  table.states.assign(table.node_count, 0);
+  players_seated = 0;
+}
+
+[[noreturn]] void TableFileFailure(const char* text, const char* log_text) {
+  od_printf("%s", text);
+  PressAnyKey();
+  AdvanceLine();
+  od_log_write(log_text);
+  od_exit(1, false);
+}
+
+// The first settings fault in the order the sysop is told about them, or
+// nullptr when the table can be played with these settings.
+const char* SettingsFault(const GameSettings& settings) {
+  if (settings.total_decks == 0 || settings.total_decks > kMaxDecks) {
+    return "Invalid number of decks in ZEP_BJ.CFG\r\n";
+  }
+  if (settings.max_bet == 0) return "Invalid max bet in ZEP_BJ.CFG\r\n";
+  if (settings.min_bet > settings.max_bet) return "Invalid min bet in ZEP_BJ.CFG\r\n";
+  if (settings.default_bet > settings.max_bet || settings.default_bet < settings.min_bet) {
+    return "Invalid default bet in ZEP_BJ.CFG\r\n";
+  }
+  return nullptr;
+}
+
+void CheckTableSettings() {
+  const char* fault = SettingsFault(game_settings);
+  if (fault == nullptr) return;
+  od_printf("%s", fault);
+  od_get_key(true);
+  od_exit(1, false);
+}
+
+// The club symbol is character 5, ENQ: a terminal with an answerback string
+// replies to it. Such a caller plays with suit letters instead.
+void TestClubSymbol() {
+  od_clear_keybuffer();
+  od_putch(5);
+  od_sleep(500);
+  if (od_get_key(false) == 0) return;
+  while (od_get_key(false) != 0) {
+  }
+  od_printf("\r\n`Bright red flashing`*** ATTENTION ***`Bright white`\r\n");
+  od_printf("\r\n%s uses Ctrl-E (ENQ) for the 'club' card symbol.", kProgramName);
+  od_printf("\r\nYour terminal responded to this control character with an answerback string.");
+  od_printf(
+      "\r\nYou will need to disable all Ctrl-E (ENQ) answerback strings (Including \r\n"
+      "Compuserve Quick B transfers) if you wish to toggle card symbols on.\r\n\r\n");
+  card_symbols = false;
+  od_get_key(true);
+}
+
+}  // namespace
+
+bool NodeAtTable() {
+  const size_t node = static_cast<size_t>(my_node);
+  return my_node >= 1 && my_node <= table.node_count && node <= table.seats.size() &&
+         node <= table.states.size();
+}
+
+// Written under the lock, and cut to its exact length: a table made for
+// fewer nodes than the file held before must not keep the old tail.
+void CreateTableFile() {
+  ClearTableCopy();
+  const int fd = platform::OpenShared(TableFileName(), true);
+  if (fd < 0) TableFileFailure("Error creating ZEP_BJ.DAT\r\n", "Error creating ZEP_BJ.DAT");
+  LockTable(fd);
+  const std::vector<uint8_t> bytes = EncodeTable(table);
+  const bool written = platform::WriteAt(fd, 0, bytes.data(), bytes.size()) &&
+                       platform::CutFile(fd, static_cast<int64_t>(bytes.size()));
+  platform::CloseShared(fd);  // the lock goes with the descriptor
+  if (!written) TableFileFailure("Error creating ZEP_BJ.DAT\r\n", "Error creating ZEP_BJ.DAT");
+}
+
+void OpenTableFile() {
+  CloseTableFile();
+  table_fd = platform::OpenShared(TableFileName(), false);
+  if (table_fd < 0) TableFileFailure("Error opening ZEP_BJ.DAT\r\n", "Error opening ZEP_BJ.DAT");
+}
+
+void CloseTableFile() {
+  platform::CloseShared(table_fd);
+  table_fd = -1;
+}
+
+void ReadTable(bool keep_lock) { ReadTableChecked(keep_lock); }
+
+void WriteTable() {
+  if (table_fd < 0) return;
+  const std::vector<uint8_t> bytes = EncodeTable(table);
+  if (!platform::WriteAt(table_fd, 0, bytes.data(), bytes.size())) {
+    od_log_write("Error writing ZEP_BJ.DAT");
+  }
+  platform::UnlockWholeFile(table_fd);
+}
+
+void LeaveSeat() {
+  ReadTable(true);
+  if (NodeAtTable()) table.Seat(my_node) = 0;
+  WriteTable();
+}
+
+// Part of the exit clean-up, also after a hang-up: it only touches the file.
+void LeaveTableAtExit() {
+  if (signed_on && table_fd >= 0 && NodeAtTable()) LeaveSeat();
+}
+
+void PrepareTable() {
+  card_symbols = true;
+  my_node = od_control.od_node;
+  my_seat_value = static_cast<uint16_t>(current_player.account + 1);
+  no_serial_port = od_control.port == -1;
+
+  CheckTableSettings();
+  PrepareShoeFile();
+
+  const uint8_t nodes = game_settings.total_nodes;
+  if (!platform::FileExists(TableFileName())) {
+    table.node_count = nodes;
+    CreateTableFile();
+  }
+  OpenTableFile();
+  const bool sound = ReadTableChecked(false);
+  // Another node count in the settings (or a damaged file) empties the table.
+  if (!sound || table.node_count != nodes) {
+    CloseTableFile();
+    table.node_count = nodes;
+    CreateTableFile();
+    OpenTableFile();
+  }
+
+  TestClubSymbol();
+}
+
+const char* StateName(int state) {
+  switch (state) {
+    case kStateBetting:
+      return "betting";
+    case kStateWaitingForTurn:
+      return "waiting for turn";
+    case kStatePlaying:
+      return "playing";
+    case kStateSynchronizing:
+      return "synchronizing";
+    case kStateSynchronizingDealer:
+      return "synchronizing (dealer)";
+  }
+  return "UNKNOWN";
+}
+
+// The presence file starts with the player's record, handle first; the
+// handle ends at its NUL or, in a damaged file, at the 36th byte.
+std::string NodeHandle(int node) {
+  const int fd = NOpen(PresenceFileName(node), O_READ_ONLY);
+  if (fd < 0) return "Unknown";
+  char head[kPresenceHeadSize] = {};
+  const long got = platform::ReadAt(fd, 0, head, sizeof head);
+  platform::CloseShared(fd);
+  if (got < 0) return "Unknown";
+  return std::string(head, strnlen(head, static_cast<size_t>(got)));
+}

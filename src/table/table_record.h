@@ -1,0 +1,68 @@
+// The table record in ZEP_BJ.DAT: who sits where, what each node is doing,
+// whose turn it is and whether a hand is under way; and the whole-file lock
+// under which every node reads and changes it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum NodeState : uint8_t {
+  kStateBetting = 0,
+  kStateWaitingForTurn = 1,
+  kStatePlaying = 2,
+  kStateSynchronizing = 3,
+  kStateSynchronizingDealer = 4,
+};
+
+inline constexpr uint8_t kHandInProgress = 0x01;  // bit of flags
+
+// 3 + 3N bytes, little-endian: flags, turn_node, node_count, N seats (u16:
+// account number + 1, 0 = empty), N states.
+struct TableRecord {
+  uint8_t flags = 0;
+  uint8_t turn_node = 0;   // 1..N, 0 = nobody
+  uint8_t node_count = 0;  // N
+  std::vector<uint16_t> seats;
+  std::vector<uint8_t> states;
+
+  bool HandInProgress() const { return (flags & kHandInProgress) != 0; }
+  // Seat and state of node k (1..N); callers check the range first.
+  uint16_t& Seat(int node) { return seats[static_cast<size_t>(node - 1)]; }
+  uint8_t& State(int node) { return states[static_cast<size_t>(node - 1)]; }
+  bool Seated(int node) const {
+    return node >= 1 && node <= node_count && seats[static_cast<size_t>(node - 1)] != 0;
+  }
+};
+
+constexpr size_t TableFileSize(int nodes) { return 3 + 3 * static_cast<size_t>(nodes); }
+
+// This node's copy of the record, refreshed by every ReadTable.
+extern TableRecord table;
+extern int players_seated;      // seats taken in the copy
+extern int my_node;             // the kit's node number
+extern uint16_t my_seat_value;  // the signed-on player's account number + 1
+// The kit has no serial port (it runs on a socket, stdio or the console):
+// the hidden exit key of the command menu works.
+extern bool no_serial_port;
+
+// True when this node has a seat in the record (its number lies in 1..N).
+// A node outside that range is kept away from the table.
+bool NodeAtTable();
+
+// ZEP_BJ.DAT for the node count of this node's copy, every seat and state
+// empty; then the descriptor this node keeps for its visit. Each ends the
+// door when the file cannot be created or opened.
+void CreateTableFile();
+void OpenTableFile();
+// Gives up this node's descriptor (and with it any lock it holds).
+void CloseTableFile();
+
+void ReadTable(bool keep_lock);
+void WriteTable();
+void LeaveSeat();
+void LeaveTableAtExit();
+void PrepareTable();
+const char* StateName(int state);
+std::string NodeHandle(int node);

@@ -1,0 +1,184 @@
+// Keeping the nodes in step. At the start of each hand one node, the
+// synchronising node, waits until every other seated node has reached the
+// synchronisation, gives the turn to the first seat and sets everybody
+// "playing". From then on the turn token turn_node passes from seat to seat
+// in node order. Every wait polls the table record every 100 ms, lets the
+// caller chat meanwhile, and gives up after more than 300 seconds.
+//
+// A node without a seat in the record (its number is 0 or above the node
+// count) never changes the table and never waits for it.
+#include "table/turns.h"
+
+#include <cstdint>
+
+#include "doorkit/opendoor.h"
+#include "platform/platform.h"
+#include "table/chat.h"
+#include "table/render.h"
+#include "table/table_record.h"
+
+namespace {
+
+constexpr int kPollMs = 100;
+constexpr int64_t kWaitLimitSeconds = 300;
+constexpr char kDealingText[] = "`Bright white`Dealing...\r\n``";
+
+// This node's seat in the copy; 0 when it has none in the record.
+uint16_t MySeat() { return NodeAtTable() ? table.Seat(my_node) : 0; }
+
+uint8_t MyState() { return NodeAtTable() ? table.State(my_node) : uint8_t{kStateBetting}; }
+
+void SetMyState(uint8_t state) {
+  if (NodeAtTable()) table.State(my_node) = state;
+}
+
+bool TimedOut(int64_t start) { return platform::WallSeconds() - start > kWaitLimitSeconds; }
+
+// One round of a waiting loop: the caller's key or the chat lines, the
+// pause, and a fresh look at the table.
+void Poll() {
+  HandleWaitingKey();
+  od_sleep(kPollMs);
+  ReadTable(false);
+}
+
+// A node whose seat was cleared while it waits (the table file was made
+// anew, say) takes it back and goes on.
+void RestoreSeatIfCleared() {
+  if (!NodeAtTable() || MySeat() != 0) return;
+  ReadTable(true);
+  if (NodeAtTable()) table.Seat(my_node) = my_seat_value;
+  WriteTable();
+}
+
+// A seated node other than this one that has not reached the synchronisation.
+bool SomebodyNotSynchronizing() {
+  for (int node = 1; node <= table.node_count; ++node) {
+    if (node != my_node && table.Seated(node) && table.State(node) != kStateSynchronizing) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The seated node after `from` in node order, wrapping around; 0 when there
+// is none. A turn number beyond the table (from a damaged file) wraps too.
+int NextSeatAfter(int from) {
+  for (int node = from + 1; node <= table.node_count; ++node) {
+    if (table.Seated(node)) return node;
+  }
+  for (int node = 1; node < from && node <= table.node_count; ++node) {
+    if (table.Seated(node)) return node;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// Called with the table lock held; the lock goes with the state written here.
+void SyncAsDealer() {
+  SetMyState(kStateSynchronizingDealer);
+  WriteTable();
+  if (!NodeAtTable()) return;
+
+  const int64_t start = platform::WallSeconds();
+  ReadTable(false);
+  while (players_seated > 0 && SomebodyNotSynchronizing()) {
+    Poll();
+    RestoreSeatIfCleared();
+    if (TimedOut(start)) {
+      od_printf("\r\nsyncdealer: timeout\r\n");
+      break;
+    }
+  }
+
+  ReadTable(true);
+  if (NodeAtTable()) {
+    table.flags |= kHandInProgress;
+    table.turn_node = static_cast<uint8_t>(FirstSeat());
+  }
+  WriteTable();
+
+  ShowChatLines();
+  od_printf("%s", kDealingText);
+  BroadcastChat(kDealingText);
+
+  ReadTable(true);
+  if (NodeAtTable()) {
+    for (int node = 1; node <= table.node_count; ++node) {
+      if (table.Seated(node)) table.State(node) = kStatePlaying;
+    }
+  }
+  WriteTable();
+}
+
+// Called with the table lock held, like SyncAsDealer. The wait ends when the
+// synchronising node sets this node "playing".
+void SyncAsPlayer() {
+  SetMyState(kStateSynchronizing);
+  WriteTable();
+  if (!NodeAtTable()) return;
+
+  const int64_t start = platform::WallSeconds();
+  while (MySeat() != 0 && MyState() == kStateSynchronizing) {
+    Poll();
+    RestoreSeatIfCleared();
+    if (TimedOut(start)) {
+      od_printf("\r\nsyncplayer: timeout\r\n");
+      return;
+    }
+  }
+}
+
+void WaitForTurn() {
+  if (!NodeAtTable()) return;
+  const int64_t start = platform::WallSeconds();
+  ReadTable(true);
+  SetMyState(kStateWaitingForTurn);
+  WriteTable();
+
+  while (table.turn_node != my_node) {
+    Poll();
+    // The node holding the turn has left: the turn moves on past its seat.
+    if (table.turn_node != 0 && !table.Seated(table.turn_node)) PassTurn();
+    RestoreSeatIfCleared();
+    if (TimedOut(start)) {
+      od_printf("\r\nwaitturn: timeout\r\n");
+      AdvanceLine();
+      break;
+    }
+  }
+
+  ReadTable(true);
+  SetMyState(kStatePlaying);
+  WriteTable();
+}
+
+void PassTurn() {
+  ReadTable(true);
+  if (NodeAtTable()) {
+    if ((table.turn_node == 0 || players_seated == 1) && MySeat() != 0) {
+      table.turn_node = static_cast<uint8_t>(my_node);
+    } else {
+      table.turn_node = static_cast<uint8_t>(NextSeatAfter(table.turn_node));
+    }
+  }
+  WriteTable();
+}
+
+bool IsLastSeat() {
+  ReadTable(false);
+  if (!NodeAtTable()) return false;
+  if (players_seated == 1 && MySeat() != 0) return true;
+  for (int node = my_node + 1; node <= table.node_count; ++node) {
+    if (table.Seated(node)) return false;
+  }
+  return true;
+}
+
+int FirstSeat() {
+  for (int node = 1; node <= table.node_count; ++node) {
+    if (table.Seated(node)) return node;
+  }
+  return 0;
+}

@@ -1,0 +1,12 @@
+// Keeping the nodes in step: one node synchronises each hand, then a turn
+// token passes from seat to seat in node order. Every wait polls the table
+// record every 100 ms and gives up after 300 seconds.
+#pragma once
+
+void SyncAsDealer();
+void SyncAsPlayer();
+void WaitForTurn();
+void PassTurn();
+bool IsLastSeat();
+// The lowest seated node of the current copy; 0 when nobody sits.
+int FirstSeat();

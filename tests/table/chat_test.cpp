@@ -1,0 +1,346 @@
+// The chat inboxes CHATLINE.<node> (appending, showing and emptying them),
+// and the keys of a waiting caller: the chat line, the "/" command menu
+// with help, list, whisper and the hidden exit key.
+#include "table/chat.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "doorkit/kit.h"
+#include "doorkit/opendoor.h"
+#include "doorkit/testing.h"
+#include "shell/identity.h"
+#include "shell/settings.h"
+#include "table/render.h"
+#include "table/table_record.h"
+#include "tournament/players.h"
+
+namespace {
+
+using doorkit::Emulation;
+
+// A test that ends the door where it should not (a hang-up because it read
+// more keys than were typed, or an exit of the code under test) fails with
+// its own exit code instead of passing silently with the door's code 0.
+bool exit_expected = false;
+void FailUnexpectedExit() {
+  if (!exit_expected || doorkit::kit().hung_up) _exit(97);
+}
+
+// A game folder with a four-seat table: this node is 1 (Ann, betting), node
+// 2 is empty, node 3 is Bob (playing) and node 4 is Cy (waiting for turn).
+// The caller has a plain terminal, so the output is the bare text.
+class ChatTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/tablewin-chat-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir_ = name;
+    old_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    saved_control_ = od_control;
+    od_control.od_logfile = true;
+    od_control.od_logging_disabled = false;
+    od_control.od_logfile_name = dir_ + "/test.log";
+    od_control.od_before_exit = FailUnexpectedExit;
+    exit_expected = false;
+    doorkit::UseMemoryLink(Emulation::kPlain);
+    SetMessageArea(1);
+    card_symbols = true;
+    no_serial_port = false;
+    game_settings.total_nodes = 4;
+    my_node = 1;
+    current_player = PlayerRecord();
+    current_player.SetHandle("Ann");
+    PutShoe(1, 7);
+    SeatTable({1, 0, 5, 9}, {kStateBetting, 0, kStatePlaying, kStateWaitingForTurn});
+    Presence(1, "Ann");
+    Presence(3, "Bob");
+    Presence(4, "Cy");
+  }
+
+  void TearDown() override {
+    CloseTableFile();
+    od_control = saved_control_;
+    card_symbols = true;
+    SetMessageArea(1);
+    std::filesystem::current_path(old_cwd_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  // ZEP_BJ.DAT with these seats and states, opened and read as the table
+  // code does at start-up.
+  static void SeatTable(const std::vector<uint16_t>& seats, const std::vector<uint8_t>& states) {
+    std::string bytes = {0, 0, static_cast<char>(seats.size())};
+    for (uint16_t seat : seats) {
+      bytes += static_cast<char>(seat & 0xff);
+      bytes += static_cast<char>(seat >> 8);
+    }
+    for (uint8_t state : states) bytes += static_cast<char>(state);
+    Put("ZEP_BJ.DAT", bytes);
+    CloseTableFile();
+    OpenTableFile();
+    ReadTable(false);
+  }
+
+  // ZEP_BJ.CRD of one deck dealt up to a position.
+  static void PutShoe(int decks, int position) {
+    std::string bytes(ShoeFileSize(decks), '\0');
+    bytes[21] = static_cast<char>(decks);
+    bytes[22] = static_cast<char>(position & 0xff);
+    bytes[23] = static_cast<char>(position >> 8);
+    Put("ZEP_BJ.CRD", bytes);
+  }
+
+  // ONLINE.<node>: the head of the player's record, handle first.
+  static void Presence(int node, const std::string& handle) {
+    std::string head(36, '\0');
+    head.replace(0, handle.size(), handle);
+    Put("ONLINE." + std::to_string(node), head);
+  }
+
+  static void Put(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  static std::string Get(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+  static void RemoveInboxes() {
+    for (int node = 1; node <= 5; ++node) std::filesystem::remove("CHATLINE." + std::to_string(node));
+  }
+  std::string Log() const { return Get(dir_ + "/test.log"); }
+
+  std::string dir_;
+  std::filesystem::path old_cwd_;
+  ODControl saved_control_;
+};
+
+TEST_F(ChatTest, ItemsAppendedAreShownOnceEachWithALineAdvance) {
+  my_node = 3;
+  AppendChatLine("`Bright cyan`Ann`cyan` bets $200\r\n", 3);
+  AppendChatLine("Dealing...\r\n", 3);
+  EXPECT_EQ(Get("CHATLINE.3"), "`Bright cyan`Ann`cyan` bets $200\r\n~Dealing...\r\n~");
+
+  ShowChatLines();
+  EXPECT_EQ(doorkit::TakeOutput(), "Ann bets $200\r\nDealing...\r\n");
+  EXPECT_EQ(current_row, 3);
+  ASSERT_TRUE(Exists("CHATLINE.3"));
+  EXPECT_EQ(std::filesystem::file_size("CHATLINE.3"), 0u);
+
+  // Nothing new: nothing shown.
+  ShowChatLines();
+  EXPECT_EQ(doorkit::TakeOutput(), "");
+  EXPECT_EQ(current_row, 3);
+}
+
+TEST_F(ChatTest, InboxSplitsAtRunsOfTildes) {
+  struct Case {
+    std::string file;
+    std::string shown;
+    int lines;
+  } cases[] = {
+      {"Bob says \"a~b\"\r\n~", "Bob says \"a" "b\"\r\n", 2},  // a "~" typed into a chat line
+      {"one\r\n~~~two\r\n~", "one\r\ntwo\r\n", 2},
+      {"~~~", "", 0},
+      {"no end mark", "no end mark", 1},
+      {"~lead\r\n~", "lead\r\n", 1},
+  };
+  for (const Case& c : cases) {
+    Put("CHATLINE.1", c.file);
+    SetMessageArea(1);
+    ShowChatLines();
+    EXPECT_EQ(doorkit::TakeOutput(), c.shown) << c.file;
+    EXPECT_EQ(current_row, 1 + c.lines) << c.file;
+    EXPECT_EQ(Get("CHATLINE.1"), "") << c.file;
+  }
+}
+
+TEST_F(ChatTest, MissingInboxShowsNothingAndStaysMissing) {
+  ShowChatLines();
+  EXPECT_EQ(doorkit::TakeOutput(), "");
+  EXPECT_EQ(current_row, 1);
+  EXPECT_FALSE(Exists("CHATLINE.1"));
+}
+
+TEST_F(ChatTest, DealtCardsShowLettersWhenSymbolsAreOff) {
+  const std::string dealt = "`Bright cyan`Bob`cyan` was dealt: " + CardName(MakeCard(14, 2)) + "\r\n";
+  for (bool symbols : {true, false}) {
+    card_symbols = symbols;
+    AppendChatLine(dealt, 1);
+    ShowChatLines();
+    EXPECT_EQ(doorkit::TakeOutput(), symbols ? "Bob was dealt:  A\x05\r\n" : "Bob was dealt:  AC\r\n");
+  }
+}
+
+TEST_F(ChatTest, NodesAbove127KeepTheirNumberInTheFileName) {
+  my_node = 200;
+  AppendChatLine("hello\r\n", 200);
+  EXPECT_EQ(Get("CHATLINE.200"), "hello\r\n~");
+  ShowChatLines();
+  EXPECT_EQ(doorkit::TakeOutput(), "hello\r\n");
+  EXPECT_EQ(Get("CHATLINE.200"), "");
+}
+
+TEST_F(ChatTest, AppendThatCannotOpenSaysSoAndLosesOnlyThatItem) {
+  std::filesystem::create_directory("CHATLINE.3");
+  AppendChatLine("lost\r\n", 3);
+  AppendChatLine("kept\r\n", 4);
+  EXPECT_EQ(doorkit::TakeOutput(), "\r\nError opening/creating .\\CHATLINE.3\r\n");
+  EXPECT_EQ(current_row, 2);
+  EXPECT_NE(Log().find("Error opening/creating chat file"), std::string::npos);
+  EXPECT_EQ(Get("CHATLINE.4"), "kept\r\n~");
+}
+
+TEST_F(ChatTest, BroadcastReachesTheOtherSeatedNodesOnly) {
+  BroadcastChat("Dealing...\r\n");
+  EXPECT_FALSE(Exists("CHATLINE.1"));
+  EXPECT_FALSE(Exists("CHATLINE.2"));
+  EXPECT_EQ(Get("CHATLINE.3"), "Dealing...\r\n~");
+  EXPECT_EQ(Get("CHATLINE.4"), "Dealing...\r\n~");
+}
+
+TEST_F(ChatTest, WaitingWithoutAKeyShowsTheInbox) {
+  Put("CHATLINE.1", "Bob hits\r\n~");
+  HandleWaitingKey();
+  EXPECT_EQ(doorkit::TakeOutput(), "Bob hits\r\n");
+  EXPECT_EQ(Get("CHATLINE.1"), "");
+}
+
+TEST_F(ChatTest, OtherKeysOpenTheChatPrompt) {
+  const std::string said = "`Bright Magenta`Ann `Magenta`says \"`Bright Magenta`hi all`Magenta`\"\r\n~";
+  struct Case {
+    std::string keys;
+    bool sent;
+  } cases[] = {
+      {"xhi all\r", true},
+      {"x\r", false},     // an empty line sends nothing
+      {"/|hi all\r", true},
+      {"/%hi all\r", true},  // the hidden key without effect: there is a serial port
+  };
+  for (const Case& c : cases) {
+    RemoveInboxes();
+    Put("CHATLINE.1", "Cy stands\r\n~");
+    doorkit::TypeKeys(c.keys);
+    HandleWaitingKey();
+    const std::string output = doorkit::TakeOutput();
+    const std::string menu = c.keys[0] == '/' ? "W)hisper, L)ist players, ?) Help: " : "";
+    if (c.sent) {
+      EXPECT_EQ(output, menu + "Enter chat line: hi all\r\nCy stands\r\n") << c.keys;
+      EXPECT_EQ(Get("CHATLINE.3"), said) << c.keys;
+      EXPECT_EQ(Get("CHATLINE.4"), said) << c.keys;
+    } else {
+      EXPECT_EQ(output, menu + "Enter chat line: \r\n") << c.keys;
+      EXPECT_FALSE(Exists("CHATLINE.3")) << c.keys;
+      EXPECT_EQ(Get("CHATLINE.1"), "Cy stands\r\n~") << c.keys;
+    }
+    EXPECT_FALSE(Exists("CHATLINE.2")) << c.keys;
+  }
+}
+
+TEST_F(ChatTest, HiddenKeyEndsTheDoorOnlyWithoutASerialPort) {
+  no_serial_port = true;
+  EXPECT_EXIT(
+      {
+        exit_expected = true;
+        // Were the key ignored, the chat prompt would take the line.
+        doorkit::TypeKeys("/%hi\r");
+        HandleWaitingKey();
+        _exit(3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ChatTest, MenuHelpAndEnter) {
+  doorkit::TypeKeys("/?");
+  HandleWaitingKey();
+  EXPECT_EQ(doorkit::TakeOutput(),
+            "W)hisper, L)ist players, ?) Help: "
+            "\r\n? This help screen\r\nList players in current game\r\nWhisper to another player\r\n");
+  EXPECT_EQ(current_row, 1 + 5);
+
+  SetMessageArea(1);
+  doorkit::TypeKeys("/\r");
+  HandleWaitingKey();
+  EXPECT_EQ(doorkit::TakeOutput(), "W)hisper, L)ist players, ?) Help: \n\r");
+  EXPECT_EQ(current_row, 1 + 2);
+}
+
+TEST_F(ChatTest, ListShowsSeatedNodesTheirStatesAndTheShoe) {
+  doorkit::TypeKeys("/l");
+  HandleWaitingKey();
+  EXPECT_EQ(doorkit::TakeOutput(),
+            "W)hisper, L)ist players, ?) Help: "
+            "\r\n"
+            "Node  1: Ann betting\r\n"
+            "Node  3: Bob playing\r\n"
+            "Node  4: Cy waiting for turn\r\n"
+            "\r\nShoe: 7/52\r\n");
+  EXPECT_EQ(current_row, 1 + 6);
+
+  SeatTable({0, 0, 0, 0}, {0, 0, 0, 0});
+  ListPlayers();
+  EXPECT_EQ(doorkit::TakeOutput(), "\r\nNo game in progress\r\n");
+}
+
+TEST_F(ChatTest, WhisperGoesToOneSeatedOtherNodeOrIsAnInvalidNode) {
+  const std::string listing = "\r\nNode  1: Ann betting\r\nNode  3: Bob playing\r\nNode  4: Cy waiting for turn\r\n";
+  struct Case {
+    std::string node;     // as typed
+    std::string message;  // typed when asked
+    int to;               // 0: invalid node
+  } cases[] = {
+      {"3", "psst", 3},
+      {"", "psst", 4},  // no number: the highest node
+      {"03", "", 3},    // an empty message is sent too
+      {"1", "", 0},     // this node
+      {"2", "", 0},     // an empty seat
+      {"0", "", 0},
+      {"5", "", 0},           // above the table's nodes
+      {"65539", "", 0},       // would be node 3 in 16 bits
+      {"4294967299", "", 0},  // would be node 3 in 32 bits
+  };
+  for (const Case& c : cases) {
+    RemoveInboxes();
+    SetMessageArea(1);
+    doorkit::TypeKeys("/w" + c.node + "\r" + (c.to != 0 ? c.message + "\r" : ""));
+    HandleWaitingKey();
+    const std::string output = doorkit::TakeOutput();
+    const std::string asked = "W)hisper, L)ist players, ?) Help: " + listing + "\r\nWhich node: " + c.node + "\r\n";
+    if (c.to != 0) {
+      EXPECT_EQ(output, asked + "\r\nMessage: " + c.message + "\r\n") << c.node;
+      EXPECT_EQ(Get("CHATLINE." + std::to_string(c.to)),
+                "`Bright Magenta`Ann `Magenta`whispers \"`Bright Cyan`" + c.message + "`Magenta`\"\r\n~")
+          << c.node;
+      EXPECT_EQ(current_row, 1 + 5) << c.node;
+    } else {
+      EXPECT_EQ(output, asked + "\r\nInvalid node.\r\n") << c.node;
+      EXPECT_EQ(current_row, 1 + 6) << c.node;
+    }
+    for (int node = 1; node <= 4; ++node) {
+      if (node != c.to) {
+        EXPECT_FALSE(Exists("CHATLINE." + std::to_string(node))) << c.node << " to " << node;
+      }
+    }
+  }
+}
+
+TEST_F(ChatTest, WhisperWithoutANumberToAnEmptyHighestSeatIsInvalid) {
+  SeatTable({1, 0, 5, 0}, {0, 0, 0, 0});
+  doorkit::TypeKeys("/s\r");
+  HandleWaitingKey();
+  const std::string output = doorkit::TakeOutput();
+  EXPECT_NE(output.find("Which node: \r\n\r\nInvalid node.\r\n"), std::string::npos) << output;
+  EXPECT_FALSE(Exists("CHATLINE.4"));
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// A fresh game folder for tests of the table record and the turns: the test
+// runs in an empty temporary folder, the kit talks to memory (a caller who
+// stays on the line without typing), the log goes to a file the test reads,
+// and the wall clock can be moved on by the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "doorkit/opendoor.h"
+#include "doorkit/testing.h"
+#include "platform/platform.h"
+#include "shell/identity.h"
+#include "shell/settings.h"
+#include "table/table_record.h"
+
+namespace {
+
+// A wall clock that moves on by `fake_step` seconds each time it is read.
+int64_t fake_now = 1'000'000;
+int64_t fake_step = 0;
+int64_t FakeClock() { return fake_now += fake_step; }
+
+class TableFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/tablewin-table-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir_ = name;
+    old_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    saved_control_ = od_control;
+    saved_settings_ = game_settings;
+    doorkit::UseMemoryLink(doorkit::Emulation::kPlain);
+    doorkit::StayConnected();
+    od_control.od_logfile = true;
+    od_control.od_logging_disabled = false;
+    od_control.od_logfile_name = dir_ + "/test.log";
+    game_folder = ".\\";
+    card_symbols = true;
+    signed_on = false;
+    CloseTableFile();
+    table = TableRecord();
+    players_seated = 0;
+    my_node = 0;
+    my_seat_value = 0;
+  }
+
+  void TearDown() override {
+    CloseTableFile();
+    signed_on = false;
+    platform::SetWallClockForTests(nullptr);
+    od_control = saved_control_;
+    game_settings = saved_settings_;
+    std::filesystem::current_path(old_cwd_);
+    std::filesystem::remove_all(dir_);
+  }
+
+ public:
+  // The bytes of a table file, written here by hand rather than by the code
+  // under test: flags, turn, N, seats (little-endian), states.
+  static std::string TableBytes(int nodes, int turn, const std::vector<std::pair<int, uint16_t>>& seats,
+                                const std::vector<std::pair<int, uint8_t>>& states = {}, uint8_t flags = 0) {
+    std::string bytes(3 + 3 * static_cast<size_t>(nodes), '\0');
+    bytes[0] = static_cast<char>(flags);
+    bytes[1] = static_cast<char>(turn);
+    bytes[2] = static_cast<char>(nodes);
+    for (auto [node, value] : seats) {
+      bytes[3 + 2 * static_cast<size_t>(node - 1)] = static_cast<char>(value & 0xff);
+      bytes[4 + 2 * static_cast<size_t>(node - 1)] = static_cast<char>(value >> 8);
+    }
+    for (auto [node, state] : states) {
+      bytes[3 + 2 * static_cast<size_t>(nodes) + static_cast<size_t>(node - 1)] = static_cast<char>(state);
+    }
+    return bytes;
+  }
+
+  static void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+  }
+
+  static std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+ protected:
+  // This node sits at a table written as the bytes say, as after start-up.
+  void SitAt(const std::string& bytes, int node, uint16_t seat_value = 0) {
+    WriteFile("ZEP_BJ.DAT", bytes);
+    my_node = node;
+    my_seat_value = seat_value;
+    OpenTableFile();
+    ReadTable(false);
+  }
+
+  // The table as stored now, read afresh.
+  TableRecord Stored() {
+    ReadTable(false);
+    return table;
+  }
+
+  void MoveClockEachRead(int64_t seconds) {
+    fake_step = seconds;
+    platform::SetWallClockForTests(FakeClock);
+  }
+
+  // Nobody holds the table lock: every read-change-write was finished.
+  static bool LockIsFree() {
+    const int fd = platform::OpenShared("ZEP_BJ.DAT", false);
+    const bool locked = platform::LockWholeFile(fd);
+    platform::CloseShared(fd);
+    return locked;
+  }
+
+  std::string Log() const { return ReadFile(dir_ + "/test.log"); }
+
+  std::string dir_;
+  std::filesystem::path old_cwd_;
+  ODControl saved_control_;
+  GameSettings saved_settings_;
+};
+
+}  // namespace

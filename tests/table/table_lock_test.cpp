@@ -1,0 +1,98 @@
+// The whole-file lock of ZEP_BJ.DAT between nodes: a read waits for another
+// node's read-change-write, a node that cannot get the lock says so and goes
+// on, a node that dies holding it frees it at once, and no other open of the
+// file can drop it.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "table_file_fixture.h"
+
+namespace {
+
+class TableLockTest : public TableFileTest {
+ protected:
+  void SetUp() override {
+    TableFileTest::SetUp();
+    SitAt(TableBytes(2, 0, {}), 1, 5);
+  }
+
+  // Another node in a child process: it opens the table for itself, takes
+  // the lock (ReadTable keeping it), tells us, and then runs `then`.
+  template <typename Then>
+  pid_t OtherNodeHoldingTheLock(Then then) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(ready[0]);
+      CloseTableFile();  // the parent's open is shared with us; use our own
+      OpenTableFile();
+      my_node = 2;
+      ReadTable(true);
+      (void)!write(ready[1], "L", 1);
+      then();
+      _exit(0);
+    }
+    close(ready[1]);
+    char byte = 0;
+    EXPECT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    return pid;
+  }
+};
+
+TEST_F(TableLockTest, ReadWaitsForAnotherNodesChangeAndSeesIt) {
+  pid_t child = OtherNodeHoldingTheLock([] {
+    od_sleep(400);
+    table.Seat(2) = 77;
+    WriteTable();
+  });
+  const int64_t start = platform::MonotonicMs();
+  ReadTable(false);
+  const int64_t waited = platform::MonotonicMs() - start;
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_GE(waited, 300);
+  EXPECT_EQ(table.Seat(2), 77);
+  EXPECT_EQ(players_seated, 1);
+  EXPECT_EQ(doorkit::TakeOutput().find("Error locking"), std::string::npos);
+}
+
+TEST_F(TableLockTest, AHeldLockIsGivenUpOnAfterTriesAndFreedWhenItsHolderDies) {
+  pid_t child = OtherNodeHoldingTheLock([] { pause(); });
+  EXPECT_FALSE(LockIsFree());
+
+  // 101 tries 30 ms apart, then the node goes on without the lock.
+  int64_t start = platform::MonotonicMs();
+  ReadTable(false);
+  const int64_t waited = platform::MonotonicMs() - start;
+  EXPECT_GE(waited, 100 * 30);
+  EXPECT_LT(waited, 10'000);
+  EXPECT_EQ(doorkit::TakeOutput(), "Error locking ZEP_BJ.DAT\r\n");
+  EXPECT_NE(Log().find("Error locking ZEP_BJ.DAT"), std::string::npos);
+  EXPECT_EQ(table.node_count, 2);  // it read the record all the same
+
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  start = platform::MonotonicMs();
+  ReadTable(false);
+  EXPECT_LT(platform::MonotonicMs() - start, 100);
+  EXPECT_EQ(doorkit::TakeOutput(), "");
+}
+
+// Locks that belong to the process instead of the open would let a second
+// open in this process through, and would vanish when any descriptor of the
+// file is closed.
+TEST_F(TableLockTest, TheLockBelongsToThisNodesOpenAlone) {
+  ReadTable(true);
+  // Each look opens and closes another descriptor of the file.
+  EXPECT_FALSE(LockIsFree());
+  EXPECT_FALSE(LockIsFree());
+  WriteTable();
+  EXPECT_TRUE(LockIsFree());
+}
+
+}  // namespace
