@@ -71,6 +71,9 @@ void od_init();
 // Output. Text is CP437; a colour name between od_colour_delimiter characters
 // switches colours ("``" back to the default).
 void od_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The text od_printf would print, colour names still in it: for a line that
+// is both shown and sent to other nodes.
+std::string od_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void od_disp_str(const std::string& text);
 void od_clr_scr();
 void od_clr_line();

@@ -59,13 +59,12 @@ void od_disp_str(const std::string& text) {
   }
 }
 
-void od_printf(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
+namespace {
+
+std::string FormatArguments(const char* format, va_list args) {
   va_list again;
   va_copy(again, args);
   int length = vsnprintf(nullptr, 0, format, args);
-  va_end(args);
   std::string text;
   if (length > 0) {
     text.resize(static_cast<size_t>(length) + 1);
@@ -73,6 +72,24 @@ void od_printf(const char* format, ...) {
     text.resize(static_cast<size_t>(length));
   }
   va_end(again);
+  return text;
+}
+
+}  // namespace
+
+std::string od_format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = FormatArguments(format, args);
+  va_end(args);
+  return text;
+}
+
+void od_printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text = FormatArguments(format, args);
+  va_end(args);
   od_disp_str(text);
 }
 

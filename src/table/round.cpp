@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -56,24 +55,6 @@ struct Round {
   int hands = 1;
   uint16_t base_bet = 0;  // the bet placed at the prompt; doubles and splits add it
 };
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int length = vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string text;
-  if (length > 0) {
-    text.resize(static_cast<size_t>(length) + 1);
-    vsnprintf(text.data(), text.size(), format, again);
-    text.resize(static_cast<size_t>(length));
-  }
-  va_end(again);
-  return text;
-}
 
 bool Ansi() { return od_control.user_ansi; }
 bool AnsiOrRip() { return od_control.user_ansi || od_control.user_rip; }
@@ -124,12 +105,12 @@ std::string TwentyOneText(const Card* cards, int count) {
 
 // A hand's line for this caller, and the same line for the other nodes.
 void ShowHandLine(int total, const std::string& text) {
-  PrintFixed(Format("`Bright cyan`You `cyan`                      (%2d) %s", total, text.c_str()));
-  BroadcastChat(Format("`Bright cyan`%-25s `cyan`(%2d) %s", Handle().c_str(), total, text.c_str()));
+  PrintFixed(od_format("`Bright cyan`You `cyan`                      (%2d) %s", total, text.c_str()));
+  BroadcastChat(od_format("`Bright cyan`%-25s `cyan`(%2d) %s", Handle().c_str(), total, text.c_str()));
 }
 
 void BroadcastHandleLine(const std::string& phrase) {
-  BroadcastChat(Format("`Bright Magenta`%s `Magenta`%s\r\n", Handle().c_str(), phrase.c_str()));
+  BroadcastChat(od_format("`Bright Magenta`%s `Magenta`%s\r\n", Handle().c_str(), phrase.c_str()));
 }
 
 // Waits for a hand in progress to end and takes this node's seat. False when
@@ -191,8 +172,8 @@ std::optional<uint16_t> Bet(uint16_t base_bet) {
   const uint32_t balance = current_player.wealth;
   od_printf("`Bright Cyan`You have $`Cyan`%lu`Bright Cyan`.", static_cast<unsigned long>(balance));
   if (s.min_bet > balance) {
-    Print(Format("\n\r`Bright Cyan`Minimum bet: $`Cyan`%u\r\n", s.min_bet));
-    Print(Format("`Bright cyan`Come back tomorrow when you will be given $`cyan`%u`bright cyan`.\r\n",
+    Print(od_format("\n\r`Bright Cyan`Minimum bet: $`Cyan`%u\r\n", s.min_bet));
+    Print(od_format("`Bright cyan`Come back tomorrow when you will be given $`cyan`%u`bright cyan`.\r\n",
                  static_cast<unsigned>(s.daily_money)));
     PressAnyKey();
     AdvanceLine();
@@ -201,7 +182,7 @@ std::optional<uint16_t> Bet(uint16_t base_bet) {
 
   const uint16_t offered = OfferedBet(balance, base_bet);
   const std::string prompt =
-      Format("  `Bright cyan`Bet amount or `bright red`Q`bright cyan`uit [`cyan`%lu`bright cyan`]: `cyan`",
+      od_format("  `Bright cyan`Bet amount or `bright red`Q`bright cyan`uit [`cyan`%lu`bright cyan`]: `cyan`",
              static_cast<unsigned long>(offered));
   HandleWaitingKey();
   od_printf("%s", prompt.c_str());
@@ -212,15 +193,15 @@ std::optional<uint16_t> Bet(uint16_t base_bet) {
 
   const BetDecision decision = DecideBet(typed, balance, offered, s.min_bet, s.max_bet);
   if (decision.over_max_message) {
-    Print(Format("`Bright Cyan`Maximum bet: $`Cyan`%u\r\n", s.max_bet));
-    Print(Format("`cyan`Your bet has been adjusted to `bright cyan`%u`cyan`.\r\n", decision.bet));
+    Print(od_format("`Bright Cyan`Maximum bet: $`Cyan`%u\r\n", s.max_bet));
+    Print(od_format("`cyan`Your bet has been adjusted to `bright cyan`%u`cyan`.\r\n", decision.bet));
     PressAnyKey();
     AdvanceLine();
   }
   if (decision.quit) return std::nullopt;
   if (decision.under_min_message) {
-    Print(Format("`Bright Cyan`Minimum bet: $`Cyan`%u\r\n", s.min_bet));
-    Print(Format("`cyan`Your bet has been adjusted to `bright cyan`%u`cyan`.\r\n", s.min_bet));
+    Print(od_format("`Bright Cyan`Minimum bet: $`Cyan`%u\r\n", s.min_bet));
+    Print(od_format("`cyan`Your bet has been adjusted to `bright cyan`%u`cyan`.\r\n", s.min_bet));
     PressAnyKey();
     AdvanceLine();
   }
@@ -254,9 +235,9 @@ void DealPlayerCard(Round& round, int k) {
     DrawCardFace(2 + 4 * k, 2, card);
     CursorToMessages();
   } else {
-    PrintFixed(Format("`Bright magenta`You `magenta` were dealt: %s\r\n", name.c_str()));
+    PrintFixed(od_format("`Bright magenta`You `magenta` were dealt: %s\r\n", name.c_str()));
   }
-  BroadcastChat(Format("`Bright cyan`%s`cyan` was dealt: %s\r\n", Handle().c_str(), name.c_str()));
+  BroadcastChat(od_format("`Bright cyan`%s`cyan` was dealt: %s\r\n", Handle().c_str(), name.c_str()));
 }
 
 // The dealer's hole card (index 0) or up card (index 1), dealt by the last seat.
@@ -385,7 +366,7 @@ void PlayHands(Round& round) {
       }
       ShowHandLine(total, text + "\r\n");
       if (doubled) break;
-      PrintFixed(Format("`Bright white`Dealer`Magenta` card up: %s\r\n", CardName(shoe.dealer_cards[1]).c_str()));
+      PrintFixed(od_format("`Bright white`Dealer`Magenta` card up: %s\r\n", CardName(shoe.dealer_cards[1]).c_str()));
 
       switch (AskPlay(round, j)) {
         case 'H':
@@ -433,7 +414,7 @@ void ShowDealerResult() {
   const Card* dealer = shoe.dealer_cards.data();
   const int count = DealerCount();
   const int total = HandTotal(dealer, count);
-  std::string text = Format("`Bright white`Dealer                    `Magenta`(%2d) ", total) + CardsText(dealer, count);
+  std::string text = od_format("`Bright white`Dealer                    `Magenta`(%2d) ", total) + CardsText(dealer, count);
   if (Ansi()) {
     DrawResultsLetters();
     for (int k = 0; k < count; ++k) DrawCardFace(45 + 3 * k, 6, dealer[k]);
@@ -477,7 +458,7 @@ void SettleHands(const Round& round) {
         break;
       case HandResult::kWon:
         payout = WinningPayout(cards, count, round.bet[h]);
-        text += Format("`Bright Magenta` Won! `bright yellow`$`Bright white`%u", payout);
+        text += od_format("`Bright Magenta` Won! `bright yellow`$`Bright white`%u", payout);
         break;
     }
     current_player.wealth = SettledBalance(current_player.wealth, result, round.bet[h], payout);
@@ -559,7 +540,7 @@ bool PlayRound(uint16_t& base_bet) {
   round.count[0] = 2;
   round.bet[0] = base_bet;
   ReadTable(false);
-  BroadcastChat(Format("`Bright Magenta`%s`Magenta` bet $`Bright white`%u\r\n", Handle().c_str(), base_bet));
+  BroadcastChat(od_format("`Bright Magenta`%s`Magenta` bet $`Bright white`%u\r\n", Handle().c_str(), base_bet));
 
   // Whether this node synchronises the hand is decided under the lock, so
   // only one node of a hand becomes the synchronising node.
