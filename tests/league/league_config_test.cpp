@@ -2,13 +2,12 @@
 // and the league number, link table, switches and settings they give.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "../common/game_folder.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
 #include "league/league.h"
@@ -19,12 +18,11 @@ namespace {
 
 constexpr char kOwnName[] = "Home Port BBS";
 
-class LeagueConfigTest : public ::testing::Test {
+class LeagueConfigTest : public GameFolderFixture {
  protected:
+  LeagueConfigTest() : GameFolderFixture("league") {}
+
   void SetUp() override {
-    ASSERT_NE(getcwd(old_cwd_, sizeof old_cwd_), nullptr);
-    ASSERT_NE(mkdtemp(folder_), nullptr);
-    ASSERT_EQ(chdir(folder_), 0);
     game_folder = ".\\";
     game_settings = GameSettings{};
     game_settings.this_bbs_address = "1:2/3";
@@ -38,13 +36,6 @@ class LeagueConfigTest : public ::testing::Test {
     od_control.system_name = kOwnName;
     doorkit::UseMemoryLink(doorkit::Emulation::kPlain);
     doorkit::TakeOutput();
-  }
-
-  void TearDown() override {
-    od_control.od_logfile = false;
-    od_control.od_logfile_name.clear();
-    ASSERT_EQ(chdir(old_cwd_), 0);
-    std::filesystem::remove_all(folder_);
   }
 
   static void Load(const std::string& text) {
@@ -65,9 +56,6 @@ class LeagueConfigTest : public ::testing::Test {
     for (const LinkEntry& e : league_config.links) out += static_cast<char>('0' + e.direct);
     return out;
   }
-
-  char old_cwd_[4096];
-  char folder_[32] = "/tmp/tablewin-league-XXXXXX";
 };
 
 TEST_F(LeagueConfigTest, MissingFileForcesALocalGame) {

@@ -5,15 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "../common/game_folder.h"
 #include "doorkit/emulation.h"
 #include "doorkit/testing.h"
 #include "platform/platform.h"
@@ -34,28 +33,19 @@ std::string Entry(const std::string& name) { return "@#" + Stored(name) + "\n"; 
 std::string Line(const std::string& text) { return Stored(text) + "\n"; }
 
 // A temporary game folder with a memory link to the caller.
-class Screens : public ::testing::Test {
+class Screens : public GameFolderFixture {
  protected:
-  void SetUp() override {
-    ASSERT_NE(getcwd(old_cwd_, sizeof old_cwd_), nullptr);
-    ASSERT_NE(mkdtemp(folder_), nullptr);
-    ASSERT_EQ(chdir(folder_), 0);
-    Caller(Emulation::kAnsi, false, true, false);
-  }
-  void TearDown() override {
-    Caller(Emulation::kPlain, false, false, false);
-    ASSERT_EQ(chdir(old_cwd_), 0);
-    std::filesystem::remove_all(folder_);
-  }
+  Screens() : GameFolderFixture("screens") {}
+
+  void SetUp() override { Caller(Emulation::kAnsi, false, true, false); }
+  void TearDown() override { Caller(Emulation::kPlain, false, false, false); }
   static void Caller(Emulation emulation, bool rip, bool ansi, bool avatar) {
     doorkit::UseMemoryLink(emulation);
     od_control.user_rip = rip;
     od_control.user_ansi = ansi;
     od_control.user_avatar = avatar;
   }
-  static void Put(const std::string& name, const std::string& content) {
-    std::ofstream(name, std::ios::binary) << content;
-  }
+  static void Put(const std::string& name, const std::string& content) { WriteFile(name, content); }
   static void RemoveAll() {
     for (const auto& file : std::filesystem::directory_iterator(".")) std::filesystem::remove(file.path());
   }
@@ -64,10 +54,6 @@ class Screens : public ::testing::Test {
     od_gettext(1, 1, OD_SCREEN_WIDTH, OD_SCREEN_HEIGHT, cells.data());
     return cells;
   }
-
- private:
-  char folder_[40] = "/tmp/tablewin-screens-XXXXXX";
-  char old_cwd_[4096] = {};
 };
 
 TEST_F(Screens, LibraryPathsUseTheFirstFourLettersOfTheProgram) {

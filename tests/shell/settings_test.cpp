@@ -4,15 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <climits>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
+#include "../common/game_folder.h"
 #include "shell/identity.h"
 
 namespace {
@@ -103,27 +99,12 @@ TEST(ConfigKeyword, EachKeywordSetsItsFieldAndNothingElse) {
 }
 
 // A temporary game folder that the test works in.
-class SettingsFile : public ::testing::Test {
+class SettingsFile : public GameFolderFixture {
  protected:
-  void SetUp() override {
-    ASSERT_NE(getcwd(old_cwd_, sizeof old_cwd_), nullptr);
-    ASSERT_NE(mkdtemp(folder_), nullptr);
-    ASSERT_EQ(chdir(folder_), 0);
-  }
-  void TearDown() override {
-    unlink("ZEP_BJ.CFG");
-    ASSERT_EQ(chdir(old_cwd_), 0);
-    rmdir(folder_);
-  }
-  static void Write(const std::string& content) { std::ofstream("ZEP_BJ.CFG", std::ios::binary) << content; }
-  static std::string Read() {
-    std::ifstream in("ZEP_BJ.CFG", std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
+  SettingsFile() : GameFolderFixture("settings") {}
 
- private:
-  char folder_[40] = "/tmp/tablewin-settings-XXXXXX";
-  char old_cwd_[4096] = {};
+  static void Write(const std::string& content) { WriteFile("ZEP_BJ.CFG", content); }
+  static std::string Read() { return ReadFile("ZEP_BJ.CFG"); }
 };
 
 TEST_F(SettingsFile, MissingFileGivesTheEditorsDefaults) {

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "../common/game_folder.h"
 #include "doorkit/cmdline.h"
 #include "shell/identity.h"
 #include "shell/startup.h"
@@ -50,11 +50,7 @@ TEST(FileNames, DerivedFromTheProgramFileNameAndNode) {
 }
 
 TEST(PresenceFile, HoldsExactly36BytesAndReplacesAnOldFile) {
-  char folder[] = "/tmp/tablewin-presence-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  char old_cwd[4096];
-  ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
-  ASSERT_EQ(chdir(folder), 0);
+  ScratchGameFolder folder("presence");
 
   std::ofstream("ONLINE.2") << std::string(100, 'x');  // left by an earlier crash
   unsigned char head[36];
@@ -65,10 +61,6 @@ TEST(PresenceFile, HoldsExactly36BytesAndReplacesAnOldFile) {
   std::ifstream in("ONLINE.2", std::ios::binary);
   std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, std::string(reinterpret_cast<const char*>(head), sizeof head));
-
-  unlink("ONLINE.2");
-  ASSERT_EQ(chdir(old_cwd), 0);
-  rmdir(folder);
 }
 
 }  // namespace

@@ -3,17 +3,13 @@
 // files, the start-up check).
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "../common/game_folder.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
 #include "shell/identity.h"
@@ -237,20 +233,13 @@ TEST(TakeCard, DealsInOrderAndShufflesAShoeWithNoCardLeft) {
 }
 
 // ZEP_BJ.CRD in an empty game folder of its own, the kit talking to memory.
-class ShoeFileTest : public testing::Test {
+class ShoeFileTest : public GameFolderFixture {
  protected:
+  ShoeFileTest() : GameFolderFixture("shoe") {}
+
   void SetUp() override {
-    char name[] = "/tmp/tablewin-shoe-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    saved_control_ = od_control;
-    saved_settings_ = game_settings;
     doorkit::UseMemoryLink(doorkit::Emulation::kPlain);
-    od_control.od_logfile = true;
-    od_control.od_logging_disabled = false;
-    od_control.od_logfile_name = dir_ + "/test.log";
+    LogToTestFile();
     game_folder = ".\\";
     game_settings.total_decks = 1;
     game_settings.shoe_decks = 1;
@@ -259,24 +248,11 @@ class ShoeFileTest : public testing::Test {
     SeedRandom(77);
   }
 
-  void TearDown() override {
-    od_control = saved_control_;
-    game_settings = saved_settings_;
-    shoe = ShoeRecord();
-    std::filesystem::current_path(old_cwd_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { shoe = ShoeRecord(); }
 
-  static void WriteFile(const std::string& bytes) {
-    std::ofstream("ZEP_BJ.CRD", std::ios::binary | std::ios::trunc) << bytes;
-  }
-
-  static std::string ReadFile(const std::string& name = "ZEP_BJ.CRD") {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  std::string Log() const { return ReadFile(dir_ + "/test.log"); }
+  // ZEP_BJ.CRD unless another file is named.
+  static void WriteFile(const std::string& bytes) { ScratchGameFolder::WriteFile("ZEP_BJ.CRD", bytes); }
+  static std::string ReadFile(const std::string& name = "ZEP_BJ.CRD") { return ScratchGameFolder::ReadFile(name); }
 
   // The file's bytes as written by hand: header fields, then the cards.
   static std::string ShoeBytes(uint8_t dealer_count, const std::vector<Card>& dealer, uint8_t decks,
@@ -301,11 +277,6 @@ class ShoeFileTest : public testing::Test {
     }
     return cards;
   }
-
-  std::string dir_;
-  std::filesystem::path old_cwd_;
-  ODControl saved_control_;
-  GameSettings saved_settings_;
 };
 
 TEST_F(ShoeFileTest, FileBytesAreTheRecordFieldByFieldLittleEndian) {

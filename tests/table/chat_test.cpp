@@ -5,15 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "../common/game_folder.h"
 #include "doorkit/kit.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
@@ -38,18 +36,12 @@ void FailUnexpectedExit() {
 // A game folder with a four-seat table: this node is 1 (Ann, betting), node
 // 2 is empty, node 3 is Bob (playing) and node 4 is Cy (waiting for turn).
 // The caller has a plain terminal, so the output is the bare text.
-class ChatTest : public ::testing::Test {
+class ChatTest : public GameFolderFixture {
  protected:
+  ChatTest() : GameFolderFixture("chat") {}
+
   void SetUp() override {
-    char name[] = "/tmp/tablewin-chat-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    saved_control_ = od_control;
-    od_control.od_logfile = true;
-    od_control.od_logging_disabled = false;
-    od_control.od_logfile_name = dir_ + "/test.log";
+    LogToTestFile();
     od_control.od_before_exit = FailUnexpectedExit;
     exit_expected = false;
     doorkit::UseMemoryLink(Emulation::kPlain);
@@ -69,11 +61,8 @@ class ChatTest : public ::testing::Test {
 
   void TearDown() override {
     CloseTableFile();
-    od_control = saved_control_;
     card_symbols = true;
     SetMessageArea(1);
-    std::filesystem::current_path(old_cwd_);
-    std::filesystem::remove_all(dir_);
   }
 
   // ZEP_BJ.DAT with these seats and states, opened and read as the table
@@ -107,22 +96,12 @@ class ChatTest : public ::testing::Test {
     Put("ONLINE." + std::to_string(node), head);
   }
 
-  static void Put(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-  }
-  static std::string Get(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  static void Put(const std::string& name, const std::string& bytes) { WriteFile(name, bytes); }
+  static std::string Get(const std::string& name) { return ReadFile(name); }
   static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
   static void RemoveInboxes() {
     for (int node = 1; node <= 5; ++node) std::filesystem::remove("CHATLINE." + std::to_string(node));
   }
-  std::string Log() const { return Get(dir_ + "/test.log"); }
-
-  std::string dir_;
-  std::filesystem::path old_cwd_;
-  ODControl saved_control_;
 };
 
 TEST_F(ChatTest, ItemsAppendedAreShownOnceEachWithALineAdvance) {

@@ -3,20 +3,17 @@
 // it is on screen, and the balance checked in memory and in PLAYER.DAT.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../common/game_folder.h"
 #include "doorkit/kit.h"
 #include "doorkit/link.h"
 #include "doorkit/opendoor.h"
@@ -126,15 +123,6 @@ Card Parse(const std::string& code) {
   return MakeCard(2 + static_cast<int>(ranks.find(code[0])), static_cast<int>(suits.find(code[1])));
 }
 
-std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 void PutU16(std::string& bytes, size_t at, uint16_t value) {
   bytes[at] = static_cast<char>(value & 0xff);
   bytes[at + 1] = static_cast<char>(value >> 8);
@@ -160,18 +148,18 @@ std::string TableBytes(uint16_t node2_seat = 0, uint8_t flags = 0) {
 }
 
 uint16_t StoredSeat(int node) {
-  const std::string bytes = ReadFile("ZEP_BJ.DAT");
+  const std::string bytes = ScratchGameFolder::ReadFile("ZEP_BJ.DAT");
   const size_t at = 3 + 2 * static_cast<size_t>(node - 1);
   return static_cast<uint16_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
 }
 
 int16_t StoredShoePosition() {
-  const std::string bytes = ReadFile("ZEP_BJ.CRD");
+  const std::string bytes = ScratchGameFolder::ReadFile("ZEP_BJ.CRD");
   return static_cast<int16_t>(static_cast<uint8_t>(bytes[22]) | (static_cast<uint8_t>(bytes[23]) << 8));
 }
 
 uint32_t StoredWealth(int account = 0) {
-  const std::string bytes = ReadFile("PLAYER.DAT");
+  const std::string bytes = ScratchGameFolder::ReadFile("PLAYER.DAT");
   const size_t at = static_cast<size_t>(account) * kPlayerRecordSize;
   if (bytes.size() < at + kPlayerRecordSize) return 0xdeadbeef;
   uint8_t raw[kPlayerRecordSize];
@@ -202,16 +190,11 @@ int Count(const std::string& text, const std::string& part) {
 
 void EndDoorInTest() { throw DoorEnded{}; }
 
-class RoundTest : public testing::Test {
+class RoundTest : public GameFolderFixture {
  protected:
+  RoundTest() : GameFolderFixture("round") {}
+
   void SetUp() override {
-    char name[] = "/tmp/tablewin-round-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    saved_control_ = od_control;
-    saved_settings_ = game_settings;
     game_folder = ".\\";
     game_settings.total_nodes = 2;
     game_settings.total_decks = 1;
@@ -233,12 +216,8 @@ class RoundTest : public testing::Test {
     doorkit::UseMemoryLink(doorkit::Emulation::kPlain);
     doorkit::kit().exiting = false;
     doorkit::kit().hung_up = false;
-    od_control = saved_control_;
-    game_settings = saved_settings_;
     shuffle_on_first_seat = true;
     card_symbols = true;
-    std::filesystem::current_path(old_cwd_);
-    std::filesystem::remove_all(dir_);
   }
 
   // The caller Ann (account 0) on node 1 with this balance, before the
@@ -300,10 +279,6 @@ class RoundTest : public testing::Test {
     return caller_->output;
   }
 
-  std::string dir_;
-  std::filesystem::path old_cwd_;
-  ODControl saved_control_;
-  GameSettings saved_settings_;
   ScriptedCaller* caller_ = nullptr;
 };
 

@@ -6,17 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../common/game_folder.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
 #include "platform/platform.h"
@@ -31,21 +26,14 @@ int64_t fake_now = 1'000'000;
 int64_t fake_step = 0;
 int64_t FakeClock() { return fake_now += fake_step; }
 
-class TableFileTest : public testing::Test {
+class TableFileTest : public GameFolderFixture {
  protected:
+  TableFileTest() : GameFolderFixture("table") {}
+
   void SetUp() override {
-    char name[] = "/tmp/tablewin-table-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    saved_control_ = od_control;
-    saved_settings_ = game_settings;
     doorkit::UseMemoryLink(doorkit::Emulation::kPlain);
     doorkit::StayConnected();
-    od_control.od_logfile = true;
-    od_control.od_logging_disabled = false;
-    od_control.od_logfile_name = dir_ + "/test.log";
+    LogToTestFile();
     game_folder = ".\\";
     card_symbols = true;
     signed_on = false;
@@ -60,10 +48,6 @@ class TableFileTest : public testing::Test {
     CloseTableFile();
     signed_on = false;
     platform::SetWallClockForTests(nullptr);
-    od_control = saved_control_;
-    game_settings = saved_settings_;
-    std::filesystem::current_path(old_cwd_);
-    std::filesystem::remove_all(dir_);
   }
 
  public:
@@ -83,15 +67,6 @@ class TableFileTest : public testing::Test {
       bytes[3 + 2 * static_cast<size_t>(nodes) + static_cast<size_t>(node - 1)] = static_cast<char>(state);
     }
     return bytes;
-  }
-
-  static void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-  }
-
-  static std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
  protected:
@@ -122,13 +97,6 @@ class TableFileTest : public testing::Test {
     platform::CloseShared(fd);
     return locked;
   }
-
-  std::string Log() const { return ReadFile(dir_ + "/test.log"); }
-
-  std::string dir_;
-  std::filesystem::path old_cwd_;
-  ODControl saved_control_;
-  GameSettings saved_settings_;
 };
 
 }  // namespace

@@ -5,42 +5,26 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "../common/game_folder.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
 #include "tournament/players.h"
 
-class GameFolderTest : public testing::Test {
+class GameFolderTest : public GameFolderFixture {
  protected:
+  GameFolderTest() : GameFolderFixture("players") {}
+
   void SetUp() override {
-    char name[] = "/tmp/tablewin-players-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-    old_cwd_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
     doorkit::UseMemoryLink(doorkit::Emulation::kPlain);
-    saved_control_ = od_control;
-    od_control.od_logfile = true;
-    od_control.od_logging_disabled = false;
-    od_control.od_logfile_name = dir_ + "/test.log";
+    LogToTestFile();
     current_day = 0;
     player_list.clear();
   }
 
-  void TearDown() override {
-    od_control = saved_control_;
-    player_list.clear();
-    std::filesystem::current_path(old_cwd_);
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { player_list.clear(); }
 
   // Helpers that need no fixture state, also for code outside a test body.
  public:
@@ -70,27 +54,9 @@ class GameFolderTest : public testing::Test {
     WriteFile(name, bytes);
   }
 
-  static void WriteFile(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-  }
-
-  static std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
- protected:
-  std::string Log() const { return ReadFile(dir_ + "/test.log"); }
-
- public:
   static std::vector<int> ListAccounts() {
     std::vector<int> accounts;
     for (const PlayerListEntry& entry : player_list) accounts.push_back(entry.account);
     return accounts;
   }
-
- protected:
-  std::string dir_;
-  std::filesystem::path old_cwd_;
-  ODControl saved_control_;
 };
