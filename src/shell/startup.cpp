@@ -31,14 +31,13 @@ std::string Upper(std::string text) {
 }
 
 // Every sysop job but CONFIG starts the kit in local mode, without a caller.
-void SysopPreparation(bool sendall) {
+void SysopPreparation() {
   od_control.od_force_local = true;
   od_control.od_disable |= DIS_NAME_PROMPT;
   DoorStart();
   LoadLeagueConfig();
   // The daily-maintenance check comes here once maintenance is part of the
   // program.
-  (void)sendall;
 }
 
 // One sysop job: its log line before or after the action, then the exit.
@@ -60,7 +59,7 @@ void RunSysopJob(const std::string& mode) {
   };
   for (const Job& job : kJobs) {
     if (mode != job.keyword) continue;
-    SysopPreparation(mode == "SENDALL");
+    SysopPreparation();
     if (job.log_line && job.log_before) od_log_write(job.log_line);
     // The job's own work runs here; none of the jobs is part of the
     // program yet.
