@@ -265,11 +265,32 @@ void PtyProcess::AnswerTerminal(const char* bytes, size_t size, void* self) {
 
 void PtyProcess::Feed(const char* bytes, size_t size) {
   raw_.append(bytes, size);
+  FeedText(bytes, size);
   std::string utf8 = translator_.Translate(std::string_view(bytes, size));
   // BBS terminals clear the screen on a form feed (what plain callers are
   // sent); libvterm only moves down a line.
   for (size_t at; (at = utf8.find('\f')) != std::string::npos;) utf8.replace(at, 1, "\x1b[2J\x1b[H");
   vterm_input_write(vt_, utf8.data(), utf8.size());
+}
+
+// Keeps the output without its control sequences: ESC [ parameters final
+// byte, or ESC and one more byte. A sequence may be split across reads, so
+// escape_ remembers where the last read stopped (0 text, 1 after ESC, 2
+// inside ESC [).
+void PtyProcess::FeedText(const char* bytes, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (escape_ == 0) {
+      if (c == 0x1B)
+        escape_ = 1;
+      else
+        text_ += static_cast<char>(c);
+    } else if (escape_ == 1) {
+      escape_ = c == '[' ? 2 : 0;
+    } else if (c >= 0x40 && c <= 0x7E) {
+      escape_ = 0;
+    }
+  }
 }
 
 // Takes in every byte waiting on the terminal; marks the end when the
@@ -354,6 +375,28 @@ bool PtyProcess::WaitForText(std::string_view text, int timeout_ms) {
   }
 }
 
+int PtyProcess::WaitForAny(const std::vector<std::string>& texts, size_t from, int timeout_ms, size_t* end) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    int found = -1;
+    size_t found_at = std::string::npos;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      size_t at = from <= text_.size() ? text_.find(texts[i], from) : std::string::npos;
+      if (at < found_at) {
+        found = static_cast<int>(i);
+        found_at = at;
+      }
+    }
+    if (found >= 0) {
+      if (end != nullptr) *end = found_at + texts[static_cast<size_t>(found)].size();
+      return found;
+    }
+    int left = MsLeft(deadline);
+    if (left == 0 || master_ < 0 || eof_) return -1;
+    PollOnce(left);
+  }
+}
+
 void PtyProcess::ReadFor(int timeout_ms) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   for (int left = timeout_ms; left > 0; left = MsLeft(deadline)) {
@@ -366,24 +409,32 @@ void PtyProcess::ReadFor(int timeout_ms) {
   }
 }
 
+// One cell (0-based row and column) as UTF-8: a blank for an empty cell,
+// nothing for the right half of a wide glyph.
+std::string PtyProcess::CellText(int row, int col) const {
+  VTermScreen* screen = vterm_obtain_screen(vt_);
+  VTermScreenCell cell;
+  if (!vterm_screen_get_cell(screen, VTermPos{row, col}, &cell)) return "";
+  if (cell.chars[0] == static_cast<uint32_t>(-1)) return "";
+  if (cell.chars[0] == 0) return " ";
+  std::string text;
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) AppendUtf8(text, cell.chars[i]);
+  return text;
+}
+
 std::string PtyProcess::Row(int row) const {
   if (row < 1 || row > kRows) return "";
-  VTermScreen* screen = vterm_obtain_screen(vt_);
   std::string line;
-  for (int col = 0; col < kCols; ++col) {
-    VTermScreenCell cell;
-    if (!vterm_screen_get_cell(screen, VTermPos{row - 1, col}, &cell)) continue;
-    if (cell.chars[0] == static_cast<uint32_t>(-1)) continue;  // right half of a wide glyph
-    if (cell.chars[0] == 0) {
-      line += ' ';
-      continue;
-    }
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-      AppendUtf8(line, cell.chars[i]);
-    }
-  }
+  for (int col = 0; col < kCols; ++col) line += CellText(row - 1, col);
   TrimRight(line);
   return line;
+}
+
+std::string PtyProcess::At(int row, int col, int width) const {
+  if (row < 1 || row > kRows) return "";
+  std::string text;
+  for (int c = std::max(col, 1); c < col + width && c <= kCols; ++c) text += CellText(row - 1, c - 1);
+  return text;
 }
 
 std::string PtyProcess::Screen() const {
@@ -393,6 +444,19 @@ std::string PtyProcess::Screen() const {
     text += Row(row);
   }
   return text;
+}
+
+void PtyProcess::Cursor(int* row, int* col) const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  *row = pos.row + 1;
+  *col = pos.col + 1;
+}
+
+std::string PtyProcess::BeforeCursor() const {
+  int row = 0, col = 0;
+  Cursor(&row, &col);
+  return At(row, 1, col - 1);
 }
 
 bool PtyProcess::WaitExit(int timeout_ms, int* exit_code) {
@@ -437,6 +501,20 @@ int64_t ProcessCpuMs(pid_t pid) {
   long ticks = sysconf(_SC_CLK_TCK);
   if (utime < 0 || stime < 0 || ticks <= 0) return -1;
   return (utime + stime) * 1000 / ticks;
+}
+
+int64_t ProcessCpuUs(pid_t pid) {
+  std::error_code ec;
+  int64_t ns = 0;
+  bool any = false;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    std::ifstream in(task.path() / "schedstat");
+    int64_t on_cpu = 0;
+    if (!(in >> on_cpu)) continue;  // the thread has just ended
+    ns += on_cpu;
+    any = true;
+  }
+  return any ? ns / 1000 : -1;
 }
 
 RunResult RunWithoutTerminal(const std::vector<std::string>& argv, const std::string& cwd,

@@ -76,6 +76,21 @@ class PtyProcess {
   std::string Row(int row) const;
   // Every byte the program sent, as sent.
   const std::string& Raw() const { return raw_; }
+  // The same with the ANSI control sequences taken out, so that a text
+  // printed in several colours reads as one (CP437, as sent).
+  const std::string& Text() const { return text_; }
+  // Reads until one of the texts appears in Text() at or after offset from;
+  // the index of the one found first in the output, or -1 after timeout_ms.
+  // *end, when given, gets the offset just past the text found.
+  int WaitForAny(const std::vector<std::string>& texts, size_t from, int timeout_ms, size_t* end = nullptr);
+  // The text of width screen cells from (row, col), both 1-based, as UTF-8;
+  // unlike Row(), trailing blanks are kept.
+  std::string At(int row, int col, int width = 1) const;
+  // Where the cursor stands, 1-based.
+  void Cursor(int* row, int* col) const;
+  // The cursor's row from column 1 up to the cursor: where a prompt that
+  // waits for its answer ends.
+  std::string BeforeCursor() const;
 
   // Waits for the program to end, reading its output meanwhile. exit_code
   // gets the exit status, or 128 + the signal that killed it.
@@ -94,6 +109,8 @@ class PtyProcess {
  private:
   void ReadAvailable();
   void Feed(const char* bytes, size_t size);
+  void FeedText(const char* bytes, size_t size);
+  std::string CellText(int row, int col) const;
   bool TryReap();
   // Waits up to timeout_ms for output or the program's end and takes it in.
   void PollOnce(int timeout_ms);
@@ -106,6 +123,8 @@ class PtyProcess {
   bool reaped_ = false;
   int exit_code_ = -1;
   std::string raw_;
+  std::string text_;
+  int escape_ = 0;  // where FeedText stands in a control sequence
   struct termios termios_at_start_ {};
   VTerm* vt_ = nullptr;
   doorkit::Utf8Translator translator_;
@@ -114,6 +133,11 @@ class PtyProcess {
 // The CPU time (user + system) the process has used so far, in milliseconds,
 // from /proc/<pid>/stat; -1 when it cannot be read.
 int64_t ProcessCpuMs(pid_t pid);
+// The same in microseconds, from the scheduler's own account of each of the
+// process's threads (/proc/<pid>/task/*/schedstat): far finer than the clock
+// ticks ProcessCpuMs counts, for figures of a few milliseconds; -1 when it
+// cannot be read.
+int64_t ProcessCpuUs(pid_t pid);
 
 // Runs a program with no terminal at all (no controlling terminal, standard
 // input /dev/null, standard output and error captured through one pipe), as

@@ -1,0 +1,239 @@
+// Benchmark of the shared table: scripted callers, each the real program on
+// its own pseudo-terminal, play rounds at one table and answer every prompt
+// the moment it appears (the default bet; hit below 17, else stand; a key at
+// every "Press any key"). Prints the hands played per minute and the CPU
+// time of each node, for three callers together and for one caller alone.
+//
+//   bench_table [rounds]        (30 rounds when not given)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../tests/e2e/harness.h"
+
+namespace {
+
+using e2e::PtyProcess;
+using e2e::TempFolder;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kStepMs = 30000;  // a caller that gets nowhere for this long has hung
+
+const char* const kSettings =
+    "SysopName No Name\nSystemName Bench BBS\nNOTUSED NOTUSED\nBBSDir C:\\BBS\\\nTotal_Nodes 3\n"
+    "Total_Decks 6\nMin_Bet 100\nMax_Bet 10000\nDefault_Bet 200\nStart_money 10000\nDaily_money 500\n"
+    "Length 0\nLeague 000\nNOTUSED NOTUSED\nThisBBSAddress 1:1/0\nNetMailDir C:\\FD\\NETMAIL\\\n"
+    ";DisableLogging\nCrash No\nHold No\nEraseOnSend Yes\nNOTUSED NOTUSED\nNOTUSED NOTUSED\n"
+    "InboundDir C:\\FD\\inbound\\\n";
+
+std::string FileOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// One caller: the door, and how much output there was at the last answer
+// (a prompt counts only once the program has written since).
+struct Caller {
+  int node = 0;
+  std::unique_ptr<PtyProcess> door;
+  size_t answered_at = 0;
+  int rounds = 0;
+  bool failed = false;
+  int64_t cpu_us_at_start = 0;
+  int64_t cpu_us = 0;
+  int64_t balance = -1;  // as shown at the last bet prompt
+};
+
+void Answer(Caller& c, const std::string& keys) {
+  c.answered_at = c.door->Text().size();
+  c.door->Type(keys);
+}
+
+// Waits for a text in the output after `from`; false after kStepMs.
+bool WaitText(Caller& c, const std::string& text) {
+  if (c.door->WaitForAny({text}, c.answered_at, kStepMs) == 0) return true;
+  std::fprintf(stderr, "node %d never showed \"%s\":\n%s\n", c.node, text.c_str(), c.door->Screen().c_str());
+  return false;
+}
+
+enum class Prompt { kNone, kBet, kPlay, kAnyKey };
+
+// The prompt the cursor stands at, once the program has written anything
+// since the last answer.
+Prompt PromptOf(const Caller& c) {
+  if (c.door->Text().size() <= c.answered_at) return Prompt::kNone;
+  const std::string before = c.door->BeforeCursor();
+  if (EndsWith(before, "or [Stand]: ")) return Prompt::kPlay;
+  if (EndsWith(before, "< Press any key to continue >")) return Prompt::kAnyKey;
+  if (before.find("Bet amount or Quit [") != std::string::npos && EndsWith(before, "]: ")) return Prompt::kBet;
+  return Prompt::kNone;
+}
+
+// The total of the last "You (nn)" hand line above the cursor.
+int HandTotal(const PtyProcess& door) {
+  static const std::regex line(R"(You +\( ?(\d+)\))");
+  int row = 0, col = 0;
+  door.Cursor(&row, &col);
+  int total = 0;
+  for (int r = 1; r <= row; ++r) {
+    const std::string text = door.Row(r);
+    std::smatch m;
+    if (std::regex_search(text, m, line)) total = std::stoi(m[1]);
+  }
+  return total;
+}
+
+// The balance of the last "You have $" above the cursor: chat lines shown
+// before the bet prompt may stand between it and the prompt.
+int64_t ShownBalance(const PtyProcess& door) {
+  static const std::regex balance(R"(You have \$(\d+)\.)");
+  int row = 0, col = 0;
+  door.Cursor(&row, &col);
+  int64_t shown = -1;
+  for (int r = 1; r <= row; ++r) {
+    const std::string text = door.Row(r);
+    std::smatch m;
+    if (std::regex_search(text, m, balance)) shown = std::stoll(m[1]);
+  }
+  return shown;
+}
+
+// Waits for the next prompt; kNone after kStepMs without one.
+Prompt NextPrompt(Caller& c) {
+  for (auto start = Clock::now(); Clock::now() - start < std::chrono::milliseconds(kStepMs);) {
+    const Prompt prompt = PromptOf(c);
+    if (prompt != Prompt::kNone) return prompt;
+    c.door->ReadFor(5);
+  }
+  std::fprintf(stderr, "node %d got stuck:\n%s\n", c.node, c.door->Screen().c_str());
+  return Prompt::kNone;
+}
+
+// A new player on a node, at the main menu: an ANSI caller at the console.
+bool SignOn(Caller& c) {
+  if (!WaitText(c, "Please enter your name:")) return false;
+  Answer(c, "Bench Player " + std::to_string(c.node) + "\r");
+  if (!WaitText(c, "Would you like to join the Tournament")) return false;
+  Answer(c, "y");
+  if (!WaitText(c, "Please enter the handle you want to use:")) return false;
+  Answer(c, "Bench" + std::to_string(c.node) + "\r");
+  if (!WaitText(c, "Would you like to read the instructions")) return false;
+  Answer(c, "n");
+  if (!WaitText(c, "Which:")) return false;
+  Answer(c, "j");
+  return NextPrompt(c) == Prompt::kBet;
+}
+
+// The caller's whole visit from the first bet prompt: `rounds` rounds, then
+// Q at the next bet prompt.
+void Play(Caller& c, int rounds) {
+  for (;;) {
+    switch (NextPrompt(c)) {
+      case Prompt::kNone:
+        c.failed = true;
+        return;
+      case Prompt::kBet:
+        if (c.rounds == rounds) {
+          c.cpu_us = e2e::ProcessCpuUs(c.door->pid()) - c.cpu_us_at_start;
+          c.balance = ShownBalance(*c.door);
+          Answer(c, "q\r");
+          return;
+        }
+        ++c.rounds;
+        Answer(c, "\r");
+        break;
+      case Prompt::kPlay:
+        Answer(c, HandTotal(*c.door) < 17 ? "h" : "\r");
+        break;
+      case Prompt::kAnyKey:
+        Answer(c, " ");
+        break;
+    }
+  }
+}
+
+struct Figures {
+  bool ok = false;
+  double seconds = 0;
+  std::vector<int64_t> cpu_us;
+  std::vector<int64_t> balances;
+};
+
+Figures PlayTable(int callers, int rounds) {
+  Figures figures;
+  TempFolder folder;
+  folder.Write("ZEP_BJ.CFG", kSettings);
+  for (const char* library : {"ZEP_ANS.ART", "ZEP_ASC.ART"})
+    folder.Write(library, FileOf(std::string(TABLEWIN_BUILD_DIR) + "/" + library));
+
+  std::vector<Caller> table(static_cast<size_t>(callers));
+  for (int i = 0; i < callers; ++i) {
+    Caller& c = table[static_cast<size_t>(i)];
+    c.node = i + 1;
+    const std::string node = std::to_string(c.node);
+    c.door = std::make_unique<PtyProcess>(std::vector<std::string>{TABLEWIN_BINARY, "-L", "-N", node}, folder.path(),
+                                          std::vector<std::string>{"TABLEWIN_SEED=" + node});
+  }
+  // One after another: node 1 sits down first and shuffles the shoe.
+  for (Caller& c : table)
+    if (!SignOn(c)) return figures;
+
+  for (Caller& c : table) c.cpu_us_at_start = e2e::ProcessCpuUs(c.door->pid());
+  const auto start = Clock::now();
+  std::vector<std::thread> threads;
+  for (Caller& c : table) threads.emplace_back(Play, std::ref(c), rounds);
+  for (std::thread& t : threads) t.join();
+  figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+  figures.ok = true;
+  for (Caller& c : table) {
+    figures.ok = figures.ok && !c.failed && c.rounds == rounds;
+    figures.cpu_us.push_back(c.cpu_us);
+    figures.balances.push_back(c.balance);
+  }
+  return figures;
+}
+
+void Report(const char* what, int rounds, const Figures& f) {
+  std::printf("%s: %d hands in %.1f s, %.1f hands per minute\n", what, rounds, f.seconds, rounds * 60.0 / f.seconds);
+  for (size_t i = 0; i < f.cpu_us.size(); ++i)
+    std::printf("  node %zu: %.2f CPU seconds (%.1f ms per hand); balance $10000 -> $%lld\n", i + 1,
+                f.cpu_us[i] / 1e6, f.cpu_us[i] / 1000.0 / rounds,
+                static_cast<long long>(f.balances[i]));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 30;
+  if (rounds < 1) {
+    std::fprintf(stderr, "usage: %s [rounds]\n", argv[0]);
+    return 2;
+  }
+  const Figures three = PlayTable(3, rounds);
+  if (!three.ok) {
+    std::fprintf(stderr, "three callers: the table did not get through %d rounds\n", rounds);
+    return 1;
+  }
+  Report("three callers at one table", rounds, three);
+  const Figures one = PlayTable(1, rounds);
+  if (!one.ok) {
+    std::fprintf(stderr, "one caller: the table did not get through %d rounds\n", rounds);
+    return 1;
+  }
+  Report("one caller alone", rounds, one);
+  return 0;
+}

@@ -1,0 +1,766 @@
+// The shared blackjack table through the real program: callers on several
+// nodes, each on its own pseudo-terminal, play rounds together; the tests
+// read what each caller sees and what the nodes leave in the game files.
+// TABLEWIN_SEED on the node that sits down first fixes the shoe, so the
+// cards of a test are known (seeds chosen for the situations they make).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "tournament/players.h"
+
+namespace {
+
+using e2e::PtyProcess;
+using e2e::TempFolder;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWaitMs = 10000;
+constexpr int kNodes = 3;  // Total_Nodes below
+constexpr int kDecks = 2;  // Total_Decks below
+constexpr int64_t kStartMoney = 10000;
+constexpr int64_t kDefaultBet = 200;
+
+const char* const kSettings =
+    "SysopName No Name\nSystemName Test BBS\nNOTUSED NOTUSED\nBBSDir C:\\BBS\\\nTotal_Nodes 3\n"
+    "Total_Decks 2\nMin_Bet 100\nMax_Bet 10000\nDefault_Bet 200\nStart_money 10000\nDaily_money 500\n"
+    "Length 0\nLeague 000\nNOTUSED NOTUSED\nThisBBSAddress 1:1/0\nNetMailDir C:\\FD\\NETMAIL\\\n"
+    ";DisableLogging\nCrash No\nHold No\nEraseOnSend Yes\nNOTUSED NOTUSED\nNOTUSED NOTUSED\n"
+    "InboundDir C:\\FD\\inbound\\\n";
+
+const char* const kJoinPhrases[] = {"joined.",
+                                    "sat down next to you.",
+                                    "pulled up a chair.",
+                                    "begged to join.",
+                                    "dropped in.",
+                                    "joined our game.",
+                                    "staggered towards the table...and plopped down!",
+                                    "slams a roll of cash on the table.",
+                                    "joined the game.",
+                                    "asks to join, while sitting down.",
+                                    "walks up bragging about last time."};
+
+enum class Caller { kAnsi, kPlain };
+
+// The prompts at which round play waits for its caller.
+enum class Prompt { kNone, kBet, kPlay, kAnyKey };
+
+// One node's caller. Prompts are recognised where the cursor stands, not in
+// the output stream: scrolling the message area sends its old lines, old
+// prompts among them, again.
+struct Node {
+  int number = 0;
+  Caller caller = Caller::kAnsi;
+  std::string real_name;
+  std::string handle;
+  std::unique_ptr<PtyProcess> door;
+  size_t read = 0;         // Next() looks for texts in the output after this
+  size_t answered_at = 0;  // output size when the test last answered a prompt
+  std::string actions;     // the keys typed at the Hit/Stand prompts
+  std::string results;     // the screen at the last "Press any key" prompt
+};
+
+// What the caller chooses at a Hit/Stand prompt, from the hand's total and
+// the answers offered besides Hit and Stand ("D", "S"); returns the key.
+using Policy = std::function<char(int total, const std::string& offered)>;
+
+char StandAlways(int, const std::string&) { return '\r'; }
+
+std::string FileOf(const std::string& path) {
+  FILE* f = fopen(path.c_str(), "rb");
+  std::string bytes;
+  if (!f) return bytes;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+  fclose(f);
+  return bytes;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The program's output turned to UTF-8 suits (CP437 3..6), as on screen.
+std::string Glyphs(const std::string& text) {
+  static const char* const kSuits[] = {"♥", "♦", "♣", "♠"};
+  std::string out;
+  for (char c : text) out += c >= 3 && c <= 6 ? std::string(kSuits[c - 3]) : std::string(1, c);
+  return out;
+}
+
+// A card as shown: its rank ("10" or one character) and suit glyph.
+struct CardText {
+  std::string rank;
+  std::string suit;
+  bool operator<(const CardText& o) const { return rank + suit < o.rank + o.suit; }
+  bool operator==(const CardText& o) const { return rank == o.rank && suit == o.suit; }
+};
+std::ostream& operator<<(std::ostream& out, const CardText& card) { return out << card.rank << card.suit; }
+
+// The cards named in a piece of screen text.
+std::vector<CardText> CardsIn(const std::string& text) {
+  std::vector<CardText> cards;
+  for (size_t i = 1; i < text.size(); ++i) {
+    for (const char* suit : {"♥", "♦", "♣", "♠"}) {
+      if (text.compare(i, strlen(suit), suit) != 0) continue;
+      const bool ten = i >= 2 && text.compare(i - 2, 2, "10") == 0;
+      cards.push_back({ten ? "10" : text.substr(i - 1, 1), suit});
+    }
+  }
+  return cards;
+}
+
+// One settled hand as a results line shows it ("<who>  (nn) cards  Won! $n").
+struct Settled {
+  int total = 0;
+  std::vector<CardText> cards;
+  enum { kWon, kLost, kPush } result = kPush;
+  int64_t payout = 0;
+};
+
+// Every results line of `who` ("You" or a handle) in a screen, in order.
+std::vector<Settled> ResultLines(const std::string& screen, const std::string& who) {
+  std::vector<Settled> lines;
+  const std::regex line("(^|[^A-Za-z])" + who + R"( +\( ?(\d+)\) ([^\n]*?)(Won! \$(\d+)|Lost|Push))");
+  for (auto it = std::sregex_iterator(screen.begin(), screen.end(), line); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    Settled s;
+    s.total = std::stoi(m[2]);
+    s.cards = CardsIn(m[3]);
+    if (m[5].matched) {
+      s.result = Settled::kWon;
+      s.payout = std::stoll(m[5]);
+    } else {
+      s.result = m[4] == "Lost" ? Settled::kLost : Settled::kPush;
+    }
+    lines.push_back(s);
+  }
+  return lines;
+}
+
+// What a winning hand staking `bet` is paid: twice the bet for 7-7-7 and for
+// a two-card 21 of one suit, one and a half for another two-card 21, else
+// the bet.
+int64_t Payout(const Settled& s, int64_t bet) {
+  const std::vector<CardText>& c = s.cards;
+  if (s.total == 21 && c.size() >= 3 && c[0].rank == "7" && c[1].rank == "7" && c[2].rank == "7") return 2 * bet;
+  if (s.total == 21 && c.size() == 2) return c[0].suit == c[1].suit ? 2 * bet : bet * 3 / 2;
+  return bet;
+}
+
+// What the settled hands did to the balance, every hand staking `bet`; each
+// payout shown must be the one its hand earns.
+int64_t BalanceChange(const std::vector<Settled>& hands, int64_t bet) {
+  int64_t change = 0;
+  for (const Settled& s : hands) {
+    if (s.result == Settled::kWon) {
+      EXPECT_EQ(s.payout, Payout(s, bet)) << "a hand of " << s.total << " staking " << bet;
+      change += Payout(s, bet);
+    }
+    if (s.result == Settled::kLost) change -= bet;
+  }
+  return change;
+}
+
+// The dealer's cards on a results screen (the card list ends at the first
+// wide gap; the results art may carry suit signs further right).
+std::vector<CardText> DealerCards(const std::string& screen) {
+  std::smatch m;
+  if (!std::regex_search(screen, m, std::regex(R"(Dealer +\( ?\d+\) ([^\n]*))"))) return {};
+  const std::string line = m[1];
+  return CardsIn(line.substr(0, line.find("   ", 1)));
+}
+
+// The first two cards of the caller's first hand line in some output.
+std::vector<CardText> FirstHand(const std::string& text) {
+  std::smatch m;
+  if (!std::regex_search(text, m, std::regex(R"(You +\( ?\d+\) ([^\r\n]*))"))) return {};
+  std::vector<CardText> cards = CardsIn(m[1]);
+  if (cards.size() > 2) cards.resize(2);
+  return cards;
+}
+
+class Table : public ::testing::Test {
+ protected:
+  void SetUp() override { NewGameFolder(); }
+
+  // A game folder of its own, with the settings and the art libraries, for
+  // the test or for one of its cases (the callers of a case before are gone).
+  void NewGameFolder() {
+    nodes_.clear();
+    folder_ = std::make_unique<TempFolder>();
+    ASSERT_TRUE(folder_->Write("ZEP_BJ.CFG", kSettings));
+    for (const char* library : {"ZEP_ANS.ART", "ZEP_ASC.ART"})
+      ASSERT_TRUE(folder_->Write(library, FileOf(std::string(TABLEWIN_BUILD_DIR) + "/" + library)));
+  }
+
+  // Starts the door for a new player on a node: an ANSI caller at the local
+  // console, or a plain remote caller whose drop file names him. Handles
+  // are Alpha, Beta, Gamma for nodes 1, 2, 3.
+  Node& Start(int number, Caller caller, uint64_t seed) {
+    static const char* const kHandles[] = {"Alpha", "Beta", "Gamma"};
+    static const char* const kNames[] = {"Ann One", "Bob Two", "Cy Three"};
+    Node& node = nodes_[number];
+    node.number = number;
+    node.caller = caller;
+    node.real_name = kNames[number - 1];
+    node.handle = kHandles[number - 1];
+    const std::string n = std::to_string(number);
+    const std::vector<std::string> env = {"TABLEWIN_SEED=" + std::to_string(seed)};
+    if (caller == Caller::kAnsi) {
+      node.door = std::make_unique<PtyProcess>(std::vector<std::string>{TABLEWIN_BINARY, "-L", "-N", n},
+                                               folder_->path(), env);
+    } else {
+      const std::string drop = "node" + n + "/door32.sys";
+      EXPECT_TRUE(folder_->Write(drop, "0\r\n0\r\n38400\r\nTest BBS 1.0\r\n" + n + "\r\n" + node.real_name +
+                                           "\r\n\r\n100\r\n60\r\n0\r\n" + n + "\r\n"));
+      node.door = std::make_unique<PtyProcess>(
+          std::vector<std::string>{TABLEWIN_BINARY, "-N", n, "-D", folder_->Path(drop)}, folder_->path(), env);
+    }
+    return node;
+  }
+
+  // Waits for a text in the caller's output after the last one found or
+  // the last answer typed.
+  ::testing::AssertionResult Next(Node& node, const std::string& text) {
+    size_t end = 0;
+    if (node.door->WaitForAny({text}, node.read, kWaitMs, &end) == 0) {
+      node.read = end;
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "node " << node.number << " never showed \"" << text
+                                         << "\"; its screen:\n"
+                                         << node.door->Screen();
+  }
+
+  // Types an answer to the prompt the caller is at.
+  void Answer(Node& node, const std::string& keys) {
+    node.answered_at = node.read = node.door->Text().size();
+    node.door->Type(keys);
+  }
+
+  // The prompt the cursor stands at, once the program has written anything
+  // since the last answer (before that, it is the prompt just answered).
+  Prompt PromptOf(const Node& node) const {
+    if (node.door->Text().size() <= node.answered_at) return Prompt::kNone;
+    const std::string before = node.door->BeforeCursor();
+    if (EndsWith(before, "or [Stand]: ")) return Prompt::kPlay;
+    if (EndsWith(before, "< Press any key to continue >")) return Prompt::kAnyKey;
+    if (before.find("Bet amount or Quit [") != std::string::npos && EndsWith(before, "]: ")) return Prompt::kBet;
+    return Prompt::kNone;
+  }
+
+  ::testing::AssertionResult WaitForPrompt(Node& node, Prompt prompt) {
+    for (auto start = Clock::now(); Clock::now() - start < std::chrono::milliseconds(kWaitMs);) {
+      if (PromptOf(node) == prompt) return ::testing::AssertionSuccess();
+      node.door->ReadFor(20);
+    }
+    return ::testing::AssertionFailure() << "node " << node.number << " never reached the prompt; its screen:\n"
+                                         << node.door->Screen();
+  }
+
+  // Joins the tournament as a new player and waits for the main menu.
+  void SignOn(Node& node) {
+    if (node.caller == Caller::kAnsi) {
+      ASSERT_TRUE(Next(node, "Please enter your name:"));
+      node.door->Type(node.real_name + "\r");
+    }
+    ASSERT_TRUE(Next(node, "Would you like to join the Tournament"));
+    node.door->Type("y");
+    ASSERT_TRUE(Next(node, "Please enter the handle you want to use:"));
+    node.door->Type(node.handle + "\r");
+    ASSERT_TRUE(Next(node, "Would you like to read the instructions"));
+    node.door->Type("n");
+    ASSERT_TRUE(Next(node, "Which:"));
+  }
+
+  // J at the main menu, then the first bet prompt.
+  void SitDown(Node& node) {
+    Answer(node, "j");
+    ASSERT_TRUE(WaitForPrompt(node, Prompt::kBet));
+  }
+
+  // Answers the bet prompt (Enter bets the default).
+  void Bet(Node& node, const std::string& amount = "") { Answer(node, amount + "\r"); }
+
+  // Q at the bet prompt, back to the main menu.
+  void Leave(Node& node) {
+    Answer(node, "q\r");
+    ASSERT_TRUE(Next(node, "Which:"));
+  }
+
+  // The balance shown with the bet prompt the caller is at: the last "You
+  // have $" above the cursor (chat lines shown before the prompt may stand
+  // between them); -1 if none.
+  static int64_t ShownBalance(const Node& node) {
+    return LastNumberAbove(*node.door, std::regex(R"(You have \$(\d+)\.)"));
+  }
+
+  // Plays on every node given until each is at its next bet prompt: the
+  // node's policy answers its Hit/Stand prompts, a blank its "Press any
+  // key" prompts. The nodes wait for each other's turns, so they are served
+  // together. Fails when no node gets anywhere for kWaitMs.
+  ::testing::AssertionResult PlayUntilBet(const std::vector<Node*>& nodes, const std::vector<Policy>& policies) {
+    std::vector<bool> done(nodes.size(), false);
+    auto last_progress = Clock::now();
+    for (;;) {
+      bool all_done = true;
+      for (size_t i = 0; i < nodes.size(); ++i) {
+        if (done[i]) continue;
+        all_done = false;
+        Node& node = *nodes[i];
+        node.door->ReadFor(10);
+        const Prompt prompt = PromptOf(node);
+        if (prompt == Prompt::kNone) continue;
+        last_progress = Clock::now();
+        if (prompt == Prompt::kPlay) {
+          const char key = policies[i](HandTotal(*node.door), Offered(*node.door));
+          node.actions += key;
+          Answer(node, std::string(1, key));
+        } else if (prompt == Prompt::kAnyKey) {
+          node.results = node.door->Screen();
+          Answer(node, " ");
+        } else {
+          done[i] = true;
+        }
+      }
+      if (all_done) return ::testing::AssertionSuccess();
+      if (Clock::now() - last_progress > std::chrono::milliseconds(kWaitMs)) {
+        ::testing::AssertionResult failure = ::testing::AssertionFailure();
+        for (size_t i = 0; i < nodes.size(); ++i)
+          if (!done[i]) failure << "node " << nodes[i]->number << " stuck; its screen:\n" << nodes[i]->door->Screen();
+        return failure;
+      }
+    }
+  }
+
+  // The number in the last screen row down to the cursor's that matches a
+  // pattern with one number in it; -1 if none.
+  static int64_t LastNumberAbove(const PtyProcess& door, const std::regex& pattern) {
+    int row = 0, col = 0;
+    door.Cursor(&row, &col);
+    int64_t number = -1;
+    for (int r = 1; r <= row; ++r) {
+      const std::string text = door.Row(r);
+      std::smatch m;
+      if (std::regex_search(text, m, pattern)) number = std::stoll(m[1]);
+    }
+    return number;
+  }
+
+  // The total of the hand line above a Hit/Stand prompt.
+  static int HandTotal(const PtyProcess& door) {
+    return static_cast<int>(LastNumberAbove(door, std::regex(R"(You +\( ?(\d+)\))")));
+  }
+
+  // The answers a Hit/Stand prompt offers besides Hit and Stand.
+  static std::string Offered(const PtyProcess& door) {
+    const std::string prompt = door.BeforeCursor();
+    std::string offered;
+    if (prompt.find("Double") != std::string::npos) offered += 'D';
+    if (prompt.find("Split") != std::string::npos) offered += 'S';
+    return offered;
+  }
+
+  // ZEP_BJ.DAT as it stands: seat and state of a node.
+  int SeatOf(int node) const {
+    const std::string dat = folder_->Read("ZEP_BJ.DAT");
+    const size_t at = 3 + 2 * static_cast<size_t>(node - 1);
+    if (dat.size() < at + 2) return -1;
+    return static_cast<uint8_t>(dat[at]) | static_cast<uint8_t>(dat[at + 1]) << 8;
+  }
+  int StateOf(int node) const {
+    const std::string dat = folder_->Read("ZEP_BJ.DAT");
+    const size_t at = 3 + 2 * kNodes + static_cast<size_t>(node - 1);
+    return dat.size() > at ? static_cast<uint8_t>(dat[at]) : -1;
+  }
+
+  // Waits (reading the node's output meanwhile) until the node's state in
+  // ZEP_BJ.DAT is the one wanted.
+  ::testing::AssertionResult WaitForState(Node& node, int state) {
+    for (auto start = Clock::now(); Clock::now() - start < std::chrono::milliseconds(kWaitMs);) {
+      if (StateOf(node.number) == state) return ::testing::AssertionSuccess();
+      node.door->ReadFor(20);
+    }
+    return ::testing::AssertionFailure() << "node " << node.number << " never reached state " << state
+                                         << " (it is " << StateOf(node.number) << ")";
+  }
+
+  // The balance PLAYER.DAT holds for a handle; -1 when there is no record.
+  int64_t StoredBalance(const std::string& handle) const {
+    const std::string file = folder_->Read("PLAYER.DAT");
+    for (size_t at = 0; at + kPlayerRecordSize <= file.size(); at += kPlayerRecordSize) {
+      uint8_t bytes[kPlayerRecordSize];
+      memcpy(bytes, file.data() + at, sizeof bytes);
+      PlayerRecord record;
+      DecodePlayerRecord(bytes, &record);
+      if (record.Handle() == handle) return record.wealth;
+    }
+    return -1;
+  }
+
+  std::unique_ptr<TempFolder> folder_;
+  std::map<int, Node> nodes_;  // after the folder: the callers end before it goes
+};
+
+// One caller alone plays a round to its results and leaves: the balance he
+// was shown is the one settled from his result and the one stored; the table
+// and the shoe files have their sizes, the seat is free again, and the shoe
+// holds every card of its decks once per deck, dealt up to the cards shown.
+TEST_F(Table, OneCallerPlaysARoundAndLeaves) {
+  Node& alpha = Start(1, Caller::kAnsi, 3);
+  SignOn(alpha);
+  SitDown(alpha);
+  EXPECT_EQ(ShownBalance(alpha), kStartMoney);
+  EXPECT_EQ(SeatOf(1), 1);  // account 0, plus 1
+  Bet(alpha);
+  ASSERT_TRUE(PlayUntilBet({&alpha}, {StandAlways}));
+
+  const std::vector<Settled> hands = ResultLines(alpha.results, "You");
+  ASSERT_EQ(hands.size(), 1u) << alpha.results;
+  const int64_t shown = ShownBalance(alpha);
+  EXPECT_EQ(shown, kStartMoney + BalanceChange(hands, kDefaultBet));
+  Leave(alpha);
+  EXPECT_EQ(StoredBalance("Alpha"), shown);
+
+  EXPECT_EQ(folder_->Read("ZEP_BJ.DAT").size(), 3u + 3 * kNodes);
+  EXPECT_EQ(SeatOf(1), 0);
+
+  const std::string crd = folder_->Read("ZEP_BJ.CRD");
+  ASSERT_EQ(crd.size(), 24u + 104 * kDecks);
+  EXPECT_EQ(static_cast<uint8_t>(crd[21]), kDecks);
+  std::map<int, int> copies;
+  for (size_t at = 24; at + 1 < crd.size(); at += 2)
+    ++copies[static_cast<uint8_t>(crd[at]) | static_cast<uint8_t>(crd[at + 1]) << 8];
+  EXPECT_EQ(copies.size(), 52u);
+  for (int suit = 0; suit < 4; ++suit)
+    for (int rank = 2; rank <= 14; ++rank) EXPECT_EQ(copies[suit << 8 | rank], kDecks) << rank << "/" << suit;
+  // Dealt so far: the caller's cards and the dealer's, as the results show.
+  const int dealer_cards = static_cast<int>(DealerCards(alpha.results).size());
+  const int position = static_cast<uint8_t>(crd[22]) | static_cast<uint8_t>(crd[23]) << 8;
+  EXPECT_GE(dealer_cards, 2) << alpha.results;
+  EXPECT_EQ(position, static_cast<int>(hands[0].cards.size()) + dealer_cards) << alpha.results;
+  EXPECT_EQ(static_cast<uint8_t>(crd[0]), dealer_cards);
+}
+
+// Two callers through a round in which one splits a pair and the other
+// doubles (seed 69: Alpha gets two aces, Beta a three and an eight). Each
+// sees the other's bet, cards and results; each balance moves by his own
+// results (a doubled hand stakes twice the bet) and is what PLAYER.DAT keeps.
+TEST_F(Table, TwoCallersSplitAndDoubleAndSeeEachOther) {
+  Node& alpha = Start(1, Caller::kAnsi, 69);
+  Node& beta = Start(2, Caller::kPlain, 70);
+  SignOn(alpha);
+  SignOn(beta);
+  SitDown(alpha);  // first at the empty table: Alpha's seed shuffles the shoe
+  SitDown(beta);
+  const size_t alpha_from = alpha.door->Text().size(), beta_from = beta.door->Text().size();
+  Bet(alpha);
+  Bet(beta);
+  Policy split_once = [&alpha](int, const std::string& offered) {
+    return offered.find('S') != std::string::npos && alpha.actions.find('S') == std::string::npos ? 'S' : '\r';
+  };
+  Policy double_if_offered = [](int, const std::string& offered) {
+    return offered.find('D') != std::string::npos ? 'D' : '\r';
+  };
+  ASSERT_TRUE(PlayUntilBet({&alpha, &beta}, {split_once, double_if_offered}));
+  ASSERT_NE(alpha.actions.find('S'), std::string::npos) << "no split was offered";
+  ASSERT_NE(beta.actions.find('D'), std::string::npos) << "no double was offered";
+
+  const std::vector<Settled> alpha_hands = ResultLines(alpha.results, "You");
+  const std::vector<Settled> beta_hands = ResultLines(beta.results, "You");
+  ASSERT_EQ(alpha_hands.size(), 2u) << alpha.results;
+  ASSERT_EQ(beta_hands.size(), 1u) << beta.results;
+  EXPECT_EQ(beta_hands[0].cards.size(), 3u);  // doubled: exactly one more card
+
+  struct Watch {
+    Node& watcher;
+    size_t watcher_from;
+    Node& watched;
+    size_t watched_from;
+    size_t watched_hands;
+  };
+  for (const Watch& w : {Watch{beta, beta_from, alpha, alpha_from, 2}, Watch{alpha, alpha_from, beta, beta_from, 1}}) {
+    SCOPED_TRACE(w.watcher.handle + " watching " + w.watched.handle);
+    const std::string seen = Glyphs(w.watcher.door->Text().substr(w.watcher_from));
+    EXPECT_NE(seen.find(w.watched.handle + " bet $200"), std::string::npos) << seen;
+    std::set<CardText> dealt;
+    const std::regex dealt_line(w.watched.handle + " was dealt: ([^\r\n]*)");
+    // Each line names one card (what follows it may be a redrawn screen).
+    for (auto it = std::sregex_iterator(seen.begin(), seen.end(), dealt_line); it != std::sregex_iterator(); ++it) {
+      const std::vector<CardText> cards = CardsIn((*it)[1]);
+      if (!cards.empty()) dealt.insert(cards[0]);
+    }
+    const std::vector<CardText> own = FirstHand(Glyphs(w.watched.door->Text().substr(w.watched_from)));
+    EXPECT_EQ(dealt, std::set<CardText>(own.begin(), own.end()));
+    EXPECT_EQ(ResultLines(w.watcher.results, w.watched.handle).size(), w.watched_hands) << w.watcher.results;
+  }
+
+  const int64_t alpha_shown = ShownBalance(alpha), beta_shown = ShownBalance(beta);
+  EXPECT_EQ(alpha_shown, kStartMoney + BalanceChange(alpha_hands, kDefaultBet));
+  EXPECT_EQ(beta_shown, kStartMoney + BalanceChange(beta_hands, 2 * kDefaultBet));
+  Leave(alpha);
+  Leave(beta);
+  EXPECT_EQ(StoredBalance("Alpha"), alpha_shown);
+  EXPECT_EQ(StoredBalance("Beta"), beta_shown);
+}
+
+// A caller who comes to the table during a hand waits for it to end, then
+// sits down; the others are told he joined, and he is dealt in.
+TEST_F(Table, ALateCallerWaitsForTheHandAndJoins) {
+  Node& alpha = Start(1, Caller::kAnsi, 1);
+  Node& beta = Start(2, Caller::kPlain, 2);
+  Node& gamma = Start(3, Caller::kAnsi, 3);
+  for (Node* node : {&alpha, &beta, &gamma}) SignOn(*node);
+  SitDown(alpha);
+  SitDown(beta);
+  Bet(alpha);
+  Bet(beta);
+  ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kPlay));  // the hand is under way
+  gamma.door->Type("j");
+  ASSERT_TRUE(Next(gamma, "Waiting for end of hand so you can join the current game in"));
+  gamma.door->ReadFor(300);
+  EXPECT_EQ(SeatOf(3), 0);
+
+  // The join line may come before or after the next bet prompt.
+  const size_t alpha_from = alpha.door->Text().size(), beta_from = beta.door->Text().size();
+  ASSERT_TRUE(PlayUntilBet({&alpha, &beta}, {StandAlways, StandAlways}));
+  ASSERT_TRUE(WaitForPrompt(gamma, Prompt::kBet));
+  EXPECT_NE(SeatOf(3), 0);
+
+  Bet(alpha);
+  Bet(beta);
+  for (auto [other, from] : {std::pair{&alpha, alpha_from}, std::pair{&beta, beta_from}}) {
+    SCOPED_TRACE(other->handle);
+    size_t end = 0;
+    ASSERT_EQ(other->door->WaitForAny({"Gamma "}, from, kWaitMs, &end), 0) << other->door->Screen();
+    const std::string line = other->door->Text().substr(end, 60);
+    bool known = false;
+    for (const char* phrase : kJoinPhrases) known = known || line.rfind(phrase, 0) == 0;
+    EXPECT_TRUE(known) << "Gamma " << line;
+  }
+  Bet(gamma);
+  EXPECT_TRUE(Next(alpha, "Gamma was dealt: "));
+}
+
+// While they wait, callers chat: a chat line reaches every other seated
+// node, a whisper only the node it is meant for, and "/" L lists the seated
+// nodes with what each is doing.
+TEST_F(Table, ChatWhisperAndListWhileWaiting) {
+  Node& alpha = Start(1, Caller::kPlain, 1);
+  Node& beta = Start(2, Caller::kAnsi, 2);
+  Node& gamma = Start(3, Caller::kAnsi, 3);
+  for (Node* node : {&alpha, &beta, &gamma}) SignOn(*node);
+  for (Node* node : {&alpha, &beta, &gamma}) SitDown(*node);
+  // Alpha bets first and synchronises the hand; Beta waits for him; Gamma
+  // is still at his bet prompt, where nothing is shown to him.
+  Bet(alpha);
+  ASSERT_TRUE(WaitForState(alpha, 4));
+  Bet(beta);
+  ASSERT_TRUE(WaitForState(beta, 3));
+
+  beta.door->Type("x");
+  ASSERT_TRUE(Next(beta, "Enter chat line: "));
+  beta.door->Type("Anyone for coffee?\r");
+  ASSERT_TRUE(Next(alpha, "Beta says \"Anyone for coffee?\""));
+
+  alpha.door->Type("/");
+  ASSERT_TRUE(Next(alpha, "W)hisper, L)ist players, ?) Help:"));
+  alpha.door->Type("w");
+  ASSERT_TRUE(Next(alpha, "Which node: "));
+  alpha.door->Type("2\r");
+  ASSERT_TRUE(Next(alpha, "Message: "));
+  alpha.door->Type("Just between us\r");
+  ASSERT_TRUE(Next(beta, "Alpha whispers \"Just between us\""));
+
+  alpha.door->Type("/");
+  ASSERT_TRUE(Next(alpha, "W)hisper, L)ist players, ?) Help:"));
+  alpha.door->Type("l");
+  for (const char* line : {"Node  1: Alpha synchronizing (dealer)", "Node  2: Beta synchronizing",
+                           "Node  3: Gamma betting", "Shoe: "})
+    ASSERT_TRUE(Next(alpha, line));
+
+  // Gamma is shown the chat line once he waits too, and never the whisper.
+  Bet(gamma);
+  ASSERT_TRUE(Next(gamma, "Beta says \"Anyone for coffee?\""));
+  ASSERT_TRUE(Next(alpha, "Gamma was dealt: "));  // the hand went on
+  gamma.door->ReadFor(300);
+  EXPECT_EQ(gamma.door->Text().find("whispers"), std::string::npos) << gamma.door->Screen();
+}
+
+// A caller who drops the line in the middle of a hand gives up his seat: the
+// other caller finishes the hand and plays the next one at once, whether the
+// one who left held the turn or was waiting for it.
+TEST_F(Table, ACallerHangingUpMidHandDoesNotHoldUpTheTable) {
+  struct Case {
+    const char* name;
+    int hangs_up;  // Alpha (node 1) holds the turn at his prompt; Beta waits for it
+  };
+  for (const Case& c : {Case{"holding the turn", 1}, Case{"waiting for the turn", 2}}) {
+    SCOPED_TRACE(c.name);
+    NewGameFolder();
+    Node& alpha = Start(1, Caller::kAnsi, 1);
+    Node& beta = Start(2, Caller::kPlain, 2);
+    SignOn(alpha);
+    SignOn(beta);
+    SitDown(alpha);
+    SitDown(beta);
+    Bet(alpha);
+    Bet(beta);
+    ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kPlay));
+    ASSERT_TRUE(WaitForState(beta, 1));
+    Node& gone = c.hangs_up == 1 ? alpha : beta;
+    Node& stays = c.hangs_up == 1 ? beta : alpha;
+    const auto start = Clock::now();
+    gone.door->HangUp();
+    ASSERT_TRUE(gone.door->WaitExit(kWaitMs, nullptr));
+    EXPECT_EQ(SeatOf(gone.number), 0);
+
+    if (c.hangs_up == 2) Answer(alpha, "\r");  // Alpha stands at the prompt he is at
+    ASSERT_TRUE(PlayUntilBet({&stays}, {StandAlways}));
+    Bet(stays);
+    ASSERT_TRUE(PlayUntilBet({&stays}, {StandAlways}));
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+    EXPECT_LT(seconds, 10) << "the hand and the next took " << seconds << " s";
+    EXPECT_EQ(SeatOf(gone.number), 0);
+  }
+}
+
+// An ANSI caller sees the table as pictures: the frame with its titles, his
+// cards, the dealer's card back and up card, and on the results screen the
+// letters and the cards again; a plain caller gets the same game as lines.
+TEST_F(Table, CardsArePicturesForAnsiAndLinesForPlainCallers) {
+  for (Caller caller : {Caller::kAnsi, Caller::kPlain}) {
+    const bool ansi = caller == Caller::kAnsi;
+    SCOPED_TRACE(ansi ? "ANSI caller" : "plain caller");
+    NewGameFolder();
+    Node& node = Start(1, caller, 3);  // six and seven against the dealer's two
+    PtyProcess& door = *node.door;
+    SignOn(node);
+    SitDown(node);
+    Bet(node);
+    ASSERT_TRUE(WaitForPrompt(node, Prompt::kPlay));
+    const std::string screen = door.Screen();
+    std::smatch hand, up;
+    ASSERT_TRUE(std::regex_search(screen, hand, std::regex(R"(You +\( ?\d+\) ([^\n]*))"))) << screen;
+    ASSERT_TRUE(std::regex_search(screen, up, std::regex(R"(Dealer card up: ([^\n]*))"))) << screen;
+    const std::vector<CardText> mine = CardsIn(hand[1]);
+    const std::vector<CardText> dealer_up = CardsIn(up[1]);
+    ASSERT_EQ(mine.size(), 2u) << screen;
+    ASSERT_EQ(dealer_up.size(), 1u) << screen;
+
+    if (ansi) {
+      EXPECT_EQ(door.At(1, 3, 12), " Your Cards ") << screen;
+      EXPECT_EQ(door.At(1, 31, 16), " Tablewin v2.30 ");
+      EXPECT_EQ(door.At(1, 57, 13), " Dealer Card ");
+      // The frame spans rows 1..9 and columns 1..75.
+      EXPECT_NE(door.At(9, 1), " ");
+      EXPECT_NE(door.At(9, 75), " ");
+      EXPECT_EQ(door.At(9, 76), " ");
+      EXPECT_EQ(door.At(10, 1), "Y");  // the message area starts below it
+      // Each card's frame corner at its column, row 2; its rank in the first
+      // row of the face and its suit under it, two columns in.
+      for (size_t k = 0; k < 2; ++k) {
+        const int col = 2 + 4 * static_cast<int>(k);
+        EXPECT_EQ(door.At(2, col), "╔") << k;
+        EXPECT_EQ(door.At(3, col + 2), mine[k].rank.substr(0, 1)) << k;
+        EXPECT_EQ(door.At(4, col + 2), mine[k].suit) << k;
+      }
+      EXPECT_EQ(door.At(2, 55), "╔");  // the dealer's hole card, face down
+      for (int row = 3; row <= 7; ++row) EXPECT_EQ(door.At(row, 57), "<") << row;
+      EXPECT_EQ(door.At(2, 59), "╔");  // and his up card over its right part
+      EXPECT_EQ(door.At(3, 61), dealer_up[0].rank.substr(0, 1));
+      EXPECT_EQ(door.At(4, 61), dealer_up[0].suit);
+      EXPECT_EQ(screen.find("were dealt"), std::string::npos);
+    } else {
+      EXPECT_EQ(screen.find("Your Cards"), std::string::npos) << screen;
+      std::vector<CardText> dealt;
+      static const std::regex dealt_line(R"(You  were dealt: ([^\n]*))");
+      for (auto it = std::sregex_iterator(screen.begin(), screen.end(), dealt_line); it != std::sregex_iterator();
+           ++it)
+        for (const CardText& card : CardsIn((*it)[1])) dealt.push_back(card);
+      EXPECT_EQ(dealt, mine) << screen;
+    }
+
+    // Stand; a key after the hand, and the results screen up to its key.
+    Answer(node, "\r");
+    ASSERT_TRUE(WaitForPrompt(node, Prompt::kAnyKey));
+    Answer(node, " ");
+    ASSERT_TRUE(WaitForPrompt(node, Prompt::kAnyKey));
+    const std::string results = door.Screen();
+    const std::vector<CardText> dealer = DealerCards(results);
+    ASSERT_GE(dealer.size(), 2u) << results;
+    EXPECT_EQ(dealer[1], dealer_up[0]);
+    if (ansi) {
+      EXPECT_EQ(door.At(6, 1) + door.At(7, 1) + door.At(8, 1), "YOU") << results;
+      std::string letters;
+      for (int row = 6; row <= 11; ++row) letters += door.At(row, 44);
+      EXPECT_EQ(letters, "DEALER");
+      EXPECT_EQ(door.At(6, 2), "╔");
+      EXPECT_EQ(door.At(7, 4), mine[0].rank.substr(0, 1));
+      EXPECT_EQ(door.At(8, 4), mine[0].suit);
+      EXPECT_EQ(door.At(6, 45), "╔");
+      EXPECT_EQ(door.At(7, 47), dealer[0].rank.substr(0, 1));
+    } else {
+      EXPECT_NE(results.find("***     Final Standings     ***"), std::string::npos) << results;
+      EXPECT_EQ(results.find("DEALER"), std::string::npos) << results;
+    }
+  }
+}
+
+// Callers who wait (for the others to bet, for their turn) must not spin:
+// each node uses under 1% of a core over three seconds, in the betting and
+// synchronising waits and in the turn waits.
+TEST_F(Table, WaitingCallersUseAlmostNoCpu) {
+  Node& alpha = Start(1, Caller::kAnsi, 1);
+  Node& beta = Start(2, Caller::kPlain, 2);
+  Node& gamma = Start(3, Caller::kAnsi, 3);
+  const std::vector<Node*> all = {&alpha, &beta, &gamma};
+  for (Node* node : all) SignOn(*node);
+  for (Node* node : all) SitDown(*node);
+
+  // CPU time in microseconds from the scheduler: clock ticks (10 ms) would
+  // be too coarse for a limit of 30 ms.
+  auto measure = [&](const std::string& situation) {
+    std::vector<int64_t> before;
+    for (Node* node : all) before.push_back(e2e::ProcessCpuUs(node->door->pid()));
+    alpha.door->ReadFor(3000);  // the others' little output waits in their terminals
+    for (size_t i = 0; i < all.size(); ++i) {
+      ASSERT_GE(before[i], 0);
+      const double used_ms = (e2e::ProcessCpuUs(all[i]->door->pid()) - before[i]) / 1000.0;
+      const std::string node = "node " + std::to_string(all[i]->number);
+      char figure[32];
+      snprintf(figure, sizeof figure, "%.2f", used_ms);
+      std::cout << situation << ", " << node << ": " << figure << " ms of CPU in 3 s\n";
+      RecordProperty(situation + ", " + node + ", CPU ms in 3 s", figure);
+      EXPECT_LT(used_ms, 30.0) << situation << ", " << node;
+    }
+  };
+
+  // Alpha synchronises, Beta waits for him, Gamma sits at his bet prompt.
+  Bet(alpha);
+  ASSERT_TRUE(WaitForState(alpha, 4));
+  Bet(beta);
+  ASSERT_TRUE(WaitForState(beta, 3));
+  measure("betting and synchronising");
+
+  // Alpha at his Hit/Stand prompt, Beta and Gamma waiting for their turns.
+  Bet(gamma);
+  ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kPlay));
+  ASSERT_TRUE(WaitForState(beta, 1));
+  ASSERT_TRUE(WaitForState(gamma, 1));
+  measure("waiting for the turn");
+}
+
+}  // namespace
