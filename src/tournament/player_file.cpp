@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "shell/identity.h"
 #include "shell/shared_file.h"
+#include "tournament/day_counter.h"
 #include "tournament/players.h"
 
 int16_t current_day = 0;
@@ -81,6 +82,15 @@ FILE* OpenForWriting(const std::string& path) {
   od_exit(1, false);
 }
 
+}  // namespace
+
+void TakeDayFrom(FILE* stream) {
+  uint8_t bytes[2];
+  if (fread(bytes, 1, sizeof bytes, stream) == sizeof bytes) current_day = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+namespace {
+
 // The day counter as a record read refreshes it: a missing CURRENT.DAY is
 // created empty and a file shorter than 2 bytes leaves the day as it was.
 void RefreshDayForRecordRead() {
@@ -92,10 +102,7 @@ void RefreshDayForRecordRead() {
     current_day = 0;
     return;
   }
-  uint8_t bytes[2];
-  if (fread(bytes, 1, sizeof bytes, stream) == sizeof bytes) {
-    current_day = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
-  }
+  TakeDayFrom(stream);
   fclose(stream);
 }
 

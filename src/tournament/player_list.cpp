@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "shell/identity.h"
 #include "shell/shared_file.h"
+#include "tournament/day_counter.h"
 #include "tournament/players.h"
 
 std::vector<PlayerListEntry> player_list;
@@ -61,10 +62,7 @@ void RefreshDayForList() {
     current_day = 0;
     return;
   }
-  uint8_t bytes[2];
-  if (fread(bytes, 1, sizeof bytes, stream) == sizeof bytes) {
-    current_day = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
-  }
+  TakeDayFrom(stream);
   fclose(stream);
 }
 

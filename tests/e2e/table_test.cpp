@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "table/talk.h"
 #include "tournament/players.h"
 
 namespace {
@@ -39,17 +40,6 @@ const char* const kSettings =
     ";DisableLogging\nCrash No\nHold No\nEraseOnSend Yes\nNOTUSED NOTUSED\nNOTUSED NOTUSED\n"
     "InboundDir C:\\FD\\inbound\\\n";
 
-const char* const kJoinPhrases[] = {"joined.",
-                                    "sat down next to you.",
-                                    "pulled up a chair.",
-                                    "begged to join.",
-                                    "dropped in.",
-                                    "joined our game.",
-                                    "staggered towards the table...and plopped down!",
-                                    "slams a roll of cash on the table.",
-                                    "joined the game.",
-                                    "asks to join, while sitting down.",
-                                    "walks up bragging about last time."};
 
 enum class Caller { kAnsi, kPlain };
 
@@ -547,7 +537,7 @@ TEST_F(Table, ALateCallerWaitsForTheHandAndJoins) {
     ASSERT_EQ(other->door->WaitForAny({"Gamma "}, from, kWaitMs, &end), 0) << other->door->Screen();
     const std::string line = other->door->Text().substr(end, 60);
     bool known = false;
-    for (const char* phrase : kJoinPhrases) known = known || line.rfind(phrase, 0) == 0;
+    for (int n = 0; n <= 10; ++n) known = known || line.rfind(PhraseAt(TalkAction::kJoin, n), 0) == 0;
     EXPECT_TRUE(known) << "Gamma " << line;
   }
   Bet(gamma);
