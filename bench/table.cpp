@@ -8,10 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,20 +23,6 @@ using e2e::TempFolder;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kStepMs = 30000;  // a caller that gets nowhere for this long has hung
-
-const char* const kSettings =
-    "SysopName No Name\nSystemName Bench BBS\nNOTUSED NOTUSED\nBBSDir C:\\BBS\\\nTotal_Nodes 3\n"
-    "Total_Decks 6\nMin_Bet 100\nMax_Bet 10000\nDefault_Bet 200\nStart_money 10000\nDaily_money 500\n"
-    "Length 0\nLeague 000\nNOTUSED NOTUSED\nThisBBSAddress 1:1/0\nNetMailDir C:\\FD\\NETMAIL\\\n"
-    ";DisableLogging\nCrash No\nHold No\nEraseOnSend Yes\nNOTUSED NOTUSED\nNOTUSED NOTUSED\n"
-    "InboundDir C:\\FD\\inbound\\\n";
-
-std::string FileOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -175,9 +159,10 @@ struct Figures {
 Figures PlayTable(int callers, int rounds) {
   Figures figures;
   TempFolder folder;
-  folder.Write("ZEP_BJ.CFG", kSettings);
-  for (const char* library : {"ZEP_ANS.ART", "ZEP_ASC.ART"})
-    folder.Write(library, FileOf(std::string(TABLEWIN_BUILD_DIR) + "/" + library));
+  if (!e2e::WriteGameFolder(folder, 3, 6, "Bench BBS")) {
+    fprintf(stderr, "cannot make the game folder (is the build's art there?)\n");
+    exit(1);
+  }
 
   std::vector<Caller> table(static_cast<size_t>(callers));
   for (int i = 0; i < callers; ++i) {

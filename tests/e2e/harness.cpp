@@ -604,4 +604,22 @@ RunResult RunWithoutTerminal(const std::vector<std::string>& argv, const std::st
   return result;
 }
 
+bool WriteGameFolder(const TempFolder& folder, int nodes, int decks, const std::string& bbs_name) {
+  const std::string settings =
+      "SysopName No Name\nSystemName " + bbs_name + "\nNOTUSED NOTUSED\nBBSDir C:\\BBS\\\nTotal_Nodes " +
+      std::to_string(nodes) + "\nTotal_Decks " + std::to_string(decks) +
+      "\nMin_Bet 100\nMax_Bet 10000\nDefault_Bet 200\nStart_money 10000\nDaily_money 500\n"
+      "Length 0\nLeague 000\nNOTUSED NOTUSED\nThisBBSAddress 1:1/0\nNetMailDir C:\\FD\\NETMAIL\\\n"
+      ";DisableLogging\nCrash No\nHold No\nEraseOnSend Yes\nNOTUSED NOTUSED\nNOTUSED NOTUSED\n"
+      "InboundDir C:\\FD\\inbound\\\n";
+  if (!folder.Write("ZEP_BJ.CFG", settings)) return false;
+  for (const char* library : {"ZEP_ANS.ART", "ZEP_ASC.ART"}) {
+    std::ifstream in(std::string(TABLEWIN_BUILD_DIR) + "/" + library, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in || bytes.str().empty() || !folder.Write(library, bytes.str())) return false;
+  }
+  return true;
+}
+
 }  // namespace e2e

@@ -130,6 +130,11 @@ class PtyProcess {
   doorkit::Utf8Translator translator_;
 };
 
+// Makes a game folder ready for callers: the settings file in the layout
+// the configuration editor writes (its defaults, with this BBS name, node
+// and deck count) and the art libraries of the build. False on failure.
+bool WriteGameFolder(const TempFolder& folder, int nodes, int decks, const std::string& bbs_name);
+
 // The CPU time (user + system) the process has used so far, in milliseconds,
 // from /proc/<pid>/stat; -1 when it cannot be read.
 int64_t ProcessCpuMs(pid_t pid);

@@ -33,14 +33,6 @@ constexpr int kDecks = 2;  // Total_Decks below
 constexpr int64_t kStartMoney = 10000;
 constexpr int64_t kDefaultBet = 200;
 
-const char* const kSettings =
-    "SysopName No Name\nSystemName Test BBS\nNOTUSED NOTUSED\nBBSDir C:\\BBS\\\nTotal_Nodes 3\n"
-    "Total_Decks 2\nMin_Bet 100\nMax_Bet 10000\nDefault_Bet 200\nStart_money 10000\nDaily_money 500\n"
-    "Length 0\nLeague 000\nNOTUSED NOTUSED\nThisBBSAddress 1:1/0\nNetMailDir C:\\FD\\NETMAIL\\\n"
-    ";DisableLogging\nCrash No\nHold No\nEraseOnSend Yes\nNOTUSED NOTUSED\nNOTUSED NOTUSED\n"
-    "InboundDir C:\\FD\\inbound\\\n";
-
-
 enum class Caller { kAnsi, kPlain };
 
 // The prompts at which round play waits for its caller.
@@ -67,15 +59,6 @@ using Policy = std::function<char(int total, const std::string& offered)>;
 
 char StandAlways(int, const std::string&) { return '\r'; }
 
-std::string FileOf(const std::string& path) {
-  FILE* f = fopen(path.c_str(), "rb");
-  std::string bytes;
-  if (!f) return bytes;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
-  fclose(f);
-  return bytes;
-}
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -190,9 +173,7 @@ class Table : public ::testing::Test {
   void NewGameFolder() {
     nodes_.clear();
     folder_ = std::make_unique<TempFolder>();
-    ASSERT_TRUE(folder_->Write("ZEP_BJ.CFG", kSettings));
-    for (const char* library : {"ZEP_ANS.ART", "ZEP_ASC.ART"})
-      ASSERT_TRUE(folder_->Write(library, FileOf(std::string(TABLEWIN_BUILD_DIR) + "/" + library)));
+    ASSERT_TRUE(e2e::WriteGameFolder(*folder_, kNodes, kDecks, "Test BBS"));
   }
 
   // Starts the door for a new player on a node: an ANSI caller at the local

@@ -19,35 +19,12 @@ using e2e::TempFolder;
 
 constexpr int kWaitMs = 10000;
 
-// The settings file as the configuration editor writes its defaults, but
-// with a BBS name to see.
-const char* const kSettings =
-    "SysopName No Name\nSystemName Test BBS\nNOTUSED NOTUSED\nBBSDir C:\\BBS\\\nTotal_Nodes 2\n"
-    "Total_Decks 10\nMin_Bet 100\nMax_Bet 10000\nDefault_Bet 200\nStart_money 10000\nDaily_money 500\n"
-    "Length 0\nLeague 000\nNOTUSED NOTUSED\nThisBBSAddress 1:1/0\nNetMailDir C:\\FD\\NETMAIL\\\n"
-    ";DisableLogging\nCrash No\nHold No\nEraseOnSend Yes\nNOTUSED NOTUSED\nNOTUSED NOTUSED\n"
-    "InboundDir C:\\FD\\inbound\\\n";
-
 // This BBS is number 1 of a league with Other BBS as number 2.
 const char* const kLeague =
     "LinkWith 1:1/0\nLinkName Test BBS\nLinkNumber 1\n"
     "LinkWith 1:2/0\nLinkName Other BBS\nLinkNumber 2\n";
 
-std::string FileOf(const std::string& path) {
-  FILE* f = fopen(path.c_str(), "rb");
-  std::string bytes;
-  if (!f) return bytes;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
-  fclose(f);
-  return bytes;
-}
-
-void MakeGameFolder(const TempFolder& folder) {
-  ASSERT_TRUE(folder.Write("ZEP_BJ.CFG", kSettings));
-  for (const char* library : {"ZEP_ANS.ART", "ZEP_ASC.ART"})
-    ASSERT_TRUE(folder.Write(library, FileOf(std::string(TABLEWIN_BUILD_DIR) + "/" + library)));
-}
+void MakeGameFolder(const TempFolder& folder) { ASSERT_TRUE(e2e::WriteGameFolder(folder, 2, 10, "Test BBS")); }
 
 std::string RecordBytes(const char* handle, const char* real_name, int16_t home_bbs, int16_t day, uint32_t wealth,
                         int16_t account) {
