@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "doorkit/testing.h"
-#include "shell/identity.h"
-#include "shell/shared_file.h"
+#include "game/identity.h"
+#include "game/shared_file.h"
 #include "tournament/players.h"
 
 namespace {

@@ -34,6 +34,8 @@ extern LeagueConfig league_config;
 extern int16_t this_bbs_number;  // 0 outside a league; 1 is the coordinator
 extern bool Use_Wagon_Wheel;
 extern bool Check_For_Dupes;
+// 1 when the command line holds BINKLEY (outbound for a BinkleyTerm-style mailer).
+extern uint8_t binkley_mode;
 
 // Builds everything above from the settings and INTERBBS.CFG; its game
 // keywords override the table and money settings.

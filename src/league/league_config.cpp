@@ -17,13 +17,14 @@
 #include "doorkit/opendoor.h"
 #include "league/league.h"
 #include "platform/platform.h"
-#include "shell/identity.h"
-#include "shell/settings.h"
+#include "game/identity.h"
+#include "game/settings.h"
 
 LeagueConfig league_config;
 int16_t this_bbs_number = 0;
 bool Use_Wagon_Wheel = false;
 bool Check_For_Dupes = true;
+uint8_t binkley_mode = 0;
 
 namespace {
 

@@ -5,11 +5,12 @@
 
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
-#include "shell/identity.h"
-#include "shell/settings.h"
+#include "game/identity.h"
+#include "game/settings.h"
 #include "shell/startup.h"
 #include "table/table.h"
 #include "tournament/players.h"
+#include "tournament/presence.h"
 
 void DoorStart() {
   player_list.clear();
@@ -40,7 +41,7 @@ void BeforeExit() {
   LeaveTableAtExit();
   if (signed_on) WritePlayerRecord(current_player, current_player.account, 1);
   int node = od_control.od_node;
-  for (const std::string& name : {PresenceFileName(node), ChatFileName(node)})
-    if (platform::FileExists(name)) platform::RemoveFile(name);
+  RemovePresenceFile(node);
+  if (platform::FileExists(ChatFileName(node))) platform::RemoveFile(ChatFileName(node));
   player_list.clear();
 }

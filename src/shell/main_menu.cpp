@@ -4,11 +4,12 @@
 #include "shell/main_menu.h"
 
 #include "doorkit/opendoor.h"
-#include "shell/identity.h"
-#include "shell/screens.h"
-#include "shell/settings.h"
+#include "game/identity.h"
+#include "game/screens.h"
+#include "game/settings.h"
 #include "table/table.h"
 #include "tournament/players.h"
+#include "table/render.h"
 
 namespace {
 

@@ -13,11 +13,12 @@
 #include "doorkit/opendoor.h"
 #include "league/league.h"
 #include "platform/platform.h"
-#include "shell/identity.h"
+#include "game/identity.h"
 #include "shell/main_menu.h"
 #include "table/table.h"
 #include "tournament/players.h"
 #include "tournament/signon.h"
+#include "tournament/presence.h"
 
 namespace {
 
@@ -138,11 +139,7 @@ void RunCallerVisit() {
 
   SignOn();
 
-  uint8_t record[kPlayerRecordSize];
-  EncodePlayerRecord(current_player, record);
-  unsigned char head[36];
-  std::copy(record, record + 36, head);
-  WritePresenceFile(od_control.od_node, head);
+  WritePresenceFile(od_control.od_node, current_player);
 
   PrepareTable();
   MainMenu();

@@ -17,8 +17,3 @@ void DoorStart();
 
 // The kit's before-exit clean-up.
 void BeforeExit();
-
-// Writes the presence file ONLINE.<node>: the first 36 bytes of the current
-// player's record (handle, then the start of the real name). Other nodes read
-// the name of this node's player from it.
-void WritePresenceFile(int node, const unsigned char (&record_head)[36]);

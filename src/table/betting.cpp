@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "shell/settings.h"
+#include "game/settings.h"
 
 BetDecision DecideBet(const std::string& typed, uint32_t balance, uint16_t offered, uint16_t min_bet,
                       uint16_t max_bet) {

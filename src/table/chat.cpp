@@ -14,9 +14,9 @@
 
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
-#include "shell/identity.h"
-#include "shell/settings.h"
-#include "shell/shared_file.h"
+#include "game/identity.h"
+#include "game/settings.h"
+#include "game/shared_file.h"
 #include "table/cards.h"
 #include "table/render.h"
 #include "table/table_record.h"

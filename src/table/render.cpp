@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "doorkit/opendoor.h"
-#include "shell/identity.h"
+#include "game/identity.h"
 
 int8_t scroll_top = 1;
 int8_t current_row = 1;
+// On until the table's entry check finds a terminal that cannot show them.
+bool card_symbols = true;
 
 namespace {
 

@@ -11,6 +11,8 @@
 // The message area: rows scroll_top..23, columns 1..75.
 extern int8_t scroll_top;
 extern int8_t current_row;
+// Card suits shown as the symbols 3 to 6 (true) or as the letters H, D, C, S.
+extern bool card_symbols;
 // Sets the area to start at a row and puts current_row there.
 void SetMessageArea(int top);
 

@@ -17,9 +17,9 @@
 
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
-#include "shell/identity.h"
-#include "shell/screens.h"
-#include "shell/settings.h"
+#include "game/identity.h"
+#include "game/screens.h"
+#include "game/settings.h"
 #include "table/betting.h"
 #include "table/cards.h"
 #include "table/chat.h"

@@ -15,13 +15,14 @@
 
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
-#include "shell/identity.h"
-#include "shell/screens.h"
-#include "shell/settings.h"
-#include "shell/shared_file.h"
+#include "game/identity.h"
+#include "game/screens.h"
+#include "game/settings.h"
+#include "game/shared_file.h"
 #include "table/cards.h"
 #include "table/render.h"
 #include "tournament/players.h"
+#include "tournament/presence.h"
 
 TableRecord table;
 int players_seated = 0;
@@ -36,7 +37,6 @@ constexpr int kLockPauseMs = 30;
 constexpr int kMaxNodes = 255;
 constexpr size_t kLargestTableFile = TableFileSize(kMaxNodes);
 constexpr size_t kHeaderSize = 3;
-constexpr size_t kPresenceHeadSize = 36;
 
 // The descriptor of ZEP_BJ.DAT, kept from start-up until the door ends.
 int table_fd = -1;
@@ -289,14 +289,4 @@ const char* StateName(int state) {
   return "UNKNOWN";
 }
 
-// The presence file starts with the player's record, handle first; the
-// handle ends at its NUL or, in a damaged file, at the 36th byte.
-std::string NodeHandle(int node) {
-  const int fd = NOpen(PresenceFileName(node), O_READ_ONLY);
-  if (fd < 0) return "Unknown";
-  char head[kPresenceHeadSize] = {};
-  const long got = platform::ReadAt(fd, 0, head, sizeof head);
-  platform::CloseShared(fd);
-  if (got < 0) return "Unknown";
-  return std::string(head, strnlen(head, static_cast<size_t>(got)));
-}
+std::string NodeHandle(int node) { return PresenceHandle(node); }

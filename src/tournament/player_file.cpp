@@ -13,13 +13,14 @@
 
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
-#include "shell/identity.h"
-#include "shell/shared_file.h"
+#include "game/identity.h"
+#include "game/shared_file.h"
 #include "tournament/day_counter.h"
 #include "tournament/players.h"
 
 int16_t current_day = 0;
 PlayerRecord current_player;
+bool signed_on = false;
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
-#include "shell/identity.h"
-#include "shell/shared_file.h"
+#include "game/identity.h"
+#include "game/shared_file.h"
 #include "tournament/day_counter.h"
 #include "tournament/players.h"
 

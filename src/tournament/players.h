@@ -52,6 +52,8 @@ inline constexpr int kOrderByWealth = 1;
 
 extern int16_t current_day;
 extern PlayerRecord current_player;
+// A player record is current: the exit clean-up saves it and leaves the table.
+extern bool signed_on;
 // Every record of PLAYER.DAT that is not deleted, in the order of the last
 // LoadPlayerList. Callers walk it and never change it.
 extern std::vector<PlayerListEntry> player_list;

@@ -11,9 +11,9 @@
 
 #include "doorkit/opendoor.h"
 #include "league/league.h"
-#include "shell/identity.h"
-#include "shell/screens.h"
-#include "shell/settings.h"
+#include "game/identity.h"
+#include "game/screens.h"
+#include "game/settings.h"
 #include "tournament/players.h"
 
 namespace {

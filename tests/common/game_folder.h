@@ -15,7 +15,7 @@
 #include <system_error>
 
 #include "doorkit/opendoor.h"
-#include "shell/settings.h"
+#include "game/settings.h"
 
 // Made: od_control and game_settings are saved, /tmp/tablewin-<tag>-XXXXXX
 // is made and entered. Gone: the two are put back, the folder left for the

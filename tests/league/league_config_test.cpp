@@ -11,8 +11,8 @@
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
 #include "league/league.h"
-#include "shell/identity.h"
-#include "shell/settings.h"
+#include "game/identity.h"
+#include "game/settings.h"
 
 namespace {
 

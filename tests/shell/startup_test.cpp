@@ -1,5 +1,4 @@
-// Start-up: which run mode a command line selects, the derived file names,
-// and the presence file.
+// Start-up: which run mode a command line selects, and the derived file names.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -11,8 +10,9 @@
 
 #include "../common/game_folder.h"
 #include "doorkit/cmdline.h"
-#include "shell/identity.h"
+#include "game/identity.h"
 #include "shell/startup.h"
+#include "tournament/presence.h"
 
 namespace {
 
@@ -44,23 +44,9 @@ TEST(FileNames, DerivedFromTheProgramFileNameAndNode) {
   EXPECT_EQ(SettingsFileName(), ".\\ZEP_BJ.CFG");
   EXPECT_EQ(LogFileName(0), ".\\ZEP0.LOG");
   EXPECT_EQ(LogFileName(12), ".\\ZEP12.LOG");
-  EXPECT_EQ(PresenceFileName(3), ".\\ONLINE.3");
   EXPECT_EQ(ChatFileName(3), ".\\CHATLINE.3");
   EXPECT_EQ(FromBbsFileName(), ".\\FROMBBS.DAT");
 }
 
-TEST(PresenceFile, HoldsExactly36BytesAndReplacesAnOldFile) {
-  ScratchGameFolder folder("presence");
-
-  std::ofstream("ONLINE.2") << std::string(100, 'x');  // left by an earlier crash
-  unsigned char head[36];
-  memset(head, 0xEE, sizeof head);  // what follows a short handle is copied as it is
-  memcpy(head, "Ace\0", 4);
-  WritePresenceFile(2, head);
-
-  std::ifstream in("ONLINE.2", std::ios::binary);
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(content, std::string(reinterpret_cast<const char*>(head), sizeof head));
-}
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include "../common/game_folder.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
-#include "shell/identity.h"
-#include "shell/settings.h"
+#include "game/identity.h"
+#include "game/settings.h"
 #include "table/cards.h"
 #include "table/table_record.h"
 

@@ -10,7 +10,7 @@
 #include "doorkit/kit.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
-#include "shell/identity.h"
+#include "game/identity.h"
 
 namespace {
 

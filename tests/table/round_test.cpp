@@ -19,13 +19,14 @@
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
 #include "platform/platform.h"
-#include "shell/identity.h"
-#include "shell/settings.h"
+#include "game/identity.h"
+#include "game/settings.h"
 #include "table/cards.h"
 #include "table/round.h"
 #include "table/table.h"
 #include "table/table_record.h"
 #include "tournament/players.h"
+#include "table/render.h"
 
 namespace {
 

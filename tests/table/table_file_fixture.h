@@ -15,9 +15,11 @@
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
 #include "platform/platform.h"
-#include "shell/identity.h"
-#include "shell/settings.h"
+#include "game/identity.h"
+#include "game/settings.h"
 #include "table/table_record.h"
+#include "table/render.h"
+#include "tournament/players.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "doorkit/link.h"
 #include "table_file_fixture.h"
 #include "tournament/players.h"
+#include "table/render.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // caller means to do, retrying while another node holds the file. A writer
 // holds its file exclusively for as long as it is open, plain readers keep
 // writers out, and deny-none readers share with everybody.
-#include "shell/shared_file.h"
+#include "game/shared_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // The settings: keyword lines as the kit hands them over, numbers, and the
 // configuration editor's reading by line position and writing of the file.
-#include "shell/settings.h"
+#include "game/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "../common/game_folder.h"
-#include "shell/identity.h"
+#include "game/identity.h"
 
 namespace {
 

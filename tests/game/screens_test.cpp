@@ -1,6 +1,6 @@
 // Art screens and prompts: which form of a screen a caller's terminal gets,
 // finding and showing art library entries, and the prompts' exact output.
-#include "shell/screens.h"
+#include "game/screens.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "doorkit/emulation.h"
 #include "doorkit/testing.h"
 #include "platform/platform.h"
-#include "shell/art_scramble.h"
+#include "game/art_scramble.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The game's settings record and ZEP_BJ.CFG: the keyword callback the kit
 // calls while it reads the file, and the configuration editor's positional
 // reading and whole-file writing of the same file.
-#include "shell/settings.h"
+#include "game/settings.h"
 
 #include <strings.h>
 

@@ -4,7 +4,7 @@
 // up to its newline and then passes over white space before the next one, so
 // a stored line must not hold a line feed, begin with white space or look
 // like an entry marker.
-#include "shell/art_scramble.h"
+#include "game/art_scramble.h"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 // folder) when there is one, else from an entry of our art library of the
 // same kind. A library is a text file of scrambled lines: "@#name" starts an
 // entry, the lines up to the next "@#" line are its content.
-#include "shell/screens.h"
+#include "game/screens.h"
 
 #include <strings.h>
 
@@ -11,9 +11,9 @@
 #include <cstdio>
 
 #include "platform/platform.h"
-#include "shell/art_scramble.h"
-#include "shell/identity.h"
-#include "shell/shared_file.h"
+#include "game/art_scramble.h"
+#include "game/identity.h"
+#include "game/shared_file.h"
 
 uint8_t screen_buffer[OD_SCREEN_BYTES];
 

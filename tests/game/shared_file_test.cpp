@@ -1,6 +1,6 @@
 // The shared-file opens: sharing between nodes, the retry loop with its
 // counts, pauses and notices, and what each open mode does to the file.
-#include "shell/shared_file.h"
+#include "game/shared_file.h"
 
 #include <gtest/gtest.h>
 

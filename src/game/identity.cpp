@@ -1,13 +1,9 @@
 // The program's file names, derived from its identity constants.
-#include "shell/identity.h"
+#include "game/identity.h"
 
 #include <string_view>
 
 std::string game_folder = ".\\";
-uint8_t binkley_mode = 0;
-bool signed_on = false;
-// On until the table's entry check finds a terminal that cannot show them.
-bool card_symbols = true;
 
 namespace {
 constexpr std::string_view kFile = kProgramFile;
@@ -18,8 +14,6 @@ std::string SettingsFileName() { return game_folder + std::string(kFile.substr(0
 std::string LogFileName(int node) {
   return game_folder + std::string(kFile.substr(0, kFile.size() - 7)) + std::to_string(node) + ".LOG";
 }
-
-std::string PresenceFileName(int node) { return game_folder + "ONLINE." + std::to_string(node); }
 
 std::string ChatFileName(int node) { return game_folder + "CHATLINE." + std::to_string(node); }
 

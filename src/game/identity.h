@@ -1,5 +1,4 @@
-// Who the program is, the names of its files, and the run flags that every
-// part of the game may read.
+// Who the program is, the game folder, and the names of its files.
 #pragma once
 
 #include <cstdint>
@@ -17,19 +16,12 @@ inline constexpr char kProgramFile[] = "ZEP_BJ.EXE";
 
 // The prefix of every game file name: the door's working folder.
 extern std::string game_folder;
-// 1 when the command line holds BINKLEY (outbound for a BinkleyTerm-style mailer).
-extern uint8_t binkley_mode;
-// A player record is current: the exit clean-up saves it and leaves the table.
-extern bool signed_on;
-// Card suits shown as the symbols 3 to 6 (true) or as the letters H, D, C, S.
-extern bool card_symbols;
 
 // ZEP_BJ.CFG: the program file name with CFG for its last three letters.
 std::string SettingsFileName();
 // ZEP<node>.LOG.
 std::string LogFileName(int node);
-// ONLINE.<node> and CHATLINE.<node>.
-std::string PresenceFileName(int node);
+// CHATLINE.<node>.
 std::string ChatFileName(int node);
 // The league marker that must not survive a run.
 std::string FromBbsFileName();
