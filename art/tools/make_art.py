@@ -231,8 +231,8 @@ def zep_1():
     cv.centre(21, "BLACKJACK PAYS 3 TO 2", c(BROWN, True), GREEN)
     cv.centre(22, "DEALER STANDS ON ALL 17s", c(GREY), GREEN)
     rail(cv, 23, rise=4)
+    # The plain form ends on row 8: the sign-on dialogue box starts there.
     return cv, big_lines() + [
-        "",
         "          Blackjack pays 3 to 2   *   Dealer stands on all 17s",
         "                        - multi-node blackjack -",
         "",

@@ -46,6 +46,7 @@ bool LocaleIsUtf8() {
 // program's callback.
 void SettingsLine(std::string_view keyword, std::string_view value) {
   std::string key(keyword), text(value);
+  ++od_control.od_config_lines;
   if (strcasecmp(key.c_str(), "SysopName") == 0) {
     od_control.sysop_name = text;
   } else if (strcasecmp(key.c_str(), "SystemName") == 0) {
@@ -62,9 +63,19 @@ void SettingsLine(std::string_view keyword, std::string_view value) {
   }
 }
 
+// A remote run that cannot reach its caller: nobody is connected as far as
+// we know, so whoever started us is told, and the log.
+[[noreturn]] void EndBeforeCaller(const std::string& error) {
+  const std::string message = od_control.od_prog_name + ": " + error;
+  printf("%s\n", message.c_str());
+  fflush(stdout);
+  WriteLog(message);
+  od_exit(1, false);
+}
+
 // A remote caller: the drop file says who, how much time, which terminal,
-// and over what.
-void StartRemote() {
+// and over what. Returns the drop file's path.
+std::string StartRemote() {
   Kit& k = kit();
   std::string where = od_control.od_dropfile_path.empty() ? "." : od_control.od_dropfile_path;
   std::string path = FindDropFile(platform::NativePath(where), od_control.od_node);
@@ -72,19 +83,13 @@ void StartRemote() {
   std::string error;
   if (path.empty()) error = "no drop file (DOOR32.SYS, DOOR.SYS or DORINFOx.DEF) found in " + where;
   if (error.empty() && !ReadDropFile(path, &info, &error) && error.empty()) error = "cannot read " + path;
-  if (!error.empty()) {
-    // Nobody is connected yet as far as we know: tell whoever started us.
-    std::string message = od_control.od_prog_name + ": " + error +
-                          ". Give the drop file with -D <file or folder>, or run with -L for local mode.";
-    printf("%s\n", message.c_str());
-    fflush(stdout);
-    WriteLog(message);
-    od_exit(1, false);
-  }
+  if (!error.empty())
+    EndBeforeCaller(error + ". Give the drop file with -D <file or folder>, or run with -L for local mode.");
   od_control.user_name = info.user_name;
   if (!info.system_name.empty()) od_control.system_name = info.system_name;
   if (!info.sysop_name.empty()) od_control.sysop_name = info.sysop_name;
   if (!od_control.od_node_from_cmdline && info.node > 0) od_control.od_node = info.node;
+  if (od_control.od_logfile_namer) od_control.od_logfile_name = od_control.od_logfile_namer(od_control.od_node);
   od_control.user_ansi = info.ansi || info.rip;
   od_control.user_avatar = info.avatar;
   od_control.user_rip = info.rip;
@@ -95,13 +100,18 @@ void StartRemote() {
   int socket = od_control.od_open_handle >= 0 ? od_control.od_open_handle
                : (info.comm_type == 2 && info.handle > 0) ? info.handle
                                                            : -1;
+  if (socket >= 0 && !platform::IsOpenSocket(socket)) {
+    const char* from = od_control.od_open_handle >= 0 ? "the -H switch" : path.c_str();
+    EndBeforeCaller("the caller's socket handle " + std::to_string(socket) + " from " + from +
+                    " is not an open socket. Check how the BBS passes the connection to the door.");
+  }
   if (socket >= 0)
     k.link = MakeTelnetLink(socket);
   else
     k.link = MakeTerminalLink(STDIN_FILENO, STDOUT_FILENO);
   k.emulation = od_control.user_ansi ? Emulation::kAnsi : od_control.user_avatar ? Emulation::kAvatar : Emulation::kPlain;
   if (od_control.od_utf8 && k.emulation != Emulation::kAvatar) k.utf8.emplace();
-  WriteLog("Caller " + od_control.user_name + " from drop file " + path);
+  return path;
 }
 
 // The sysop at the console, or a job with no terminal at all.
@@ -163,16 +173,22 @@ void od_init() {
   doorkit::Kit& k = doorkit::kit();
   if (k.initialised) return;
   doorkit::InstallSignalHandlers();
-  if (od_control.od_config_file && !od_control.od_config_filename.empty())
-    doorkit::ReadSettingsFile(platform::NativePath(od_control.od_config_filename), doorkit::SettingsLine);
+  od_control.od_config_lines = -1;
+  if (od_control.od_config_file && !od_control.od_config_filename.empty()) {
+    od_control.od_config_lines = 0;
+    if (!doorkit::ReadSettingsFile(platform::NativePath(od_control.od_config_filename), doorkit::SettingsLine))
+      od_control.od_config_lines = -1;
+  }
   od_control.od_logfile = od_control.od_logfile && !od_control.od_logging_disabled;
-  doorkit::WriteLog(od_control.od_prog_name + " started on node " + std::to_string(od_control.od_node));
+  std::string dropfile;
   if (!k.link) {
     if (od_control.od_force_local)
       doorkit::StartLocal();
     else
-      doorkit::StartRemote();
+      dropfile = doorkit::StartRemote();
   }
+  doorkit::WriteLog(od_control.od_prog_name + " started on node " + std::to_string(od_control.od_node));
+  if (!dropfile.empty()) doorkit::WriteLog("Caller " + od_control.user_name + " from drop file " + dropfile);
   k.last_key_ms = platform::MonotonicMs();
   k.initialised = true;
 }

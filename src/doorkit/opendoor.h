@@ -37,6 +37,9 @@ struct ODControl {
   std::string od_prog_copyright;     // the notice line
   std::string od_config_filename;    // settings file read by od_init
   std::string od_logfile_name;
+  // Names the log after the node in use, once the drop file has said which
+  // node that is; nullptr keeps od_logfile_name as it is.
+  std::string (*od_logfile_namer)(int node) = nullptr;
   bool od_force_local = false;
   uint16_t od_disable = 0;
   std::string od_status_help;        // status-line help text
@@ -45,6 +48,7 @@ struct ODControl {
   char od_colour_char = 0;           // single-character colour introducer; 0 = none
   int od_cmd_show = 0;               // window show state handed to the process
   bool od_config_file = false;       // read the settings file in od_init
+  int od_config_lines = -1;          // keyword lines od_init read from it; -1 when it could not be read
   bool od_mps = false;               // multiple-personality support (status-line styles)
   bool od_logfile = false;           // logging support
   void (*config_callback)(const char* keyword, const char* value) = nullptr;

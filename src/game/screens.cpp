@@ -149,12 +149,19 @@ int PopupChoice(const std::string& first_line, const std::string& second_line, c
   const bool any_key = SameText(keys, "ANY");
   int key = 0;
 
-  // A terminal without cursor codes gets the lines as they are, and its
-  // screen back afterwards.
+  // A terminal without cursor codes gets the lines as they are, each on a
+  // line of its own (a line break goes in front where a line brings none),
+  // and its screen back afterwards.
   if (!od_control.user_ansi && !od_control.user_rip) {
     od_save_screen(screen_buffer);
-    od_disp_str(first_line);
-    od_disp_str(second_line);
+    const auto is_break = [](char c) { return c == '\r' || c == '\n'; };
+    bool at_line_start = false;
+    for (const std::string& line : {first_line, second_line}) {
+      if (line.empty()) continue;
+      if (!at_line_start && !is_break(line.front())) od_disp_str("\r\n");
+      od_disp_str(line);
+      at_line_start = is_break(line.back());
+    }
     key = any_key ? od_get_key(true) : od_get_answer(keys.c_str());
     od_restore_screen(screen_buffer);
     return key;

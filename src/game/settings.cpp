@@ -69,6 +69,19 @@ std::string ValueOf(const std::string& line) {
   return line.substr(at);
 }
 
+// What the numeric settings may hold: the width of their field, and no
+// negative money, lengths or seats.
+struct SettingLimits {
+  const char* keyword;
+  long low;
+  long high;
+};
+constexpr SettingLimits kSettingLimits[] = {
+    {"Total_Nodes", 1, 255},     {"Total_Decks", 0, 255},     {"Min_Bet", 0, 65535},
+    {"Max_Bet", 0, 65535},       {"Default_Bet", 0, 65535},   {"Start_money", 0, 32767},
+    {"Daily_money", 0, 32767},   {"Length", 0, 32767},
+};
+
 bool HasLineEnd(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
 
 }  // namespace
@@ -87,8 +100,22 @@ long ParseSettingsNumber(const char* text) {
   return negative ? -number : number;
 }
 
+void CheckSettingRange(const char* keyword, const char* value, const std::string& file) {
+  if (!game_settings.range_fault.empty()) return;
+  for (const SettingLimits& limits : kSettingLimits) {
+    if (!Same(keyword, limits.keyword)) continue;
+    const long number = ParseSettingsNumber(value);
+    if (number >= limits.low && number <= limits.high) return;
+    game_settings.range_fault = std::string(limits.keyword) + " " + value + " in " + file +
+                                " is out of range: it must lie between " + std::to_string(limits.low) +
+                                " and " + std::to_string(limits.high) + ".";
+    return;
+  }
+}
+
 void ConfigKeyword(const char* keyword, const char* value) {
   GameSettings& s = game_settings;
+  CheckSettingRange(keyword, value, "ZEP_BJ.CFG");
   if (Same(keyword, "TOTAL_NODES")) {
     s.total_nodes = Low8(value);
   } else if (Same(keyword, "LENGTH")) {

@@ -23,12 +23,20 @@ struct GameSettings {
   int16_t crash_all = 0;         // Crash
   int16_t hold_all = 0;          // Hold
   int16_t erase_on_send = 0;     // EraseOnSend
+  // The first number read that its field cannot hold, as the sysop is told
+  // it ("Max_Bet 70000 in ZEP_BJ.CFG ..."); empty when every number fits.
+  std::string range_fault;
 };
 
 extern GameSettings game_settings;
 
 // The kit calls this for every settings line that is not one of its own.
 void ConfigKeyword(const char* keyword, const char* value);
+
+// Notes in game_settings.range_fault (unless a fault is noted already) a
+// money, bet, length, deck or node number outside what its field holds, so
+// that it is refused at start instead of wrapping. Other keywords pass.
+void CheckSettingRange(const char* keyword, const char* value, const std::string& file);
 
 // Reads a number as the settings files write them: optional blanks, an
 // optional sign, decimal digits; no digits reads as 0. Saturates instead of

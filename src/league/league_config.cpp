@@ -231,6 +231,7 @@ void MarkOwnHosts(const std::string& own_hosts) {
 // with the same widths as the settings file keeps them.
 void ReadGameKeyword(int index, const char* value, void*) {
   GameSettings& s = game_settings;
+  CheckSettingRange(kGameKeywords[index], value, kLeagueFile);
   const long number = ParseSettingsNumber(value);
   const auto low16 = static_cast<uint16_t>(number);
   switch (index) {

@@ -94,3 +94,18 @@ bool CopyFile(std::string_view from, std::string_view to) {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+bool IsOpenSocket(int fd) {
+  struct stat info {};
+  return fd >= 0 && fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+std::string CurrentFolder() {
+  char buffer[4096];
+  if (getcwd(buffer, sizeof buffer) == nullptr) return ".";
+  return buffer;
+}
+
+}  // namespace platform

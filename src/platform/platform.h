@@ -72,6 +72,12 @@ int64_t FileLength(int fd);
 // Cuts (or extends with zeros) the file to a length.
 bool CutFile(int fd, int64_t length);
 
+// True when the descriptor is open and a socket.
+bool IsOpenSocket(int fd);
+
+// The working folder as an absolute path ("." when it cannot be told).
+std::string CurrentFolder();
+
 // The folder holding the running program, with a trailing slash.
 std::string ProgramFolder();
 

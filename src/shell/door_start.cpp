@@ -1,5 +1,5 @@
-// Setting up the door kit for a run, and the clean-up the kit runs before
-// the process ends.
+// Setting up the door kit for a run, the settings every run needs, and the
+// clean-up the kit runs before the process ends.
 #include <cstdio>
 #include <string>
 
@@ -7,10 +7,41 @@
 #include "platform/platform.h"
 #include "game/identity.h"
 #include "game/settings.h"
+#include "league/league.h"
 #include "shell/startup.h"
 #include "table/table.h"
 #include "tournament/players.h"
 #include "tournament/presence.h"
+
+namespace {
+
+// Ends the run when the settings cannot be played with: ZEP_BJ.CFG missing,
+// empty or unreadable (a job that cron starts in the wrong folder must not
+// report success), or a number its field cannot hold. Nothing else has
+// happened yet; the sysop is told by name and where, and the log says so.
+void RefuseUnusableSettings() {
+  const std::string folder = platform::CurrentFolder();
+  std::string problem;
+  if (od_control.od_config_lines < 0) {
+    problem = platform::FileExists(SettingsFileName()) ? "cannot be read" : "is missing";
+  } else if (od_control.od_config_lines == 0) {
+    problem = "is empty";
+  }
+  if (!problem.empty()) {
+    od_printf("\r\n`bright red`The settings file ZEP_BJ.CFG %s.\r\n", problem.c_str());
+    od_printf("`red`The door looked for it in %s\r\n", folder.c_str());
+    od_printf("`red`Make one by running \"tablewin CONFIG\" in that folder.``\r\n");
+    od_log_write("Settings file ZEP_BJ.CFG " + problem + " in " + folder + "; make one with tablewin CONFIG");
+    od_exit(1, false);
+  }
+  if (!game_settings.range_fault.empty()) {
+    od_printf("\r\n`bright red`%s``\r\n", game_settings.range_fault.c_str());
+    od_log_write(game_settings.range_fault);
+    od_exit(1, false);
+  }
+}
+
+}  // namespace
 
 void DoorStart() {
   player_list.clear();
@@ -22,6 +53,8 @@ void DoorStart() {
   SeedRandom();
 
   od_init();
+  LoadLeagueConfig();
+  RefuseUnusableSettings();
 
   od_control.od_status_help = std::string(kProgramNotice) + " - [F1]=User Info [F10]=Disable Status Line";
   static const unsigned char kBox[8] = {218, 196, 183, 179, 212, 188, 205, 186};

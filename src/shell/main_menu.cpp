@@ -126,6 +126,16 @@ void PlayersInGame() {
   PressAnyKey();
 }
 
+// A node numbered 0 or above Total_Nodes has no seat in the table file.
+void RefuseSeatlessNode() {
+  const int node = od_control.od_node;
+  const int seats = game_settings.total_nodes;
+  od_printf("\r\n\r\n`bright red`Node %d has no seat at the table: it has seats for nodes 1 to %d.\r\n", node, seats);
+  od_printf("`red`The sysop sets the number of seats with Total_Nodes in ZEP_BJ.CFG.\r\n");
+  od_log_write("Node " + std::to_string(node) + " has no seat at the table (Total_Nodes " + std::to_string(seats) + ")");
+  PressAnyKey();
+}
+
 void ShowMenu() {
   NewScreen();
   ShowScreen("ZEP_1");
@@ -157,6 +167,10 @@ void MainMenu() {
         InformationMenu();
         break;
       case 'J':
+        if (!NodeAtTable()) {
+          RefuseSeatlessNode();
+          break;
+        }
         NewScreen();
         PlayTable();
         WritePlayerRecord(current_player, current_player.account, 1);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "league/league.h"
 #include "platform/platform.h"
 #include "game/identity.h"
+#include "game/settings.h"
 #include "shell/main_menu.h"
 #include "table/table.h"
 #include "tournament/players.h"
@@ -36,7 +38,6 @@ void SysopPreparation() {
   od_control.od_force_local = true;
   od_control.od_disable |= DIS_NAME_PROMPT;
   DoorStart();
-  LoadLeagueConfig();
   // The daily-maintenance check comes here once maintenance is part of the
   // program.
 }
@@ -69,12 +70,24 @@ void RunSysopJob(const std::string& mode) {
   }
 }
 
+// The full-screen editor is not part of this version: CONFIG makes the
+// settings file with the editor's defaults when there is none, so that a
+// new game folder can be started, and says what it did.
 void RunConfig() {
   od_control.od_disable |= DIS_NAME_PROMPT;
-  // The configuration editor initialises the kit itself; it is not part of
-  // the program yet.
+  const std::string folder = platform::CurrentFolder();
+  int status = 0;
+  if (platform::FileExists(SettingsFileName())) {
+    printf("ZEP_BJ.CFG already exists in %s; edit it with a text editor.\n", folder.c_str());
+  } else if (WriteSettingsFile(SettingsFileName(), ReadSettingsByPosition(SettingsFileName()))) {
+    printf("ZEP_BJ.CFG written with the default settings in %s.\n", folder.c_str());
+  } else {
+    printf("ZEP_BJ.CFG could not be written in %s.\n", folder.c_str());
+    status = 1;
+  }
+  fflush(stdout);
   od_log_write("Configuring Program");
-  od_exit(0, false);
+  od_exit(status, false);
 }
 
 void RunCallerVisit();
@@ -99,6 +112,7 @@ int RunDoor(int argc, char** argv) {
   std::string command_line = doorkit::JoinCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   od_parse_cmd_line(command_line);
   od_control.od_logfile_name = LogFileName(od_control.od_node);
+  od_control.od_logfile_namer = LogFileName;
 
   for (const char* folder : {"IN", "OUT", "OUTBOUND"}) {
     std::string path = game_folder + folder;
@@ -126,7 +140,6 @@ namespace {
 void RunCallerVisit() {
   od_control.od_disable |= DIS_NAME_PROMPT;
   DoorStart();
-  LoadLeagueConfig();
 
   if (od_control.od_force_local) {
     od_clr_scr();

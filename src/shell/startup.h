@@ -12,7 +12,9 @@ int RunDoor(int argc, char** argv);
 // upper-cased text, in the fixed order, or "" for a caller's visit.
 std::string SelectRunMode(const std::string& command_rest);
 
-// Kit set-up and initialisation for every mode but CONFIG.
+// Kit set-up and initialisation for every mode but CONFIG: the kit, the
+// settings and the league file; a run whose settings are missing or out of
+// range ends here with exit code 1.
 void DoorStart();
 
 // The kit's before-exit clean-up.

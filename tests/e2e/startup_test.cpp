@@ -63,6 +63,7 @@ std::string Lower(std::string s) {
 
 // The door in local mode on node 1.
 std::unique_ptr<PtyProcess> StartLocal(const TempFolder& folder) {
+  EXPECT_TRUE(e2e::WriteGameFolder(folder, 2, 10, "Test BBS"));
   return std::make_unique<PtyProcess>(std::vector<std::string>{TABLEWIN_BINARY, "-L", "-N", "1"},
                                       folder.path());
 }
@@ -98,6 +99,7 @@ TEST(Startup, MaintainRunsWithoutTerminal) {
   for (const char* keyword : {"MAINTAIN", "maintain"}) {
     SCOPED_TRACE(keyword);
     TempFolder folder;
+    ASSERT_TRUE(e2e::WriteGameFolder(folder, 2, 10, "Test BBS"));
     ASSERT_TRUE(folder.Write("FROMBBS.DAT", "league marker\r\n"));
     e2e::RunResult run = e2e::RunWithoutTerminal({TABLEWIN_BINARY, keyword}, folder.path(), 5000);
     EXPECT_FALSE(run.timed_out) << run.output;
@@ -113,6 +115,7 @@ TEST(Startup, MaintainRunsWithoutTerminal) {
 // job: a caller in /bbs/config/ must get a visit, not the configuration editor.
 TEST(Startup, KeywordInDropFilePathRunsCallersVisit) {
   TempFolder folder;
+  ASSERT_TRUE(e2e::WriteGameFolder(folder, 2, 10, "Test BBS"));
   ASSERT_TRUE(folder.Write("config/door32.sys", Door32Sys()));
   // The visit's clean-up deletes its node's presence and chat files; the
   // configuration editor never installs that clean-up.
@@ -140,6 +143,7 @@ TEST(Startup, KeywordInDropFilePathRunsCallersVisit) {
 // and a new caller is asked to join.
 TEST(Startup, RemoteCallerOnStandardIo) {
   TempFolder folder;
+  ASSERT_TRUE(e2e::WriteGameFolder(folder, 2, 10, "Test BBS"));
   ASSERT_TRUE(folder.Write("door32.sys", Door32Sys()));
   PtyProcess door({TABLEWIN_BINARY, "-D", folder.Path("door32.sys")}, folder.path());
   ASSERT_TRUE(door.WaitForText("WELCOME!", kStartMs)) << door.Screen();

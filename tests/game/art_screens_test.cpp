@@ -18,11 +18,13 @@ namespace {
 struct ScreenLimits {
   const char* name;
   int ansi_rows;    // most rows the ANSI screen may use
-  int plain_lines;  // most lines the plain screen may use
+  int plain_lines;  // the last line of the plain screen that may hold text
 };
 
 const ScreenLimits kScreens[] = {
-    {"ZEP_1", 24, 9},  {"ZEP_2", 5, 3},   {"ZEP_3", 8, 8},   {"ZEP_4", 5, 4},    {"ZEP_5", 10, 10},
+    // The plain ZEP_1 stops at row 7: AVATAR callers get the sign-on dialogue
+    // box from row 8.
+    {"ZEP_1", 24, 7},  {"ZEP_2", 5, 3},   {"ZEP_3", 8, 8},   {"ZEP_4", 5, 4},    {"ZEP_5", 10, 10},
     {"ZEP_6", 10, 9},  {"ZEP_7", 11, 9},  {"ZEP_8", 24, 20}, {"ZEP_9", 13, 12},  {"ZEP_10", 5, 4},
     {"ZEP_11", 5, 4},  {"ZEP_12", 5, 4},  {"ZEP_13", 5, 4},  {"ZEP_14", 5, 4},   {"ZEP_15", 5, 4},
     {"ZEP_KEYS", 2, 2}, {"ZEP_BJ", 23, 23},
@@ -141,7 +143,10 @@ TEST(ArtScreensTest, PlainScreensArePrintableAsciiWithinTheirLines) {
       lines.push_back(line);
       at = end + 1;
     }
-    EXPECT_LE(static_cast<int>(lines.size()), limits.plain_lines);
+    int last_text = 0;
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].find_first_not_of(' ') != std::string::npos) last_text = static_cast<int>(i) + 1;
+    EXPECT_LE(last_text, limits.plain_lines);
     for (size_t i = 0; i < lines.size(); ++i) {
       EXPECT_LE(lines[i].size(), 79u) << "line " << i + 1;
       for (char ch : lines[i]) {

@@ -269,4 +269,19 @@ TEST_F(Screens, PopupOnATerminalWithoutCursorCodesRestoresItsScreen) {
   }
 }
 
+// Lines that bring no line break of their own still get a line each, so the
+// second never runs on from the first ("...this BBS.Press any key").
+TEST_F(Screens, PlainPopupPutsEachLineOnALineOfItsOwn) {
+  Caller(Emulation::kPlain, false, false, false);
+  doorkit::TypeKeys("x");
+  PopupChoice("Ace is already in use by a player on this BBS.", "Press any key to continue", "ANY", false);
+  const std::string lines = "\r\nAce is already in use by a player on this BBS.\r\nPress any key to continue";
+  EXPECT_EQ(doorkit::TakeOutput().substr(0, lines.size()), lines);
+
+  doorkit::TypeKeys("n");
+  PopupChoice("Delete this player (y/N)", "", "YN", false);
+  const std::string line = "\r\nDelete this player (y/N)";
+  EXPECT_EQ(doorkit::TakeOutput().substr(0, line.size() + 1), line + "\f");  // then the screen comes back
+}
+
 }  // namespace

@@ -98,6 +98,42 @@ TEST(ConfigKeyword, EachKeywordSetsItsFieldAndNothingElse) {
   game_settings = GameSettings();
 }
 
+// Numbers their fields cannot hold are noted for the start-up check, in the
+// words the sysop is shown; the first one stays.
+TEST(CheckSettingRange, NotesTheFirstNumberItsFieldCannotHold) {
+  struct Case {
+    const char* keyword;
+    const char* value;
+    const char* fault;  // "" when the value fits
+  };
+  const Case cases[] = {
+      {"Total_Nodes", "1", ""},
+      {"TOTAL_NODES", "255", ""},
+      {"Total_Nodes", "0", "Total_Nodes 0 in F.CFG is out of range: it must lie between 1 and 255."},
+      {"Total_Nodes", "300", "Total_Nodes 300 in F.CFG is out of range: it must lie between 1 and 255."},
+      {"Total_Decks", "256", "Total_Decks 256 in F.CFG is out of range: it must lie between 0 and 255."},
+      {"max_bet", "65535", ""},
+      {"Max_bet", "70000", "Max_Bet 70000 in F.CFG is out of range: it must lie between 0 and 65535."},
+      {"Default_Bet", "-1", "Default_Bet -1 in F.CFG is out of range: it must lie between 0 and 65535."},
+      {"Start_money", "-5", "Start_money -5 in F.CFG is out of range: it must lie between 0 and 32767."},
+      {"Daily_Money", "32767", ""},
+      {"Length", "40000", "Length 40000 in F.CFG is out of range: it must lie between 0 and 32767."},
+      {"League", "99999", ""},  // a text, cut to its field
+  };
+  for (const Case& c : cases) {
+    game_settings = GameSettings();
+    CheckSettingRange(c.keyword, c.value, "F.CFG");
+    EXPECT_EQ(game_settings.range_fault, c.fault) << c.keyword << " " << c.value;
+  }
+
+  game_settings = GameSettings();
+  ConfigKeyword("Max_Bet", "70000");
+  ConfigKeyword("Min_Bet", "-3");
+  EXPECT_EQ(game_settings.range_fault,
+            "Max_Bet 70000 in ZEP_BJ.CFG is out of range: it must lie between 0 and 65535.");
+  game_settings = GameSettings();
+}
+
 // A temporary game folder that the test works in.
 class SettingsFile : public GameFolderFixture {
  protected:

@@ -1,0 +1,164 @@
+// What the sysop is told when the door cannot run as set up: settings that
+// are missing, empty or out of range, a node without a seat, a socket
+// handle that is no socket; and the log named after the node in use.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "tournament/players.h"
+
+namespace {
+
+using e2e::PtyProcess;
+using e2e::TempFolder;
+
+constexpr int kWaitMs = 10000;
+
+// The settings file the test folders start from, with one line replaced.
+std::string SettingsWith(const std::string& keyword, const std::string& value) {
+  TempFolder scratch;
+  EXPECT_TRUE(e2e::WriteGameFolder(scratch, 2, 10, "Test BBS"));
+  std::string text = scratch.Read("ZEP_BJ.CFG");
+  const size_t at = text.find("\n" + keyword + " ");
+  EXPECT_NE(at, std::string::npos) << keyword;
+  const size_t end = text.find('\n', at + 1);
+  return text.substr(0, at + 1) + keyword + " " + value + text.substr(end);
+}
+
+std::string Door32Sys(int comm_type, int handle, int node) {
+  return std::to_string(comm_type) + "\r\n" + std::to_string(handle) +
+         "\r\n38400\r\nTest BBS 1.0\r\n7\r\nJane Doe\r\nJane\r\n100\r\n60\r\n1\r\n" + std::to_string(node) + "\r\n";
+}
+
+// A job from cron in a folder whose settings cannot be used ends at once with
+// exit code 1, the reason on its output and in the log, and nothing else done.
+TEST(SysopChecks, UnusableSettingsEndEveryJobWithTheirReason) {
+  struct Case {
+    const char* what;
+    bool write;            // a settings file is there at all
+    std::string settings;  // its content
+    const char* told;      // on the output and in the log
+  };
+  const Case cases[] = {
+      {"missing", false, "", "ZEP_BJ.CFG is missing"},
+      {"empty", true, "", "ZEP_BJ.CFG is empty"},
+      {"only comments", true, "; nothing here\r\n\r\n", "ZEP_BJ.CFG is empty"},
+      {"Max_Bet", true, SettingsWith("Max_Bet", "70000"),
+       "Max_Bet 70000 in ZEP_BJ.CFG is out of range: it must lie between 0 and 65535."},
+      {"Start_money", true, SettingsWith("Start_money", "-5"),
+       "Start_money -5 in ZEP_BJ.CFG is out of range: it must lie between 0 and 32767."},
+      {"Total_Nodes", true, SettingsWith("Total_Nodes", "300"),
+       "Total_Nodes 300 in ZEP_BJ.CFG is out of range: it must lie between 1 and 255."},
+      {"Total_Nodes -1", true, SettingsWith("Total_Nodes", "-1"),
+       "Total_Nodes -1 in ZEP_BJ.CFG is out of range: it must lie between 1 and 255."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    if (c.write) {
+      ASSERT_TRUE(folder.Write("ZEP_BJ.CFG", c.settings));
+    }
+    e2e::RunResult run = e2e::RunWithoutTerminal({TABLEWIN_BINARY, "MAINTAIN"}, folder.path(), kWaitMs);
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(run.output.find(c.told), std::string::npos) << run.output;
+    const std::string log = folder.Read("ZEP0.LOG");
+    EXPECT_NE(log.find(c.told), std::string::npos) << log;
+    EXPECT_EQ(log.find("Running Maintenance"), std::string::npos) << log;
+    if (!c.write) {
+      // Where it looked and how to make one.
+      EXPECT_NE(run.output.find(folder.path()), std::string::npos) << run.output;
+      EXPECT_NE(run.output.find("\"tablewin CONFIG\""), std::string::npos) << run.output;
+    }
+  }
+}
+
+// A caller is told before sign-on: no player is created.
+TEST(SysopChecks, ACallerIsToldBeforeSignOn) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.Write("door32.sys", Door32Sys(0, 0, 1)));
+  PtyProcess door({TABLEWIN_BINARY, "-D", folder.Path("door32.sys")}, folder.path());
+  int code = -1;
+  ASSERT_TRUE(door.WaitExit(kWaitMs, &code)) << door.Screen();
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(door.Text().find("The settings file ZEP_BJ.CFG is missing."), std::string::npos) << door.Screen();
+  EXPECT_EQ(door.Text().find("WELCOME"), std::string::npos) << door.Screen();
+  EXPECT_FALSE(folder.Exists("PLAYER.DAT"));
+  EXPECT_NE(folder.Read("ZEP1.LOG").find("ZEP_BJ.CFG is missing"), std::string::npos);
+}
+
+// CONFIG in a new folder makes the settings file the other jobs need.
+TEST(SysopChecks, ConfigMakesTheMissingSettingsFile) {
+  TempFolder folder;
+  e2e::RunResult config = e2e::RunWithoutTerminal({TABLEWIN_BINARY, "CONFIG"}, folder.path(), kWaitMs);
+  EXPECT_EQ(config.exit_code, 0) << config.output;
+  EXPECT_NE(config.output.find("ZEP_BJ.CFG written with the default settings"), std::string::npos) << config.output;
+  EXPECT_NE(folder.Read("ZEP_BJ.CFG").find("Max_Bet 10000\n"), std::string::npos);
+
+  e2e::RunResult again = e2e::RunWithoutTerminal({TABLEWIN_BINARY, "CONFIG"}, folder.path(), kWaitMs);
+  EXPECT_EQ(again.exit_code, 0) << again.output;
+  EXPECT_NE(again.output.find("already exists"), std::string::npos) << again.output;
+
+  e2e::RunResult maintain = e2e::RunWithoutTerminal({TABLEWIN_BINARY, "MAINTAIN"}, folder.path(), kWaitMs);
+  EXPECT_EQ(maintain.exit_code, 0) << maintain.output;
+}
+
+// Node 3 on a table of two seats: J says why and logs it, then the menu is back.
+TEST(SysopChecks, ANodeWithoutASeatIsToldSo) {
+  TempFolder folder;
+  ASSERT_TRUE(e2e::WriteGameFolder(folder, 2, 10, "Test BBS"));
+  PlayerRecord jane;
+  jane.SetHandle("Jane");
+  jane.SetRealName("Jane Doe");
+  jane.wealth = 5000;
+  uint8_t bytes[kPlayerRecordSize];
+  EncodePlayerRecord(jane, bytes);
+  ASSERT_TRUE(folder.Write("PLAYER.DAT", std::string(reinterpret_cast<char*>(bytes), sizeof bytes)));
+
+  PtyProcess door({TABLEWIN_BINARY, "-L", "-N", "3"}, folder.path());
+  ASSERT_TRUE(door.WaitForText("Please enter your name:", kWaitMs)) << door.Screen();
+  door.Type("Jane Doe\r");
+  ASSERT_TRUE(door.WaitForText("Which:", kWaitMs)) << door.Screen();
+
+  door.Type("j");
+  ASSERT_EQ(door.WaitForAny({"Node 3 has no seat at the table: it has seats for nodes 1 to 2."}, 0, kWaitMs), 0)
+      << door.Screen();
+  EXPECT_NE(door.Screen().find("Total_Nodes in ZEP_BJ.CFG"), std::string::npos) << door.Screen();
+  EXPECT_NE(folder.Read("ZEP3.LOG").find("Node 3 has no seat at the table (Total_Nodes 2)"), std::string::npos);
+  const size_t from = door.Text().size();
+  door.Type(" ");
+  EXPECT_EQ(door.WaitForAny({"Which:"}, from, kWaitMs), 0) << door.Screen();
+}
+
+// A drop file that names a socket the BBS did not pass: a clear error, not a
+// caller who seems to have hung up.
+TEST(SysopChecks, ASocketHandleThatIsNoSocketEndsTheRun) {
+  TempFolder folder;
+  ASSERT_TRUE(e2e::WriteGameFolder(folder, 2, 10, "Test BBS"));
+  ASSERT_TRUE(folder.Write("door32.sys", Door32Sys(2, 57, 1)));
+  e2e::RunResult run =
+      e2e::RunWithoutTerminal({TABLEWIN_BINARY, "-D", folder.Path("door32.sys")}, folder.path(), kWaitMs);
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_NE(run.output.find("socket handle 57"), std::string::npos) << run.output;
+  EXPECT_NE(folder.Read("ZEP1.LOG").find("socket handle 57"), std::string::npos);
+  EXPECT_FALSE(folder.Exists("PLAYER.DAT"));
+}
+
+// The log takes the node the door runs as, also when the BBS's environment
+// names another one.
+TEST(SysopChecks, TheLogIsNamedAfterTheNodeInUse) {
+  TempFolder folder;
+  ASSERT_TRUE(e2e::WriteGameFolder(folder, 8, 10, "Test BBS"));
+  ASSERT_TRUE(folder.Write("door32.sys", Door32Sys(0, 0, 5)));
+  PtyProcess door({TABLEWIN_BINARY, "-D", folder.Path("door32.sys")}, folder.path(), {"SBBSNNUM=14"});
+  ASSERT_TRUE(door.WaitForText("WELCOME!", kWaitMs)) << door.Screen();
+  door.HangUp();
+  int code = -1;
+  ASSERT_TRUE(door.WaitExit(kWaitMs, &code)) << door.Screen();
+  EXPECT_NE(folder.Read("ZEP5.LOG").find("started on node 5"), std::string::npos) << folder.Read("ZEP5.LOG");
+  EXPECT_FALSE(folder.Exists("ZEP14.LOG"));
+}
+
+}  // namespace
