@@ -173,6 +173,7 @@ void od_init() {
     else
       doorkit::StartRemote();
   }
-  k.last_key_ms = platform::MonotonicMs();
+  k.idle_ms = 0;
+  k.key_wait_since_ms = 0;
   k.initialised = true;
 }

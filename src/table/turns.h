@@ -5,7 +5,8 @@
 
 void SyncAsDealer();
 void SyncAsPlayer();
-void WaitForTurn();
+// True when the turn came; false when the wait timed out.
+bool WaitForTurn();
 void PassTurn();
 bool IsLastSeat();
 // The lowest seated node of the current copy; 0 when nobody sits.
