@@ -102,7 +102,8 @@ int CheckLimits(bool key_wait) {
   if (key_wait && k.link && k.link->Interactive() && od_control.od_inactivity > 0) {
     int64_t idle = IdleMs(now);
     int64_t limit = od_control.od_inactivity * 1000LL;
-    int64_t warn = limit - std::max(0, od_control.od_inactive_warning) * 1000LL;
+    // A limit too short for the whole warning time is warned of half-way.
+    int64_t warn = limit - std::min<int64_t>(std::max(0, od_control.od_inactive_warning) * 1000LL, limit / 2);
     if (idle >= limit) {
       RemoveInactivityWarning();
       Notice("Inactivity time-out: returning you to the BBS.");

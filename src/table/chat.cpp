@@ -21,6 +21,7 @@
 #include "table/cards.h"
 #include "table/render.h"
 #include "table/table_record.h"
+#include "table/turns.h"
 #include "tournament/players.h"
 
 namespace {
@@ -34,7 +35,6 @@ constexpr int kChatLength = 50;
 // The caller's chat or command menu holds the table no longer than any
 // other wait there: once the table waits on this node, the input gives up
 // after the table's time-out. The table is looked at once a second.
-constexpr int64_t kTableWaitSeconds = 300;
 constexpr int kTableLookMs = 1000;
 
 // Whether the table waits on this node now (read on a fresh copy of the
@@ -61,7 +61,9 @@ int TableKey() {
 // Says that the table went on without the caller's answer; what was typed
 // is not sent (the caller never finished it).
 void TableWentOn() {
-  od_printf("\r\n`Bright red`The table could not wait any longer; nothing was sent.``\r\n");
+  od_printf("\r\n");
+  AdvanceLine();
+  od_printf("`Bright red`The table could not wait any longer; nothing was sent.``\r\n");
   AdvanceLine();
 }
 

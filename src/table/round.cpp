@@ -378,6 +378,7 @@ void Split(Round& round, int j) {
   const size_t h = static_cast<size_t>(j);
   const int n = round.hands;
   const size_t added = static_cast<size_t>(n);
+  Stake(round.base_bet);
   Print("\r\n");
   const std::string phrase = SplitPhrase();
   Print(phrase);
@@ -398,7 +399,6 @@ void Split(Round& round, int j) {
   WriteShoe();
   round.bet[added] = round.base_bet;
   round.hands = n + 1;
-  Stake(round.base_bet);
 }
 
 // The caller plays each hand in turn (this node holds the turn throughout).
@@ -430,10 +430,10 @@ void PlayHands(Round& round) {
           TakeCard(round, j, HitPhrase());
           break;
         case 'D':
-          TakeCard(round, j, DoublePhrase());
-          doubled = true;
           round.bet[h] = static_cast<uint16_t>(round.bet[h] + round.base_bet);
           Stake(round.base_bet);
+          TakeCard(round, j, DoublePhrase());
+          doubled = true;
           break;
         case 'S':
           Split(round, j);

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kPollMs = 100;
-constexpr int64_t kWaitLimitSeconds = 300;
 constexpr char kDealingText[] = "`Bright white`Dealing...\r\n``";
 
 // This node's seat in the copy; 0 when it has none in the record.
@@ -32,7 +31,7 @@ void SetMyState(uint8_t state) {
   if (NodeAtTable()) table.State(my_node) = state;
 }
 
-bool TimedOut(int64_t start) { return platform::WallSeconds() - start > kWaitLimitSeconds; }
+bool TimedOut(int64_t start) { return platform::WallSeconds() - start > kTableWaitSeconds; }
 
 // One round of a waiting loop: the caller's key or the chat lines, the
 // pause, and a fresh look at the table. A chat line or menu the caller
