@@ -2,7 +2,6 @@
 #include "doorkit/testing.h"
 
 #include "doorkit/kit.h"
-#include "platform/platform.h"
 
 namespace doorkit {
 
