@@ -709,6 +709,43 @@ TEST_F(Table, TheLastSeatLeavingMidRoundStillHasTheDealerPlayedAndLosesTheStake)
   }
 }
 
+// Three callers, and the last seat drops the line at his Hit prompt: the
+// turn goes round to the highest seat left, who plays the dealer's hand;
+// both callers are shown the same dealer's hand, played to 17 or more, and
+// the turn keeps going round in seat order through the next round.
+TEST_F(Table, WithThreeCallersTheHighestSeatLeftPlaysTheDealer) {
+  Node& alpha = Start(1, Caller::kAnsi, 1);
+  Node& beta = Start(2, Caller::kPlain, 2);
+  Node& gamma = Start(3, Caller::kPlain, 3);
+  for (Node* node : {&alpha, &beta, &gamma}) SignOn(*node);
+  for (Node* node : {&alpha, &beta, &gamma}) SitDown(*node);
+  for (Node* node : {&alpha, &beta, &gamma}) Bet(*node);
+  ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kPlay));
+  Answer(alpha, "\r");
+  ASSERT_TRUE(WaitForPrompt(beta, Prompt::kPlay));
+  Answer(beta, "\r");
+  ASSERT_TRUE(WaitForPrompt(gamma, Prompt::kPlay));
+  const auto start = Clock::now();
+  gamma.door->HangUp();
+  ASSERT_TRUE(gamma.door->WaitExit(kWaitMs, nullptr));
+
+  ASSERT_TRUE(PlayUntilBet({&alpha, &beta}, {StandAlways, StandAlways}));
+  const DealerHand seen_by_alpha = DealerResult(alpha.results);
+  const DealerHand seen_by_beta = DealerResult(beta.results);
+  EXPECT_GE(seen_by_alpha.total, 17) << alpha.results;
+  EXPECT_EQ(seen_by_alpha.cards, seen_by_beta.cards) << alpha.results << beta.results;
+  EXPECT_EQ(ResultLines(alpha.results, "Beta").size(), 1u) << alpha.results;
+  EXPECT_EQ(ResultLines(beta.results, "Alpha").size(), 1u) << beta.results;
+
+  Bet(alpha);
+  Bet(beta);
+  ASSERT_TRUE(PlayUntilBet({&alpha, &beta}, {StandAlways, StandAlways}));
+  EXPECT_GE(DealerResult(beta.results).total, 17) << beta.results;
+  EXPECT_EQ(DealerResult(alpha.results).cards, DealerResult(beta.results).cards);
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+  EXPECT_LT(seconds, 15) << "the round and the next took " << seconds << " s";
+}
+
 // A caller's door killed at his Hit prompt runs no clean-up at all: the
 // stake he bet is already off his balance in PLAYER.DAT. The caller left
 // waiting at the table for the dead node's turn is never thrown out for
