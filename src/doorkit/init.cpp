@@ -189,6 +189,7 @@ void od_init() {
   }
   doorkit::WriteLog(od_control.od_prog_name + " started on node " + std::to_string(od_control.od_node));
   if (!dropfile.empty()) doorkit::WriteLog("Caller " + od_control.user_name + " from drop file " + dropfile);
-  k.last_key_ms = platform::MonotonicMs();
+  k.idle_ms = 0;
+  k.key_wait_since_ms = 0;
   k.initialised = true;
 }

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "doorkit/kit.h"
 #include "doorkit/opendoor.h"
@@ -27,27 +29,92 @@ void Notice(const char* text) {
   od_printf("\r\n`bright red`%s``\r\n", text);
 }
 
-// Ends the door or warns when the caller has been idle or has used up the
-// time; returns how many milliseconds a wait may last before the next look.
-int CheckLimits() {
+// Columns the warning may take: one less than the screen, so that no
+// terminal wraps it.
+constexpr int kWarningWidth = 79;
+constexpr uint8_t kWarningAttribute = 0x0C;  // bright red
+
+// The inactivity warning, written over the line the cursor stands on (a
+// prompt, perhaps with an answer half typed) so that no line is added to a
+// screen whose rows the program counts; the line comes back when the wait
+// ends.
+void ShowInactivityWarning(int seconds) {
+  Kit& k = kit();
+  char text[kWarningWidth + 1];
+  snprintf(text, sizeof text, "Are you still there? Press a key within %d seconds or you return to the BBS.",
+           seconds);
+  k.warned_row = k.screen.Row();
+  k.warned_column = k.screen.Column();
+  k.warned_attribute = k.screen.Attribute();
+  k.screen.GetText(1, k.warned_row, kWarningWidth, k.warned_row, k.warned_line);
+  k.warning_shown = true;
+  if (k.emulation == Emulation::kPlain) {
+    // Blanks over what the line held beyond the text; the cursor stays
+    // after them.
+    std::string line(text);
+    const size_t held = k.screen.RowText(k.warned_row).size();
+    if (line.size() < held) line.resize(std::min<size_t>(held, kWarningWidth), ' ');
+    Send("\r" + line);
+    return;
+  }
+  std::string line(text);
+  line.resize(kWarningWidth, ' ');
+  Send(CursorCodes(k.emulation, k.warned_row, 1));
+  SetAttribute(kWarningAttribute);
+  Send(line);
+  SetAttribute(k.warned_attribute);
+  Send(CursorCodes(k.emulation, k.warned_row, static_cast<int>(strlen(text)) + 1));
+}
+
+// Puts back the line the warning covered, and the cursor where it stood.
+void RemoveInactivityWarning() {
+  Kit& k = kit();
+  if (!k.warning_shown) return;
+  k.warning_shown = false;
+  if (k.emulation == Emulation::kPlain) {
+    // A plain terminal cannot place the cursor: the line is written again
+    // from its start, over the whole warning, then up to the cursor.
+    std::string line;
+    for (int i = 0; i < kWarningWidth; ++i) line += static_cast<char>(k.warned_line[2 * i]);
+    Send("\r" + line + "\r" + line.substr(0, static_cast<size_t>(std::max(0, k.warned_column - 1))));
+    return;
+  }
+  Repaint(1, k.warned_row, kWarningWidth, k.warned_row, k.warned_line);
+  Send(CursorCodes(k.emulation, k.warned_row, k.warned_column));
+  SetAttribute(k.warned_attribute);
+}
+
+// The caller's idle time so far: the waits for a key since the last one.
+int64_t IdleMs(int64_t now) {
+  const Kit& k = kit();
+  return k.idle_ms + (k.key_wait_since_ms > 0 ? now - k.key_wait_since_ms : 0);
+}
+
+// Ends the door or warns when the caller has been idle too long (only while
+// the door waits for the caller's key: waits for anything else do not
+// count) or has used up the time; returns how many milliseconds a wait may
+// last before the next look.
+int CheckLimits(bool key_wait) {
   Kit& k = kit();
   CheckSignals();
   int64_t now = platform::MonotonicMs();
   int64_t wait = INT_MAX;
-  if (k.link && k.link->Interactive() && od_control.od_inactivity > 0) {
-    int64_t limit = k.last_key_ms + od_control.od_inactivity * 1000LL;
-    int64_t warn = limit - std::max(0, od_control.od_inactive_warning) * 1000LL;
-    if (now >= limit) {
+  if (key_wait && k.link && k.link->Interactive() && od_control.od_inactivity > 0) {
+    int64_t idle = IdleMs(now);
+    int64_t limit = od_control.od_inactivity * 1000LL;
+    // A limit too short for the whole warning time is warned of half-way.
+    int64_t warn = limit - std::min<int64_t>(std::max(0, od_control.od_inactive_warning) * 1000LL, limit / 2);
+    if (idle >= limit) {
+      RemoveInactivityWarning();
       Notice("Inactivity time-out: returning you to the BBS.");
       WriteLog("Inactivity time-out");
       od_exit(0, true);
     }
-    if (now >= warn && !k.inactivity_warned) {
+    if (idle >= warn && !k.inactivity_warned) {
       k.inactivity_warned = true;
-      od_printf("\r\n`bright red`Are you still there? Press a key within %d seconds, or you will be returned to the BBS.``\r\n",
-                static_cast<int>((limit - now + 999) / 1000));
+      ShowInactivityWarning(static_cast<int>((limit - idle + 999) / 1000));
     }
-    wait = std::min(wait, (now < warn ? warn : limit) - now);
+    wait = std::min(wait, (idle < warn ? warn : limit) - idle);
   }
   if (k.time_limit_ms > 0) {
     if (now >= k.time_limit_ms) {
@@ -95,9 +162,35 @@ int TakeKey() {
     if (!k.keys.Next(&key)) key = 0;
   }
   if (key != 0) {
-    k.last_key_ms = platform::MonotonicMs();
+    // A new idle period begins.
+    k.idle_ms = 0;
+    if (k.key_wait_since_ms > 0) k.key_wait_since_ms = platform::MonotonicMs();
     k.inactivity_warned = false;
   }
+  return key;
+}
+
+// Waits for the caller's key, at most timeout_ms when that is not negative;
+// 0 when none came in time. The time counts toward the inactivity limit.
+int WaitForKey(int timeout_ms) {
+  Kit& k = kit();
+  const int64_t deadline = timeout_ms >= 0 ? platform::MonotonicMs() + timeout_ms : -1;
+  k.key_wait_since_ms = std::max<int64_t>(1, platform::MonotonicMs());
+  int key = 0;
+  for (;;) {
+    int allowed = CheckLimits(true);
+    key = TakeKey();
+    if (key != 0) break;
+    const int64_t now = platform::MonotonicMs();
+    if (deadline >= 0 && now >= deadline) break;
+    int64_t timeout = k.keys.Pending() ? kSequenceWaitMs : allowed;
+    timeout = std::min<int64_t>(timeout, allowed);
+    if (deadline >= 0) timeout = std::min(timeout, deadline - now);
+    Pump(static_cast<int>(timeout));
+  }
+  k.idle_ms = IdleMs(platform::MonotonicMs());
+  k.key_wait_since_ms = 0;
+  RemoveInactivityWarning();
   return key;
 }
 
@@ -107,18 +200,14 @@ int TakeKey() {
 using doorkit::kit;
 
 int od_get_key(bool wait) {
-  doorkit::Kit& k = kit();
-  for (;;) {
-    int allowed = doorkit::CheckLimits();
-    if (int key = doorkit::TakeKey()) return key;
-    if (!wait) {
-      doorkit::Pump(0);
-      return doorkit::TakeKey();
-    }
-    int timeout = k.keys.Pending() ? doorkit::kSequenceWaitMs : allowed;
-    doorkit::Pump(std::min(timeout, allowed));
-  }
+  if (wait) return doorkit::WaitForKey(-1);
+  doorkit::CheckLimits(false);
+  if (int key = doorkit::TakeKey()) return key;
+  doorkit::Pump(0);
+  return doorkit::TakeKey();
 }
+
+int od_get_key_within(int timeout_ms) { return doorkit::WaitForKey(std::max(0, timeout_ms)); }
 
 int od_get_answer(const char* allowed) {
   for (;;) {

@@ -27,9 +27,19 @@ struct Kit {
   bool exiting = false;
   bool hung_up = false;
 
-  // Time-outs: inactivity and the caller's time left.
-  int64_t last_key_ms = 0;
+  // Time-outs: inactivity and the caller's time left. Only time spent
+  // waiting for the caller's key counts as idle: idle_ms is what the waits
+  // since the last key added up, key_wait_since_ms when the wait under way
+  // began (0 while the door does anything else).
+  int64_t idle_ms = 0;
+  int64_t key_wait_since_ms = 0;
   bool inactivity_warned = false;
+  // The inactivity warning stands over the caller's current line until the
+  // wait ends; the line as it was, to be put back then.
+  bool warning_shown = false;
+  int warned_row = 1, warned_column = 1;
+  uint8_t warned_attribute = 0x07;
+  uint8_t warned_line[2 * 80] = {};
   int64_t time_limit_ms = 0;  // monotonic end of the caller's time; 0 = none
   int time_warnings_given = 0;
 

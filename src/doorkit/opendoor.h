@@ -109,6 +109,9 @@ bool od_window_remove(ODWindow* window);
 // Input. od_get_key returns a byte (1..255), a decoded key (OD_KEY_*), or 0
 // when not waiting and nothing was pressed.
 int od_get_key(bool wait);
+// Waits at most timeout_ms for a key, as od_get_key(true) waits (the time
+// counts toward the inactivity limit); 0 when none came.
+int od_get_key_within(int timeout_ms);
 int od_get_answer(const char* allowed);
 std::string od_input_str(int max_length, unsigned char min_char, unsigned char max_char);
 void od_clear_keybuffer();

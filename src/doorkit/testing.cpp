@@ -2,7 +2,6 @@
 #include "doorkit/testing.h"
 
 #include "doorkit/kit.h"
-#include "platform/platform.h"
 
 namespace doorkit {
 
@@ -18,7 +17,8 @@ void UseMemoryLink(Emulation emulation) {
   k.attribute_known = false;
   k.keys.Clear();
   k.utf8.reset();
-  k.last_key_ms = platform::MonotonicMs();
+  k.idle_ms = 0;
+  k.key_wait_since_ms = 0;
   k.inactivity_warned = false;
   k.time_limit_ms = 0;
 }

@@ -137,12 +137,11 @@ int PressAnyKey() {
   return od_get_key(true);
 }
 
+// A wait for the caller's key like any prompt's: it counts toward the
+// inactivity limit, which looks without waiting do not.
 int WaitKey() {
-  for (;;) {
-    int key = od_get_key(false);
-    if (key != 0) return key <= 255 ? std::toupper(key) : key;
-    od_sleep(50);
-  }
+  const int key = od_get_key(true);
+  return key <= 255 ? std::toupper(key) : key;
 }
 
 int PopupChoice(const std::string& first_line, const std::string& second_line, const std::string& keys, bool low) {

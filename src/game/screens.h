@@ -29,7 +29,7 @@ void NewScreen();
 // "< Press any key to continue >", and the key.
 int PressAnyKey();
 
-// The next key, upper-cased, looking every 50 ms.
+// The next key the caller presses, upper-cased.
 int WaitKey();
 
 // A two-line choice in a pop-up window (or plain lines on a plain

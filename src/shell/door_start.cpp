@@ -72,7 +72,7 @@ void DoorStart() {
 
 void BeforeExit() {
   LeaveTableAtExit();
-  if (signed_on) WritePlayerRecord(current_player, current_player.account, 1);
+  if (signed_on) WriteCurrentPlayer();
   int node = od_control.od_node;
   RemovePresenceFile(node);
   if (platform::FileExists(ChatFileName(node))) platform::RemoveFile(ChatFileName(node));

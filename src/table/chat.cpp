@@ -7,6 +7,7 @@
 // "/" command menu with whisper, list and help) and the list of players.
 #include "table/chat.h"
 
+#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -20,6 +21,7 @@
 #include "table/cards.h"
 #include "table/render.h"
 #include "table/table_record.h"
+#include "table/turns.h"
 #include "tournament/players.h"
 
 namespace {
@@ -29,6 +31,76 @@ constexpr uint16_t kReadFlags = 0;       // read; others may only read
 constexpr uint16_t kUpdateFlags = 2;     // read and write; exclusive
 
 constexpr int kChatLength = 50;
+
+// The caller's chat or command menu holds the table no longer than any
+// other wait there: once the table waits on this node, the input gives up
+// after the table's time-out. The table is looked at once a second.
+constexpr int kTableLookMs = 1000;
+
+// Whether the table waits on this node now (read on a fresh copy of the
+// record); nullptr: from the start of the input.
+TableWaitTest table_waits_on_me = nullptr;
+
+// The caller's next key; 0 when the table has waited on this node for its
+// time-out first.
+int TableKey() {
+  int64_t waited_since = -1;
+  for (;;) {
+    if (const int key = od_get_key_within(kTableLookMs)) return key;
+    ReadTable(false);
+    if (table_waits_on_me != nullptr && !table_waits_on_me()) {
+      waited_since = -1;
+      continue;
+    }
+    const int64_t now = platform::WallSeconds();
+    if (waited_since < 0) waited_since = now;
+    if (now - waited_since > kTableWaitSeconds) return 0;
+  }
+}
+
+// Says that the table went on without the caller's answer; what was typed
+// is not sent (the caller never finished it).
+void TableWentOn() {
+  od_printf("\r\n");
+  AdvanceLine();
+  od_printf("`Bright red`The table could not wait any longer; nothing was sent.``\r\n");
+  AdvanceLine();
+}
+
+// od_input_str for a caller at the table; false when the table went on.
+bool TableInput(std::string* text, int max_length, unsigned char min_char, unsigned char max_char) {
+  text->clear();
+  for (;;) {
+    const int key = TableKey();
+    if (key == 0) {
+      TableWentOn();
+      return false;
+    }
+    if (key == '\r') break;
+    if (key == 8 || key == 127) {
+      if (!text->empty()) {
+        text->pop_back();
+        od_printf("\b \b");
+      }
+    } else if (key >= min_char && key <= max_char && key <= 255 && static_cast<int>(text->size()) < max_length) {
+      *text += static_cast<char>(key);
+      od_putch(key);
+    }
+  }
+  od_printf("\r\n");
+  return true;
+}
+
+// od_get_answer for a caller at the table; 0 when the table went on.
+int TableAnswer(const char* allowed) {
+  for (;;) {
+    const int key = TableKey();
+    if (key == 0) return 0;
+    if (key > 255) continue;
+    for (const char* p = allowed; *p; ++p)
+      if (std::toupper(static_cast<unsigned char>(*p)) == std::toupper(key)) return static_cast<unsigned char>(*p);
+  }
+}
 
 // Node k (1..N) has a seat in this node's copy of the record; numbers
 // outside the copy never index it.
@@ -69,12 +141,14 @@ int TypedNode(const std::string& typed) {
 void Whisper() {
   ListPlayers();
   od_printf("``\r\n`Bright Yellow`Which node: `bright white`");
-  const std::string typed = od_input_str(10, '0', '9');
+  std::string typed;
+  if (!TableInput(&typed, 10, '0', '9')) return;
   const int node = typed.empty() ? game_settings.total_nodes : TypedNode(typed);
   ReadTable(false);
   if (node != my_node && SeatTaken(node)) {
     od_printf("\r\n`Bright Yellow`Message: `bright white`");
-    const std::string message = od_input_str(kChatLength, 32, 127);
+    std::string message;
+    if (!TableInput(&message, kChatLength, 32, 127)) return;
     AppendChatLine("`Bright Magenta`" + current_player.Handle() + " `Magenta`whispers \"`Bright Cyan`" + message +
                        "`Magenta`\"\r\n",
                    node);
@@ -87,8 +161,8 @@ void Whisper() {
 // The chat prompt: one line to every other seated node.
 void ChatLine() {
   od_printf("`Bright Blue`Enter chat line: `bright cyan`");
-  const std::string line = od_input_str(kChatLength, 32, 127);
-  if (line.empty()) return;
+  std::string line;
+  if (!TableInput(&line, kChatLength, 32, 127) || line.empty()) return;
   BroadcastChat("`Bright Magenta`" + current_player.Handle() + " `Magenta`says \"`Bright Magenta`" + line +
                 "`Magenta`\"\r\n");
   ShowChatLines();
@@ -163,16 +237,20 @@ void ShowChatLines() {
   PrintPieces(text);
 }
 
-void HandleWaitingKey() {
+void HandleWaitingKey(TableWaitTest waits_on_me) {
   const int key = od_get_key(false);
   if (key == 0) {
     ShowChatLines();
     return;
   }
+  table_waits_on_me = waits_on_me;
   if (key == '/') {
     od_printf("`Bright cyan`W`cyan`)hisper, `bright cyan`L`cyan`)ist players, `bright cyan`?`cyan`) Help: ``");
     AdvanceLine();
-    switch (od_get_answer("?LSW|%\r")) {
+    switch (TableAnswer("?LSW|%\r")) {
+      case 0:
+        TableWentOn();
+        return;
       case '\r':
         od_printf("\n\r");
         AdvanceLine();

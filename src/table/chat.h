@@ -8,5 +8,12 @@
 void AppendChatLine(const std::string& text, int node);
 void BroadcastChat(const std::string& text);
 void ShowChatLines();
-void HandleWaitingKey();
+// Whether the table waits on this node, looked at on the node's fresh copy
+// of the record.
+using TableWaitTest = bool (*)();
+// Shows the inbox, or takes the key the caller pressed while the node waits:
+// a chat line, or the "/" command menu. That input gives up once the table
+// has waited on this node (waits_on_me; nullptr: from the start) for the
+// table's time-out.
+void HandleWaitingKey(TableWaitTest waits_on_me = nullptr);
 void ListPlayers();

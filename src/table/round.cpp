@@ -223,6 +223,13 @@ bool HandHasSynchronizer() {
   return false;
 }
 
+// Money put on the table: off the stored balance at once (see
+// stake_in_play), back with the winnings when the hand is settled.
+void Stake(uint16_t amount) {
+  stake_in_play += amount;
+  WriteCurrentPlayer();
+}
+
 // One of the caller's first two cards (k = 0 or 1), drawn with the turn.
 void DealPlayerCard(Round& round, int k) {
   WaitForTurn();
@@ -240,12 +247,55 @@ void DealPlayerCard(Round& round, int k) {
   BroadcastChat(od_format("`Bright cyan`%s`cyan` was dealt: %s\r\n", Handle().c_str(), name.c_str()));
 }
 
-// The dealer's hole card (index 0) or up card (index 1), dealt by the last seat.
-void DealDealerCard(int index) {
+// Brings the dealer's hand up to a stage: deals the hole card, the up card
+// (with the hole card when nobody dealt it: the last seat left before its
+// turn came) or plays it, drawing below 17 and standing on every 17, soft
+// 17 included. The stage is read and moved on under the table lock, so the
+// dealer is dealt and played once whoever does it; false when the hand had
+// reached the stage already.
+bool AdvanceDealer(int stage) {
+  ReadTable(true);
+  if (!NodeAtTable() || table.DealerStage() >= stage) {
+    WriteTable();
+    return false;
+  }
   ReadShoe();
-  shoe.dealer_cards[static_cast<size_t>(index)] = TakeShoeCard();
-  shoe.dealer_card_count = static_cast<uint8_t>(index + 1);
+  int count = DealerCount();
+  for (int next = table.DealerStage() + 1; next <= stage; ++next) {
+    if (next == kDealerHoleCard || next == kDealerUpCard) {
+      count = next;
+      shoe.dealer_cards[static_cast<size_t>(next - 1)] = TakeShoeCard();
+    } else {
+      while (DealerDraws(shoe.dealer_cards.data(), count) && count < kMaxDealerCards && ShoeHolds(1))
+        shoe.dealer_cards[static_cast<size_t>(count++)] = TakeShoeCard();
+    }
+  }
+  shoe.dealer_card_count = static_cast<uint8_t>(count);
   WriteShoe();
+  table.SetDealerStage(stage);
+  WriteTable();
+  return true;
+}
+
+// Called with the turn, where the dealer's hand must have reached a stage.
+// When the last seat left before it got there, the turn goes on round the
+// table to the highest seat that remains; that node does the dealer's part
+// and passes the turn on to the first seat, as the last seat would have,
+// and every node on the way waits for the turn to come back. True when this
+// node did the dealer's part (it has passed the turn on).
+bool CatchUpDealer(int stage) {
+  for (int passes = 0; passes <= table.node_count; ++passes) {
+    ReadTable(false);
+    if (table.DealerStage() >= stage) return false;
+    if (IsLastSeat()) {
+      AdvanceDealer(stage);
+      PassTurn();
+      return true;
+    }
+    PassTurn();
+    if (!WaitForTurn()) return false;
+  }
+  return false;
 }
 
 void DrawDealerCards() {
@@ -259,21 +309,27 @@ void DrawDealerCards() {
 // second.
 void Deal(Round& round) {
   DealPlayerCard(round, 0);
-  if (IsLastSeat()) DealDealerCard(0);
+  if (IsLastSeat()) AdvanceDealer(kDealerHoleCard);
   PassTurn();
 
   DealPlayerCard(round, 1);
-  const bool last_seat = IsLastSeat();
-  if (last_seat) {
-    DealDealerCard(1);
+  bool drawn = false;
+  if (IsLastSeat()) {
+    if (!AdvanceDealer(kDealerUpCard)) ReadShoe();
     if (Ansi()) DrawDealerCards();
+    drawn = true;
   }
   PassTurn();
 
   WaitForTurn();
+  if (CatchUpDealer(kDealerUpCard)) {
+    if (Ansi() && !drawn) DrawDealerCards();
+    drawn = true;
+    WaitForTurn();
+  }
   ShowChatLines();
   ReadShoe();
-  if (!last_seat && Ansi()) DrawDealerCards();
+  if (!drawn && Ansi()) DrawDealerCards();
 }
 
 // Asks what to do with hand j; returns 'H', 'D', 'S' or '\r' (stand).
@@ -322,6 +378,7 @@ void Split(Round& round, int j) {
   const size_t h = static_cast<size_t>(j);
   const int n = round.hands;
   const size_t added = static_cast<size_t>(n);
+  Stake(round.base_bet);
   Print("\r\n");
   const std::string phrase = SplitPhrase();
   Print(phrase);
@@ -373,9 +430,10 @@ void PlayHands(Round& round) {
           TakeCard(round, j, HitPhrase());
           break;
         case 'D':
+          round.bet[h] = static_cast<uint16_t>(round.bet[h] + round.base_bet);
+          Stake(round.base_bet);
           TakeCard(round, j, DoublePhrase());
           doubled = true;
-          round.bet[h] = static_cast<uint16_t>(round.bet[h] + round.base_bet);
           break;
         case 'S':
           Split(round, j);
@@ -393,19 +451,16 @@ void PlayHands(Round& round) {
   }
 }
 
-// The last seat plays the dealer's hand: it draws below 17 and stands on
-// every 17, soft 17 included.
+// The last seat plays the dealer's hand and hands the turn to the first
+// seat for the results; when it left before it could, the highest seat that
+// remains plays it.
 void PlayDealer() {
-  if (IsLastSeat()) {
-    ReadShoe();
-    int count = DealerCount();
-    while (DealerDraws(shoe.dealer_cards.data(), count) && count < kMaxDealerCards && ShoeHolds(1))
-      shoe.dealer_cards[static_cast<size_t>(count++)] = TakeShoeCard();
-    shoe.dealer_card_count = static_cast<uint8_t>(count);
-    WriteShoe();
-  }
+  if (IsLastSeat()) AdvanceDealer(kDealerPlayed);
   PassTurn();
-  if (!IsLastSeat()) WaitForTurn();
+  if (!IsLastSeat()) {
+    WaitForTurn();
+    CatchUpDealer(kDealerPlayed);
+  }
 }
 
 // The dealer's line on the results screen (not sent to the other nodes:
@@ -462,8 +517,11 @@ void SettleHands(const Round& round) {
         break;
     }
     current_player.wealth = SettledBalance(current_player.wealth, result, round.bet[h], payout);
+    stake_in_play -= std::min<uint32_t>(stake_in_play, round.bet[h]);
     ShowHandLine(total, text + "\r\n");
   }
+  stake_in_play = 0;
+  WriteCurrentPlayer();
 }
 
 // The results, shown node by node in seat order.
@@ -505,7 +563,8 @@ void ShowResults(const Round& round) {
 // table.
 bool PlayRound(uint16_t& base_bet) {
   // The balance after the last settlement is stored before anything else.
-  WritePlayerRecord(current_player, current_player.account, 1);
+  stake_in_play = 0;
+  WriteCurrentPlayer();
   PrintShoeCounter();
   AdvanceLine();
   if (ShoeNeedsShuffle(shoe, players_seated) && IsLastSeat()) ShuffleShoe();
@@ -525,6 +584,7 @@ bool PlayRound(uint16_t& base_bet) {
     LeaveTable();
     return false;
   }
+  Stake(*bet);
 
   od_printf("\r\n");
   NewScreen();

@@ -17,6 +17,17 @@ enum NodeState : uint8_t {
 };
 
 inline constexpr uint8_t kHandInProgress = 0x01;  // bit of flags
+// Bits 1 and 2 of flags: how far the dealer's hand of the hand in progress
+// has got. The node that deals or plays it moves the stage on under the
+// lock, so each step is done once even when two nodes both take themselves
+// for the last seat; the synchronising node sets it back when it deals.
+inline constexpr uint8_t kDealerStageMask = 0x06;
+enum DealerStage : uint8_t {
+  kDealerNoCards = 0,
+  kDealerHoleCard = 1,  // the hole card is dealt
+  kDealerUpCard = 2,    // the up card too
+  kDealerPlayed = 3,    // the dealer has drawn to 17 or more
+};
 
 // 3 + 3N bytes, little-endian: flags, turn_node, node_count, N seats (u16:
 // account number + 1, 0 = empty), N states.
@@ -28,6 +39,10 @@ struct TableRecord {
   std::vector<uint8_t> states;
 
   bool HandInProgress() const { return (flags & kHandInProgress) != 0; }
+  int DealerStage() const { return (flags & kDealerStageMask) >> 1; }
+  void SetDealerStage(int stage) {
+    flags = static_cast<uint8_t>((flags & ~kDealerStageMask) | ((stage << 1) & kDealerStageMask));
+  }
   // Seat and state of node k (1..N); callers check the range first.
   uint16_t& Seat(int node) { return seats[static_cast<size_t>(node - 1)]; }
   uint8_t& State(int node) { return states[static_cast<size_t>(node - 1)]; }

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kPollMs = 100;
-constexpr int64_t kWaitLimitSeconds = 300;
 constexpr char kDealingText[] = "`Bright white`Dealing...\r\n``";
 
 // This node's seat in the copy; 0 when it has none in the record.
@@ -32,12 +31,14 @@ void SetMyState(uint8_t state) {
   if (NodeAtTable()) table.State(my_node) = state;
 }
 
-bool TimedOut(int64_t start) { return platform::WallSeconds() - start > kWaitLimitSeconds; }
+bool TimedOut(int64_t start) { return platform::WallSeconds() - start > kTableWaitSeconds; }
 
 // One round of a waiting loop: the caller's key or the chat lines, the
-// pause, and a fresh look at the table.
-void Poll() {
-  HandleWaitingKey();
+// pause, and a fresh look at the table. A chat line or menu the caller
+// opens gives up once the table has waited on this node (waits_on_me) for
+// the table's time-out.
+void Poll(TableWaitTest waits_on_me) {
+  HandleWaitingKey(waits_on_me);
   od_sleep(kPollMs);
   ReadTable(false);
 }
@@ -73,6 +74,15 @@ int NextSeatAfter(int from) {
   return 0;
 }
 
+// What the table waits on this node for in each wait: the others have all
+// reached the synchronisation; the turn is this node's (or belongs to a
+// node that has left, and this node would pass it on).
+bool OthersSynchronized() { return !SomebodyNotSynchronizing(); }
+bool TurnIsHere() {
+  return table.turn_node == my_node || (table.turn_node != 0 && !table.Seated(table.turn_node));
+}
+bool SynchronizedAndTurnIsHere() { return MyState() != kStateSynchronizing && TurnIsHere(); }
+
 }  // namespace
 
 // Called with the table lock held; the lock goes with the state written here.
@@ -84,7 +94,7 @@ void SyncAsDealer() {
   const int64_t start = platform::WallSeconds();
   ReadTable(false);
   while (players_seated > 0 && SomebodyNotSynchronizing()) {
-    Poll();
+    Poll(OthersSynchronized);
     RestoreSeatIfCleared();
     if (TimedOut(start)) {
       od_printf("\r\nsyncdealer: timeout\r\n");
@@ -95,6 +105,7 @@ void SyncAsDealer() {
   ReadTable(true);
   if (NodeAtTable()) {
     table.flags |= kHandInProgress;
+    table.SetDealerStage(kDealerNoCards);
     table.turn_node = static_cast<uint8_t>(FirstSeat());
   }
   WriteTable();
@@ -121,7 +132,7 @@ void SyncAsPlayer() {
 
   const int64_t start = platform::WallSeconds();
   while (MySeat() != 0 && MyState() == kStateSynchronizing) {
-    Poll();
+    Poll(SynchronizedAndTurnIsHere);
     RestoreSeatIfCleared();
     if (TimedOut(start)) {
       od_printf("\r\nsyncplayer: timeout\r\n");
@@ -130,15 +141,15 @@ void SyncAsPlayer() {
   }
 }
 
-void WaitForTurn() {
-  if (!NodeAtTable()) return;
+bool WaitForTurn() {
+  if (!NodeAtTable()) return false;
   const int64_t start = platform::WallSeconds();
   ReadTable(true);
   SetMyState(kStateWaitingForTurn);
   WriteTable();
 
   while (table.turn_node != my_node) {
-    Poll();
+    Poll(TurnIsHere);
     // The node holding the turn has left: the turn moves on past its seat.
     if (table.turn_node != 0 && !table.Seated(table.turn_node)) PassTurn();
     RestoreSeatIfCleared();
@@ -151,7 +162,9 @@ void WaitForTurn() {
 
   ReadTable(true);
   SetMyState(kStatePlaying);
+  const bool mine = table.turn_node == my_node;
   WriteTable();
+  return mine;
 }
 
 void PassTurn() {

@@ -21,6 +21,7 @@
 int16_t current_day = 0;
 PlayerRecord current_player;
 bool signed_on = false;
+uint32_t stake_in_play = 0;
 
 namespace {
 
@@ -186,6 +187,12 @@ void WritePlayerRecord(const PlayerRecord& record, int index, int target) {
   }
   const bool written = WriteRecordAt(stream, index, record);
   CloseWritten(stream, written, path);
+}
+
+void WriteCurrentPlayer() {
+  PlayerRecord stored = current_player;
+  stored.wealth = stake_in_play < stored.wealth ? stored.wealth - stake_in_play : 0;
+  WritePlayerRecord(stored, stored.account, 1);
 }
 
 // Finding the number and writing the record happen under one exclusive

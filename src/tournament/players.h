@@ -63,6 +63,15 @@ int ReadPlayerRecord(PlayerRecord* record, int index, int source);
 // Target 1 is PLAYER.DAT, else OUT\ZEP_BJ_P.DAT. Ends the door when the file
 // cannot be opened.
 void WritePlayerRecord(const PlayerRecord& record, int index, int target);
+
+// What the caller has staked in a table round that is not settled yet. The
+// balance the caller is shown keeps it; PLAYER.DAT does not, from the moment
+// it is bet, so a caller who leaves before the round is settled (even when
+// the door is killed and no clean-up runs) has lost it. Settlement pays
+// stake and winnings back into the balance.
+extern uint32_t stake_in_play;
+// Writes current_player to PLAYER.DAT, less the stake in play.
+void WriteCurrentPlayer();
 // Rebuilds player_list: order 1 by wealth, 0 by home BBS, else reverse file
 // order; ties keep reverse file order.
 void LoadPlayerList(int order);

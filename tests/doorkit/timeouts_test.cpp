@@ -62,4 +62,67 @@ TEST(TimeoutsDeathTest, TheCallersTimeRunsOutWithOneWarning) {
       testing::ExitedWithCode(0), "^\r\nYou have 1 minute left.\r\n\r\nYour time is up");
 }
 
+// Only the door's waits for the caller's key count as idle: sleeping and
+// looking for a key without waiting (the table's waits for other nodes) do
+// not. Idle time adds up over the waits until a key comes, with one warning
+// for the whole idle period.
+int64_t idle_test_start = 0;
+void CountWarnings() {
+  const std::string output = doorkit::TakeOutput();
+  int warnings = 0;
+  for (size_t at = output.find("still there"); at != std::string::npos; at = output.find("still there", at + 1))
+    ++warnings;
+  fprintf(stderr, "%d warning(s), exit after %lld ms", warnings,
+          static_cast<long long>(platform::MonotonicMs() - idle_test_start));
+}
+
+TEST(TimeoutsDeathTest, OnlyWaitsForTheCallersKeyCountAsIdle) {
+  EXPECT_EXIT(
+      {
+        QuietCaller();
+        od_control.od_before_exit = CountWarnings;
+        od_control.od_inactivity = 2;
+        od_control.od_inactive_warning = 1;
+        idle_test_start = platform::MonotonicMs();
+        for (int i = 0; i < 25; ++i) {  // 2.5 s of waiting for something else
+          od_get_key(false);
+          od_sleep(100);
+        }
+        if (od_get_key_within(1500) != 0) _exit(3);  // 1.5 s idle, warned at 1 s
+        od_get_key(true);                             // ends 0.5 s later
+        _exit(4);
+      },
+      testing::ExitedWithCode(0), "^1 warning\\(s\\), exit after 4[4-9][0-9][0-9] ms");
+}
+
+// The warning is written over the prompt's line, within 79 columns, and the
+// line (the prompt and what was typed) is back when the wait ends: no line
+// is added to a screen whose rows the program counts.
+TEST(TimeoutsTest, TheWarningCoversThePromptLineUntilTheWaitEnds) {
+  for (doorkit::Emulation emulation : {doorkit::Emulation::kAnsi, doorkit::Emulation::kPlain}) {
+    SCOPED_TRACE(emulation == doorkit::Emulation::kAnsi ? "ANSI" : "plain");
+    doorkit::UseMemoryLink(emulation);
+    doorkit::StayConnected();
+    od_control.od_inactivity = 4;
+    od_control.od_inactive_warning = 60;  // more than the limit: warned half-way
+    od_printf("Dealer card up: 9\r\nHit, or [Stand]: x");
+    doorkit::TakeOutput();
+    const int64_t start = platform::MonotonicMs();
+    EXPECT_EQ(od_get_key_within(2300), 0);
+    EXPECT_GE(platform::MonotonicMs() - start, 2300);
+    const std::string output = doorkit::TakeOutput();
+    EXPECT_NE(output.find("Are you still there? Press a key within 2 seconds or you return to the BBS."),
+              std::string::npos)
+        << output;
+    const doorkit::VirtualScreen& screen = doorkit::kit().screen;
+    EXPECT_EQ(screen.RowText(1), "Dealer card up: 9");
+    EXPECT_EQ(screen.RowText(2), "Hit, or [Stand]: x");
+    EXPECT_EQ(screen.RowText(3), "");
+    EXPECT_EQ(screen.Row(), 2);
+    EXPECT_EQ(screen.Column(), 19);
+  }
+  od_control.od_inactivity = 300;
+  od_control.od_inactive_warning = 60;
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 // cards of a test are known (seeds chosen for the situations they make).
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -606,6 +608,175 @@ TEST_F(Table, ACallerHangingUpMidHandDoesNotHoldUpTheTable) {
     EXPECT_LT(seconds, 10) << "the hand and the next took " << seconds << " s";
     EXPECT_EQ(SeatOf(gone.number), 0);
   }
+}
+
+// The dealer's hand in a results screen: its total and its cards.
+struct DealerHand {
+  int total = -1;
+  std::vector<CardText> cards;
+};
+DealerHand DealerResult(const std::string& screen) {
+  std::smatch m;
+  if (!std::regex_search(screen, m, std::regex(R"(Dealer +\( ?(\d+)\))"))) return {};
+  return {std::stoi(m[1]), DealerCards(screen)};
+}
+
+// The blackjack total of cards as shown.
+int TotalOf(const std::vector<CardText>& cards) {
+  int total = 0;
+  bool ace = false;
+  for (const CardText& c : cards) {
+    if (c.rank == "A") {
+      ace = true;
+      total += 1;
+    } else if (c.rank == "J" || c.rank == "Q" || c.rank == "K") {
+      total += 10;
+    } else {
+      total += std::stoi(c.rank);
+    }
+  }
+  return ace && total + 10 <= 21 ? total + 10 : total;
+}
+
+// The last seat drops the line in the middle of a round: the caller who
+// stays is still shown the dealer's hand played to 17 or more (the highest
+// seat left plays it, and deals the dealer's cards the deal had not reached
+// yet), plays the next round at once, and the one who left has lost his
+// stake in PLAYER.DAT, whether his hand would have won or not.
+TEST_F(Table, TheLastSeatLeavingMidRoundStillHasTheDealerPlayedAndLosesTheStake) {
+  enum class When { kAtHitPrompt, kDuringTheDeal, kDuringTheResults };
+  struct Case {
+    const char* name;
+    When when;
+  };
+  for (const Case& c : {Case{"at his Hit prompt", When::kAtHitPrompt}, Case{"during the deal", When::kDuringTheDeal},
+                        Case{"during the results", When::kDuringTheResults}}) {
+    SCOPED_TRACE(c.name);
+    NewGameFolder();
+    // Seed 1 gives the dealer two cards below 17 in each case.
+    Node& alpha = Start(1, Caller::kAnsi, 1);
+    Node& beta = Start(2, Caller::kPlain, 2);
+    SignOn(alpha);
+    SignOn(beta);
+    SitDown(alpha);
+    SitDown(beta);
+    const int64_t before = StoredBalance("Beta");
+    ASSERT_EQ(before, kStartMoney);
+
+    if (c.when == When::kDuringTheDeal) {
+      // Beta synchronises the hand and hands the turn to Alpha, who is in
+      // the chat prompt: the deal has begun and has not reached Beta yet.
+      Bet(beta, "500");
+      ASSERT_TRUE(WaitForState(beta, 4));
+      Answer(alpha, "\rx");
+      ASSERT_TRUE(Next(alpha, "Enter chat line: "));
+      ASSERT_TRUE(WaitForState(beta, 1));
+    } else {
+      Bet(alpha);
+      Bet(beta, "500");
+      ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kPlay));
+      Answer(alpha, "\r");
+      ASSERT_TRUE(WaitForPrompt(beta, Prompt::kPlay));
+      if (c.when == When::kDuringTheResults) {
+        Answer(beta, "\r");
+        ASSERT_TRUE(WaitForPrompt(beta, Prompt::kAnyKey));
+      }
+    }
+    EXPECT_EQ(StoredBalance("Beta"), before - 500) << "the stake stays on the table";
+    const auto start = Clock::now();
+    beta.door->HangUp();
+    ASSERT_TRUE(beta.door->WaitExit(kWaitMs, nullptr));
+    EXPECT_EQ(SeatOf(2), 0);
+    EXPECT_EQ(StoredBalance("Beta"), before - 500);
+
+    if (c.when == When::kDuringTheDeal) Answer(alpha, "\r");
+    ASSERT_TRUE(PlayUntilBet({&alpha}, {StandAlways}));
+    const DealerHand dealer = DealerResult(alpha.results);
+    ASSERT_GE(dealer.cards.size(), 2u) << alpha.results;
+    EXPECT_EQ(TotalOf(dealer.cards), dealer.total) << alpha.results;
+    EXPECT_GE(dealer.total, 17) << alpha.results;
+    // He had to draw: his first two cards make less than 17.
+    EXPECT_LT(TotalOf({dealer.cards[0], dealer.cards[1]}), 17) << alpha.results;
+    EXPECT_GE(dealer.cards.size(), 3u) << alpha.results;
+
+    Bet(alpha);
+    ASSERT_TRUE(PlayUntilBet({&alpha}, {StandAlways}));
+    const DealerHand next = DealerResult(alpha.results);
+    EXPECT_GE(next.total, 17) << alpha.results;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+    EXPECT_LT(seconds, 10) << "the round and the next took " << seconds << " s";
+    EXPECT_EQ(StoredBalance("Beta"), before - 500);
+  }
+}
+
+// Three callers, and the last seat drops the line at his Hit prompt: the
+// turn goes round to the highest seat left, who plays the dealer's hand;
+// both callers are shown the same dealer's hand, played to 17 or more, and
+// the turn keeps going round in seat order through the next round.
+TEST_F(Table, WithThreeCallersTheHighestSeatLeftPlaysTheDealer) {
+  Node& alpha = Start(1, Caller::kAnsi, 1);
+  Node& beta = Start(2, Caller::kPlain, 2);
+  Node& gamma = Start(3, Caller::kPlain, 3);
+  for (Node* node : {&alpha, &beta, &gamma}) SignOn(*node);
+  for (Node* node : {&alpha, &beta, &gamma}) SitDown(*node);
+  for (Node* node : {&alpha, &beta, &gamma}) Bet(*node);
+  ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kPlay));
+  Answer(alpha, "\r");
+  ASSERT_TRUE(WaitForPrompt(beta, Prompt::kPlay));
+  Answer(beta, "\r");
+  ASSERT_TRUE(WaitForPrompt(gamma, Prompt::kPlay));
+  const auto start = Clock::now();
+  gamma.door->HangUp();
+  ASSERT_TRUE(gamma.door->WaitExit(kWaitMs, nullptr));
+
+  ASSERT_TRUE(PlayUntilBet({&alpha, &beta}, {StandAlways, StandAlways}));
+  const DealerHand seen_by_alpha = DealerResult(alpha.results);
+  const DealerHand seen_by_beta = DealerResult(beta.results);
+  EXPECT_GE(seen_by_alpha.total, 17) << alpha.results;
+  EXPECT_EQ(seen_by_alpha.cards, seen_by_beta.cards) << alpha.results << beta.results;
+  EXPECT_EQ(ResultLines(alpha.results, "Beta").size(), 1u) << alpha.results;
+  EXPECT_EQ(ResultLines(beta.results, "Alpha").size(), 1u) << beta.results;
+
+  Bet(alpha);
+  Bet(beta);
+  ASSERT_TRUE(PlayUntilBet({&alpha, &beta}, {StandAlways, StandAlways}));
+  EXPECT_GE(DealerResult(beta.results).total, 17) << beta.results;
+  EXPECT_EQ(DealerResult(alpha.results).cards, DealerResult(beta.results).cards);
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count();
+  EXPECT_LT(seconds, 15) << "the round and the next took " << seconds << " s";
+}
+
+// A caller's door killed at his Hit prompt runs no clean-up at all: the
+// stake he bet is already off his balance in PLAYER.DAT. The caller left
+// waiting at the table for the dead node's turn is never thrown out for
+// inactivity, however short the limit: only waits for his own key count.
+TEST_F(Table, AKilledCallerHasLostHisStakeAndTheOtherWaitsOnWithoutInactivityExit) {
+  std::string settings = folder_->Read("ZEP_BJ.CFG");
+  settings += "InactivityTimeout 20\n";
+  ASSERT_TRUE(folder_->Write("ZEP_BJ.CFG", settings));
+  Node& alpha = Start(1, Caller::kAnsi, 11);
+  Node& beta = Start(2, Caller::kPlain, 12);
+  SignOn(alpha);
+  SignOn(beta);
+  SitDown(alpha);
+  SitDown(beta);
+  Bet(alpha, "500");
+  Bet(beta);
+  ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kPlay));
+  ASSERT_TRUE(WaitForState(beta, 1));
+  EXPECT_EQ(StoredBalance("Alpha"), kStartMoney - 500);
+  ASSERT_EQ(kill(alpha.door->pid(), SIGKILL), 0);
+  ASSERT_TRUE(alpha.door->WaitExit(kWaitMs, nullptr));
+  EXPECT_EQ(StoredBalance("Alpha"), kStartMoney - 500);
+
+  const size_t from = beta.door->Text().size();
+  beta.door->ReadFor(40000);
+  int code = 0;
+  EXPECT_FALSE(beta.door->WaitExit(0, &code)) << "Beta's door ended with " << code;
+  const std::string seen = beta.door->Text().substr(from);
+  EXPECT_EQ(seen.find("still there"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("Inactivity"), std::string::npos) << seen;
+  EXPECT_EQ(StateOf(2), 1);  // still waiting for the turn
 }
 
 // An ANSI caller sees the table as pictures: the frame with its titles, his

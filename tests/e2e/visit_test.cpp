@@ -278,4 +278,79 @@ TEST(Visit, SignOnIsQuickWith32000Players) {
   EXPECT_LT(many, 500);
 }
 
+// A caller who stops typing at the main menu, with InactivityTimeout 20 in
+// the settings, is warned once, half-way (the limit is shorter than the
+// minute of warning), on the menu's prompt line without disturbing the rest
+// of the screen, and returned to the BBS when the 20 seconds are up.
+TEST(Visit, AnIdleCallerIsWarnedOnceThenReturnedToTheBbs) {
+  using Clock = std::chrono::steady_clock;
+  struct Visit {
+    Caller caller;
+    TempFolder folder;
+    std::unique_ptr<PtyProcess> door;
+    Clock::time_point idle_since;
+    std::string screen;  // at the menu prompt
+    int row = 0;         // the prompt's row
+  };
+  std::vector<std::unique_ptr<Visit>> visits;
+  // Both callers at once: each waits 20 seconds.
+  for (Caller caller : {Caller::kAnsi, Caller::kPlain}) {
+    SCOPED_TRACE(Name(caller));
+    auto visit = std::make_unique<Visit>();
+    visit->caller = caller;
+    MakeGameFolder(visit->folder);
+    ASSERT_TRUE(visit->folder.Write("ZEP_BJ.CFG", visit->folder.Read("ZEP_BJ.CFG") + "InactivityTimeout 20\n"));
+    visit->door = StartVisit(visit->folder, caller);
+    PtyProcess& door = *visit->door;
+    ASSERT_TRUE(door.WaitForText("Would you like to join the Tournament", kWaitMs)) << door.Screen();
+    door.Type("y");
+    ASSERT_TRUE(door.WaitForText("Please enter the handle you want to use:", kWaitMs)) << door.Screen();
+    door.Type("Jane\r");
+    ASSERT_TRUE(door.WaitForText("Would you like to read the instructions", kWaitMs)) << door.Screen();
+    door.Type("n");
+    ASSERT_TRUE(door.WaitForText("Which:", kWaitMs)) << door.Screen();
+    visit->idle_since = Clock::now();
+    door.ReadFor(300);
+    visit->screen = door.Screen();
+    int col = 0;
+    door.Cursor(&visit->row, &col);
+    visits.push_back(std::move(visit));
+  }
+
+  const std::string warning = "Are you still there? Press a key within 10 seconds or you return to the BBS.";
+  for (auto& visit : visits) {
+    SCOPED_TRACE(Name(visit->caller));
+    PtyProcess& door = *visit->door;
+    ASSERT_TRUE(door.WaitForText("Are you still there?", 15000)) << door.Screen();
+    const double warned_after = std::chrono::duration<double>(Clock::now() - visit->idle_since).count();
+    EXPECT_GT(warned_after, 8.5);
+    EXPECT_LT(warned_after, 12.0);
+    door.ReadFor(200);
+    // The warning stands on the prompt's row, within 79 columns; every
+    // other row is as it was.
+    EXPECT_EQ(door.Row(visit->row), warning) << door.Screen();
+    EXPECT_EQ(door.At(visit->row, 80), " ");
+    for (int row = 1; row <= PtyProcess::kRows; ++row) {
+      if (row == visit->row) continue;
+      std::string before = visit->screen;
+      size_t start = 0;
+      for (int r = 1; r < row; ++r) start = before.find('\n', start) + 1;
+      EXPECT_EQ(door.Row(row), before.substr(start, before.find('\n', start) - start)) << "row " << row;
+    }
+  }
+  for (auto& visit : visits) {
+    SCOPED_TRACE(Name(visit->caller));
+    PtyProcess& door = *visit->door;
+    int code = -1;
+    ASSERT_TRUE(door.WaitExit(15000, &code)) << door.Screen();
+    const double ended_after = std::chrono::duration<double>(Clock::now() - visit->idle_since).count();
+    EXPECT_EQ(code, 0);
+    EXPECT_GT(ended_after, 18.5);
+    EXPECT_LT(ended_after, 23.0);
+    const std::string& text = door.Text();
+    EXPECT_EQ(text.find("Are you still there?"), text.rfind("Are you still there?")) << "warned more than once";
+    EXPECT_NE(text.find("Inactivity time-out: returning you to the BBS."), std::string::npos) << door.Screen();
+  }
+}
+
 }  // namespace

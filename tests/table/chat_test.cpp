@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "doorkit/kit.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
+#include "platform/platform.h"
 #include "game/identity.h"
 #include "game/settings.h"
 #include "table/render.h"
@@ -320,6 +322,55 @@ TEST_F(ChatTest, WhisperWithoutANumberToAnEmptyHighestSeatIsInvalid) {
   const std::string output = doorkit::TakeOutput();
   EXPECT_NE(output.find("Which node: \r\n\r\nInvalid node.\r\n"), std::string::npos) << output;
   EXPECT_FALSE(Exists("CHATLINE.4"));
+}
+
+// A caller in the chat line or the command menu holds the table no longer
+// than any wait there: once the table waits on this node, the input gives
+// up after the table's time-out (300 s of a clock 200 times as fast as
+// the real one), and what was
+// typed is not sent. Before the table waits on the node, the clock does not
+// run.
+int looks_before_the_table_waits = 0;
+int64_t VeryFastClock() { return platform::MonotonicMs() / 5; }
+bool TableWaitsAfterTwoLooks() { return --looks_before_the_table_waits < 0; }
+
+TEST_F(ChatTest, ChatAndMenuGiveUpOnceTheTableHasWaitedItsTimeOut) {
+  using Clock = std::chrono::steady_clock;
+  platform::SetWallClockForTests(VeryFastClock);
+  doorkit::StayConnected();
+  const std::string gave_up = "\r\nThe table could not wait any longer; nothing was sent.\r\n";
+  struct Case {
+    std::string keys;
+    TableWaitTest waits;
+    std::string shown;  // before the text of giving up
+  } cases[] = {
+      {"xhello", nullptr, "Enter chat line: hello"},
+      {"/", nullptr, "W)hisper, L)ist players, ?) Help: "},
+      {"/w3\rpss", nullptr,
+       "W)hisper, L)ist players, ?) Help: \r\nNode  1: Ann betting\r\nNode  3: Bob playing\r\n"
+       "Node  4: Cy waiting for turn\r\n\r\nWhich node: 3\r\n\r\nMessage: pss"},
+      {"xhello", TableWaitsAfterTwoLooks, "Enter chat line: hello"},
+  };
+  for (const Case& c : cases) {
+    RemoveInboxes();
+    looks_before_the_table_waits = 2;
+    doorkit::TypeKeys(c.keys);
+    const auto start = Clock::now();
+    HandleWaitingKey(c.waits);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_EQ(doorkit::TakeOutput(), c.shown + gave_up) << c.keys;
+    for (int node = 1; node <= 4; ++node) EXPECT_FALSE(Exists("CHATLINE." + std::to_string(node))) << c.keys;
+    // More than the time-out once the table waits, looked at once a
+    // second: 2 or 3 seconds, and two looks more when the table waited on
+    // the node only from the third.
+    if (c.waits == nullptr) {
+      EXPECT_GT(seconds, 1.5) << c.keys;
+      EXPECT_LT(seconds, 3.5) << c.keys;
+    } else {
+      EXPECT_GT(seconds, 3.5) << c.keys;
+    }
+  }
+  platform::SetWallClockForTests(nullptr);
 }
 
 }  // namespace

@@ -504,6 +504,49 @@ TEST_F(RoundTest, HangingUpMidHandFreesTheSeat) {
   EXPECT_EQ(StoredSeat(1), 0);
 }
 
+// Leaving never pays: a caller who leaves the round before it is settled
+// has lost every stake he put on the table (the bet, each split and double),
+// whether the door runs its clean-up or is killed and runs none, and even
+// when his hand has won; once settled, the round's result is what is kept.
+bool clean_up_at_exit = false;
+void EndDoorWithOrWithoutCleanUp() {
+  if (clean_up_at_exit) WriteCurrentPlayer();
+  throw DoorEnded{};
+}
+
+TEST_F(RoundTest, LeavingMidRoundLosesTheStakesKillsIncluded) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> shoe;
+    std::vector<Answer> answers;  // then the caller is gone
+    uint32_t stored;
+  } cases[] = {
+      {"at the Hit prompt", {"KH", "9C", "6S", "8D"}, {Bet("100")}, 900},
+      {"after a split and a double",
+       {"8H", "9C", "8D", "7S", "3C", "2S", "5H"},
+       {Bet("100"), Choose("S"), Choose("D")},  // gone at the second hand's prompt
+       700},
+      {"with a natural not yet settled", {"AH", "9C", "KH", "7S"}, {Bet("100")}, 900},
+      {"after the natural was settled", {"AH", "9C", "KH", "7S"}, {Bet("100"), AnyKey(), AnyKey()}, 1200},
+  };
+  for (const Case& c : cases) {
+    for (bool clean_up : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (clean_up ? ", clean-up" : ", killed"));
+      doorkit::kit().exiting = doorkit::kit().hung_up = false;
+      Arrive(1000, c.shoe, c.answers);
+      caller_->hang_up_when_done = true;
+      clean_up_at_exit = clean_up;
+      od_control.od_before_exit = EndDoorWithOrWithoutCleanUp;
+      stake_in_play = 0;
+      EXPECT_THROW(PlayTable(), DoorEnded) << Visible(caller_->output);
+      EXPECT_TRUE(caller_->AllAnswered()) << Visible(caller_->output);
+      EXPECT_EQ(StoredWealth(), c.stored) << Visible(caller_->output);
+      CloseTableFile();
+    }
+  }
+  stake_in_play = 0;
+}
+
 // The table's wall clock, ten times as fast: a node left waiting by a
 // fault gives up in 30 seconds instead of 300.
 int64_t FastClock() { return platform::MonotonicMs() / 100; }
