@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Rank in the low byte (2..10, 11 jack, 12 queen, 13 king, 14 ace), suit in
 // the high byte (0 hearts, 1 diamonds, 2 clubs, 3 spades).
@@ -34,6 +35,14 @@ extern ShoeRecord shoe;
 
 // Bytes of ZEP_BJ.CRD for a deck count.
 constexpr size_t ShoeFileSize(int decks) { return 24 + 104 * static_cast<size_t>(decks); }
+
+// The file's bytes, with the cards of `decks` decks: the dealer's count
+// (1 byte), the dealer's 10 cards, the deck count (1 byte), the position,
+// then the cards, each 16 bits.
+std::vector<uint8_t> EncodeShoe(const ShoeRecord& record, int decks);
+// The record from exactly ShoeFileSize(decks) bytes for the deck count
+// (1..100) they state; false, and the record untouched, for anything else.
+bool DecodeShoe(const uint8_t* bytes, size_t size, ShoeRecord* record);
 
 // Seeds the generator once per process: from TABLEWIN_SEED when it is set
 // (to replay a game), otherwise from the system's entropy, never the clock.

@@ -11,15 +11,13 @@
 // A file whose deck count is outside 1..100 or whose length is not the one
 // its deck count gives is damaged: it is never decoded, so nothing is read
 // past the 100 decks a copy can hold.
-#include <errno.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
+#include "game/coding.h"
 #include "game/identity.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
@@ -45,61 +43,9 @@ enum class ShoeRead { kRead, kNotRead, kDamaged };
 
 std::string ShoeFileName() { return game_folder + "ZEP_BJ.CRD"; }
 
-void PutU16(uint8_t* at, uint16_t value) {
-  at[0] = static_cast<uint8_t>(value & 0xff);
-  at[1] = static_cast<uint8_t>(value >> 8);
-}
-
-uint16_t GetU16(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
-
-// The record's bytes, with the cards of `decks` decks.
-std::vector<uint8_t> EncodeShoe(const ShoeRecord& record, int decks) {
-  std::vector<uint8_t> bytes(ShoeFileSize(decks));
-  bytes[kDealerCountAt] = record.dealer_card_count;
-  for (int i = 0; i < kMaxDealerCards; ++i) PutU16(&bytes[kDealerCardsAt + 2 * i], record.dealer_cards[i]);
-  bytes[kDecksAt] = record.decks;
-  PutU16(&bytes[kPositionAt], static_cast<uint16_t>(record.position));
-  for (int i = 0; i < 52 * decks; ++i) PutU16(&bytes[kCardsAt + 2 * i], record.cards[i]);
-  return bytes;
-}
-
-// Fills the record from a file whose length has been checked against its
-// deck count.
-void DecodeShoe(const uint8_t* bytes, ShoeRecord& record) {
-  record.dealer_card_count = bytes[kDealerCountAt];
-  for (int i = 0; i < kMaxDealerCards; ++i) record.dealer_cards[i] = GetU16(&bytes[kDealerCardsAt + 2 * i]);
-  record.decks = bytes[kDecksAt];
-  record.position = static_cast<int16_t>(GetU16(&bytes[kPositionAt]));
-  for (int i = 0; i < 52 * record.decks; ++i) record.cards[i] = GetU16(&bytes[kCardsAt + 2 * i]);
-}
-
 void OpenFailed() {
   od_printf("\n\r`bright red`Error opening ZEP_BJ.CRD\r\n");
   od_log_write("Error opening ZEP_BJ.CRD");
-}
-
-// Reads up to `length` bytes; the count read, or -1 on an error.
-ssize_t ReadUpTo(int fd, uint8_t* buffer, size_t length) {
-  size_t done = 0;
-  while (done < length) {
-    const ssize_t got = read(fd, buffer + done, length - done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  return static_cast<ssize_t>(done);
-}
-
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<size_t>(put);
-  }
-  return true;
 }
 
 // ReadShoe, telling the start-up check whether the file was damaged.
@@ -111,23 +57,23 @@ ShoeRead ReadShoeFile() {
     OpenFailed();
     return ShoeRead::kNotRead;
   }
-  const ssize_t length = ReadUpTo(fd, bytes.data(), bytes.size());
-  close(fd);
+  const long length = platform::ReadAt(fd, 0, bytes.data(), bytes.size());
+  platform::CloseShared(fd);
   if (length < 0) {
     od_log_write("Error reading ZEP_BJ.CRD");
     return ShoeRead::kNotRead;
   }
   const size_t size = static_cast<size_t>(length);
-  const int decks = size > kDecksAt ? bytes[kDecksAt] : 0;
-  if (decks < 1 || decks > kMaxDecks || size != ShoeFileSize(decks)) {
+  if (!DecodeShoe(bytes.data(), size, &shoe)) {
+    const int decks = size > kDecksAt ? bytes[kDecksAt] : 0;
     od_log_write("ZEP_BJ.CRD is damaged (" + std::to_string(decks) + " decks in " +
                  (size == bytes.size() ? "more than " + std::to_string(ShoeFileSize(kMaxDecks))
                                        : std::to_string(size)) +
                  " bytes); this node keeps its own copy of the shoe");
     return ShoeRead::kDamaged;
   }
+  const int decks = shoe.decks;
 
-  DecodeShoe(bytes.data(), shoe);
   // Other nodes index the copy with these: keep them inside it.
   if (shoe.position < 0 || shoe.position > 52 * decks) {
     od_log_write("ZEP_BJ.CRD position " + std::to_string(shoe.position) + " lies outside its " +
@@ -164,6 +110,27 @@ void MakeEmptyShoe(int decks, int position) {
 
 }  // namespace
 
+std::vector<uint8_t> EncodeShoe(const ShoeRecord& record, int decks) {
+  std::vector<uint8_t> bytes(ShoeFileSize(decks));
+  bytes[kDealerCountAt] = record.dealer_card_count;
+  for (int i = 0; i < kMaxDealerCards; ++i) EncodeFixed16(&bytes[kDealerCardsAt + 2 * i], record.dealer_cards[i]);
+  bytes[kDecksAt] = record.decks;
+  EncodeSigned16(&bytes[kPositionAt], record.position);
+  for (int i = 0; i < 52 * decks; ++i) EncodeFixed16(&bytes[kCardsAt + 2 * i], record.cards[i]);
+  return bytes;
+}
+
+bool DecodeShoe(const uint8_t* bytes, size_t size, ShoeRecord* record) {
+  const int decks = size > kDecksAt ? bytes[kDecksAt] : 0;
+  if (decks < 1 || decks > kMaxDecks || size != ShoeFileSize(decks)) return false;
+  record->dealer_card_count = bytes[kDealerCountAt];
+  for (int i = 0; i < kMaxDealerCards; ++i) record->dealer_cards[i] = DecodeFixed16(&bytes[kDealerCardsAt + 2 * i]);
+  record->decks = bytes[kDecksAt];
+  record->position = DecodeSigned16(&bytes[kPositionAt]);
+  for (int i = 0; i < 52 * decks; ++i) record->cards[i] = DecodeFixed16(&bytes[kCardsAt + 2 * i]);
+  return true;
+}
+
 void ReadShoe() { ReadShoeFile(); }
 
 void WriteShoe() {
@@ -177,10 +144,11 @@ void WriteShoe() {
   }
   // The file must end with the record: a damaged file left longer would
   // otherwise stay damaged for every reader, whatever is written.
-  if (!WriteAll(fd, bytes) || ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) {
+  if (!platform::WriteAt(fd, 0, bytes.data(), bytes.size()) ||
+      !platform::CutFile(fd, static_cast<int64_t>(bytes.size()))) {
     od_log_write("Error writing ZEP_BJ.CRD");
   }
-  close(fd);
+  platform::CloseShared(fd);
 }
 
 void ShuffleCards(ShoeRecord& record) {

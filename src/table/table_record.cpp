@@ -15,6 +15,7 @@
 
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
+#include "game/coding.h"
 #include "game/identity.h"
 #include "game/screens.h"
 #include "game/settings.h"
@@ -36,7 +37,13 @@ constexpr int kLockAttempts = 101;
 constexpr int kLockPauseMs = 30;
 constexpr int kMaxNodes = 255;
 constexpr size_t kLargestTableFile = TableFileSize(kMaxNodes);
-constexpr size_t kHeaderSize = 3;
+// Offsets of the fields; the states follow the N seats.
+constexpr size_t kFlagsAt = 0;
+constexpr size_t kTurnNodeAt = 1;
+constexpr size_t kNodeCountAt = 2;
+constexpr size_t kSeatsAt = 3;
+constexpr size_t StatesAt(int nodes) { return kSeatsAt + 2 * static_cast<size_t>(nodes); }
+static_assert(TableFileSize(2) == StatesAt(2) + 2);
 
 // The descriptor of ZEP_BJ.DAT, kept from start-up until the door ends.
 int table_fd = -1;
@@ -44,42 +51,6 @@ int table_fd = -1;
 bool damage_reported = false;
 
 std::string TableFileName() { return game_folder + "ZEP_BJ.DAT"; }
-
-std::vector<uint8_t> EncodeTable(const TableRecord& record) {
-  const int nodes = record.node_count;
-  std::vector<uint8_t> bytes(TableFileSize(nodes), 0);
-  bytes[0] = record.flags;
-  bytes[1] = record.turn_node;
-  bytes[2] = record.node_count;
-  for (int k = 0; k < nodes; ++k) {
-    const size_t index = static_cast<size_t>(k);
-    const uint16_t seat = index < record.seats.size() ? record.seats[index] : 0;
-    bytes[kHeaderSize + 2 * index] = static_cast<uint8_t>(seat & 0xff);
-    bytes[kHeaderSize + 2 * index + 1] = static_cast<uint8_t>(seat >> 8);
-    bytes[kHeaderSize + 2 * static_cast<size_t>(nodes) + index] =
-        index < record.states.size() ? record.states[index] : 0;
-  }
-  return bytes;
-}
-
-// The record in exactly TableFileSize(N) bytes; false (and the record
-// untouched) for anything else.
-bool DecodeTable(const uint8_t* bytes, size_t size, TableRecord* record) {
-  if (size < kHeaderSize) return false;
-  const int nodes = bytes[2];
-  if (size != TableFileSize(nodes)) return false;
-  record->flags = bytes[0];
-  record->turn_node = bytes[1];
-  record->node_count = bytes[2];
-  record->seats.assign(static_cast<size_t>(nodes), 0);
-  record->states.assign(static_cast<size_t>(nodes), 0);
-  for (size_t k = 0; k < static_cast<size_t>(nodes); ++k) {
-    record->seats[k] = static_cast<uint16_t>(bytes[kHeaderSize + 2 * k] |
-                                             (bytes[kHeaderSize + 2 * k + 1] << 8));
-    record->states[k] = bytes[kHeaderSize + 2 * static_cast<size_t>(nodes) + k];
-  }
-  return true;
-}
 
 int CountSeated(const TableRecord& record) {
   int seated = 0;
@@ -114,7 +85,7 @@ bool LoadRecord(int fd) {
   }
   if (!damage_reported) {
     damage_reported = true;
-    const int stated = got >= static_cast<long>(kHeaderSize) ? bytes[2] : -1;
+    const int stated = got > static_cast<long>(kNodeCountAt) ? bytes[kNodeCountAt] : -1;
     od_log_write("ZEP_BJ.DAT is damaged (" + std::to_string(length) + " bytes, " +
                  std::to_string(stated) + " seats stated); its record is not used");
   }
@@ -192,6 +163,35 @@ void TestClubSymbol() {
 }
 
 }  // namespace
+
+std::vector<uint8_t> EncodeTable(const TableRecord& record) {
+  const int nodes = record.node_count;
+  std::vector<uint8_t> bytes(TableFileSize(nodes), 0);
+  bytes[kFlagsAt] = record.flags;
+  bytes[kTurnNodeAt] = record.turn_node;
+  bytes[kNodeCountAt] = record.node_count;
+  for (size_t k = 0; k < static_cast<size_t>(nodes); ++k) {
+    EncodeFixed16(&bytes[kSeatsAt + 2 * k], k < record.seats.size() ? record.seats[k] : 0);
+    bytes[StatesAt(nodes) + k] = k < record.states.size() ? record.states[k] : 0;
+  }
+  return bytes;
+}
+
+bool DecodeTable(const uint8_t* bytes, size_t size, TableRecord* record) {
+  if (size <= kNodeCountAt) return false;
+  const int nodes = bytes[kNodeCountAt];
+  if (size != TableFileSize(nodes)) return false;
+  record->flags = bytes[kFlagsAt];
+  record->turn_node = bytes[kTurnNodeAt];
+  record->node_count = bytes[kNodeCountAt];
+  record->seats.assign(static_cast<size_t>(nodes), 0);
+  record->states.assign(static_cast<size_t>(nodes), 0);
+  for (size_t k = 0; k < static_cast<size_t>(nodes); ++k) {
+    record->seats[k] = DecodeFixed16(&bytes[kSeatsAt + 2 * k]);
+    record->states[k] = bytes[StatesAt(nodes) + k];
+  }
+  return true;
+}
 
 bool NodeAtTable() {
   const size_t node = static_cast<size_t>(my_node);

@@ -53,6 +53,14 @@ struct TableRecord {
 
 constexpr size_t TableFileSize(int nodes) { return 3 + 3 * static_cast<size_t>(nodes); }
 
+// The file's bytes: flags, turn_node and node_count (N) one byte each, the N
+// seats of 16 bits, the N states of one byte. Seats and states missing from
+// the vectors are written as 0.
+std::vector<uint8_t> EncodeTable(const TableRecord& record);
+// The record from exactly TableFileSize(N) bytes for the N they state;
+// false, and the record untouched, for anything else.
+bool DecodeTable(const uint8_t* bytes, size_t size, TableRecord* record);
+
 // This node's copy of the record, refreshed by every ReadTable.
 extern TableRecord table;
 extern int players_seated;      // seats taken in the copy

@@ -13,6 +13,7 @@
 
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
+#include "game/coding.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
 #include "tournament/day_counter.h"
@@ -88,7 +89,7 @@ FILE* OpenForWriting(const std::string& path) {
 
 void TakeDayFrom(FILE* stream) {
   uint8_t bytes[2];
-  if (fread(bytes, 1, sizeof bytes, stream) == sizeof bytes) current_day = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
+  if (fread(bytes, 1, sizeof bytes, stream) == sizeof bytes) current_day = DecodeSigned16(bytes);
 }
 
 namespace {
