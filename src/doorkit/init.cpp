@@ -82,6 +82,7 @@ void StartRemote() {
     od_exit(1, false);
   }
   od_control.user_name = info.user_name;
+  od_control.user_handle = info.user_handle;
   if (!info.system_name.empty()) od_control.system_name = info.system_name;
   if (!info.sysop_name.empty()) od_control.sysop_name = info.sysop_name;
   if (!od_control.od_node_from_cmdline && info.node > 0) od_control.od_node = info.node;
