@@ -38,13 +38,13 @@ void InformationScreen() {
     int row = 5;
     for (const char* line : kCredits) {
       od_set_cursor(row++, 7);
-      od_printf("%s", line);
+      od_disp_str(line);
     }
     od_set_cursor(15, 1);
   } else {
     od_printf("`bright white`%s\n\r", od_control.od_prog_name.c_str());
     od_printf("`cyan`%s.\n\r", od_control.od_prog_copyright.c_str());
-    for (const char* line : kCredits) od_printf("%s\n\r", line);
+    for (const char* line : kCredits) od_disp_str(std::string(line) + "\n\r");
     od_printf("\n\r\n\r");
   }
 }
