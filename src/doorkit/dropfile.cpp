@@ -146,8 +146,8 @@ const std::string& Line(const std::vector<std::string>& lines, size_t number) {
 void ParseDoor32(const std::vector<std::string>& lines, DropFileInfo* info) {
   info->comm_type = NumberOr0(Line(lines, 1));
   info->handle = NumberOr0(Line(lines, 2));
-  info->real_name = Line(lines, 6);
-  info->user_name = Line(lines, 7).empty() ? info->real_name : Line(lines, 7);
+  info->user_name = Line(lines, 6);
+  info->user_handle = Line(lines, 7);
   info->minutes_left = MinutesLeft(Line(lines, 9));
   switch (NumberOr0(Line(lines, 10))) {
     case 1: info->ansi = true; break;
@@ -160,26 +160,27 @@ void ParseDoor32(const std::vector<std::string>& lines, DropFileInfo* info) {
 
 void ParseDoorSys(const std::vector<std::string>& lines, DropFileInfo* info) {
   info->comm_type = CommTypeOfPort(Line(lines, 1));
-  info->real_name = Line(lines, 10);
-  info->user_name = info->real_name;
+  info->user_name = Line(lines, 10);
   info->minutes_left = MinutesLeft(Line(lines, 19));
   const std::string& graphics = Line(lines, 20);
   if (EqualsNoCase(graphics, "GR")) info->ansi = true;
   if (EqualsNoCase(graphics, "RIP")) info->rip = info->ansi = true;
   // The 52-line form adds the sysop's name and the caller's alias.
   if (lines.size() >= 35) info->sysop_name = Line(lines, 35);
-  if (lines.size() >= 36 && !Line(lines, 36).empty()) info->user_name = Line(lines, 36);
+  if (lines.size() >= 36) info->user_handle = Line(lines, 36);
 }
 
 void ParseDorinfo(const std::vector<std::string>& lines, char letter, DropFileInfo* info) {
   info->system_name = Line(lines, 1);
   info->sysop_name = JoinName(Line(lines, 2), Line(lines, 3));
   info->comm_type = CommTypeOfPort(Line(lines, 4));
-  info->real_name = JoinName(Line(lines, 7), Line(lines, 8));
-  info->user_name = info->real_name;
+  info->user_name = JoinName(Line(lines, 7), Line(lines, 8));
+  // 2 is ANSI colour, as RBBS defined it and as BBSs write it today; the
+  // systems that meant AVATAR by it lose little, as an AVATAR terminal also
+  // understands ANSI, while an ANSI terminal shows AVATAR codes as garbage.
   const int graphics = NumberOr0(Line(lines, 10));
-  info->ansi = graphics == 1 || graphics == 3;
-  info->avatar = graphics == 2 || graphics == 3;
+  info->ansi = graphics >= 1 && graphics <= 3;
+  info->avatar = graphics == 3;
   info->minutes_left = MinutesLeft(Line(lines, 12));
   info->node = NodeOfDorinfoLetter(letter);
 }
@@ -220,6 +221,9 @@ bool ReadDropFile(const std::string& path, DropFileInfo* info, std::string* erro
     case Kind::kDorinfo: ParseDorinfo(lines, name[7], &result); break;
     case Kind::kUnknown: break;
   }
+  // The caller is known by the real name; a BBS that passes only an alias
+  // is taken at its word.
+  if (result.user_name.empty()) result.user_name = result.user_handle;
   *info = std::move(result);
   return true;
 }

@@ -8,8 +8,8 @@
 namespace doorkit {
 
 struct DropFileInfo {
-  std::string user_name;    // alias when the file gives one, else the real name
-  std::string real_name;
+  std::string user_name;    // the real name; the alias when the file gives no real name
+  std::string user_handle;  // the alias (DOOR32.SYS, 52-line DOOR.SYS); empty when none
   std::string system_name;  // BBS name (DOOR.SYS holds none)
   std::string sysop_name;
   int node = 0;             // 0 when the file does not say

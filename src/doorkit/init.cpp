@@ -86,6 +86,7 @@ std::string StartRemote() {
   if (!error.empty())
     EndBeforeCaller(error + ". Give the drop file with -D <file or folder>, or run with -L for local mode.");
   od_control.user_name = info.user_name;
+  od_control.user_handle = info.user_handle;
   if (!info.system_name.empty()) od_control.system_name = info.system_name;
   if (!info.sysop_name.empty()) od_control.sysop_name = info.sysop_name;
   if (!od_control.od_node_from_cmdline && info.node > 0) od_control.od_node = info.node;

@@ -21,7 +21,9 @@ inline constexpr unsigned SCROLL_NO_CLEAR = 0x0001;  // leave the uncovered line
 
 struct ODControl {
   // Filled by od_init from the drop file (and the settings file).
-  std::string user_name;      // the caller's name; the program sets it in local mode
+  std::string user_name;      // the caller's real name (the alias when the BBS gives no real name);
+                              // the program sets it in local mode
+  std::string user_handle;    // the caller's alias, when the drop file gives one
   std::string system_name;    // BBS name
   std::string sysop_name;
   int od_node = 0;            // node number: -N, else drop file, else SBBSNNUM/TASK, else 0
@@ -73,10 +75,13 @@ void od_parse_cmd_line(const std::string& command_line);
 void od_init();
 
 // Output. Text is CP437; a colour name between od_colour_delimiter characters
-// switches colours ("``" back to the default).
+// switches colours ("``" back to the default). od_printf takes colour names
+// from its format only: the values it puts in are printed as text, never
+// taken as colour names. od_disp_str shows a text with its colour names.
 void od_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The text od_printf would print, colour names still in it: for a line that
-// is both shown and sent to other nodes.
+// The formatted text with its colour names still in it, also those the
+// values bring: for a line that is both shown (od_disp_str) and sent to
+// other nodes.
 std::string od_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void od_disp_str(const std::string& text);
 void od_clr_scr();

@@ -1,7 +1,10 @@
 // Output to the caller: od_printf with colour names, the simple output
 // operations, art files shown through the terminal emulation.
 #include <cstdarg>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -75,6 +78,98 @@ std::string FormatArguments(const char* format, va_list args) {
   return text;
 }
 
+// One conversion formatted with its value.
+template <typename T>
+std::string FormatOne(const std::string& spec, T value) {
+  const int length = snprintf(nullptr, 0, spec.c_str(), value);
+  if (length <= 0) return std::string();
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  snprintf(text.data(), text.size(), spec.c_str(), value);
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The conversion that starts at *at (just after its "%"), formatted with the
+// next argument, which is taken as the type the conversion names; *at moves
+// past it. A "*" width or precision takes its int first, as printf does.
+// "%n" writes nothing back; an unknown conversion is printed as written.
+std::string FormatConversion(const char** at, va_list* args) {
+  const char* p = *at;
+  std::string spec = "%";
+  while (*p != '\0' && std::strchr("-+ #0'", *p) != nullptr) spec += *p++;
+  if (*p == '*') {
+    spec += std::to_string(va_arg(*args, int));  // a negative width is the "-" flag
+    ++p;
+  } else {
+    while (IsDigit(*p)) spec += *p++;
+  }
+  if (*p == '.') {
+    ++p;
+    if (*p == '*') {
+      const int precision = va_arg(*args, int);
+      if (precision >= 0) spec += "." + std::to_string(precision);  // negative: as if none
+      ++p;
+    } else {
+      spec += '.';
+      while (IsDigit(*p)) spec += *p++;
+    }
+  }
+  std::string size;
+  while (*p != '\0' && std::strchr("hljztLq", *p) != nullptr) size += *p++;
+  const char conversion = *p;
+  if (conversion == '\0') {  // a "%" that ends the format
+    *at = p;
+    return spec + size;
+  }
+  *at = p + 1;
+  spec += size;
+  spec += conversion;
+  const bool is_long = size == "l";
+  const bool is_long_long = size == "ll" || size == "q";
+  switch (conversion) {
+    case 'd':
+    case 'i':
+      if (is_long) return FormatOne(spec, va_arg(*args, long));
+      if (is_long_long) return FormatOne(spec, va_arg(*args, long long));
+      if (size == "j") return FormatOne(spec, va_arg(*args, intmax_t));
+      if (size == "z" || size == "t") return FormatOne(spec, va_arg(*args, ptrdiff_t));
+      return FormatOne(spec, va_arg(*args, int));  // also hh and h: promoted to int
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X':
+      if (is_long) return FormatOne(spec, va_arg(*args, unsigned long));
+      if (is_long_long) return FormatOne(spec, va_arg(*args, unsigned long long));
+      if (size == "j") return FormatOne(spec, va_arg(*args, uintmax_t));
+      if (size == "z" || size == "t") return FormatOne(spec, va_arg(*args, size_t));
+      return FormatOne(spec, va_arg(*args, unsigned));
+    case 'c':
+      return FormatOne(spec, va_arg(*args, int));
+    case 's':
+      if (is_long) return FormatOne(spec, va_arg(*args, const wchar_t*));
+      return FormatOne(spec, va_arg(*args, const char*));
+    case 'p':
+      return FormatOne(spec, va_arg(*args, void*));
+    case 'f':
+    case 'F':
+    case 'e':
+    case 'E':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
+      if (size == "L") return FormatOne(spec, va_arg(*args, long double));
+      return FormatOne(spec, va_arg(*args, double));
+    case 'n':
+      (void)va_arg(*args, void*);
+      return std::string();
+    default:
+      return spec;
+  }
+}
+
 }  // namespace
 
 std::string od_format(const char* format, ...) {
@@ -85,12 +180,29 @@ std::string od_format(const char* format, ...) {
   return text;
 }
 
+// Colour names count in the format only. Each conversion is formatted on
+// its own and sent as text: a name or a line typed by somebody, put in with
+// "%s", is shown as it stands, back-quotes and all.
 void od_printf(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::string text = FormatArguments(format, args);
+  std::string literal;  // format text since the last conversion
+  for (const char* at = format; *at != '\0';) {
+    if (*at != '%') {
+      literal += *at++;
+    } else if (at[1] == '%') {
+      literal += '%';
+      at += 2;
+    } else {
+      ++at;
+      const std::string value = FormatConversion(&at, &args);
+      od_disp_str(literal);
+      literal.clear();
+      Send(value);
+    }
+  }
   va_end(args);
-  od_disp_str(text);
+  od_disp_str(literal);
 }
 
 void od_clr_scr() { Send(doorkit::ClearScreenCodes(kit().emulation)); }

@@ -1,10 +1,10 @@
-// The table file's descriptor and its whole-file lock. The descriptor is
-// opened without any sharing lock (every node keeps its own open for the
-// whole visit), and the lock is an open-file-description lock: it belongs to
-// this one open, so closing another descriptor of the same file (a presence
-// check, a second open in a test) never drops it, two opens exclude each
-// other even inside one process, and the system releases it when the
-// process dies.
+// Locks that several processes meet at: the table file's whole-file lock
+// and the one-byte locks of lock files. Files are opened without any sharing
+// lock (a node keeps its open for the whole visit), and every lock is an
+// open-file-description lock: it belongs to the one open that took it, so
+// closing another descriptor of the same file (a presence check, a second
+// open in a test) never drops it, two opens exclude each other even inside
+// one process, and the system releases it when the process dies.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,20 +17,23 @@ namespace platform {
 
 namespace {
 
-// A write lock (or an unlock) from byte 0 to the end of the file, whatever
-// its length now or later.
-bool SetWholeFileLock(int fd, short type) {
+// A write lock (or an unlock) of length bytes from an offset, without
+// waiting; a length of 0 reaches to the end of the file, whatever its length
+// now or later. 0 when done, else the errno of the failure.
+int SetLock(int fd, short type, int64_t offset, int64_t length) {
   struct flock lock = {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 0;
+  lock.l_start = static_cast<off_t>(offset);
+  lock.l_len = static_cast<off_t>(length);
   int result;
   do {
     result = fcntl(fd, F_OFD_SETLK, &lock);
   } while (result < 0 && errno == EINTR);
-  return result == 0;
+  return result == 0 ? 0 : errno;
 }
+
+bool SetWholeFileLock(int fd, short type) { return SetLock(fd, type, 0, 0) == 0; }
 
 }  // namespace
 
@@ -51,6 +54,17 @@ bool LockWholeFile(int fd) { return fd >= 0 && SetWholeFileLock(fd, F_WRLCK); }
 
 void UnlockWholeFile(int fd) {
   if (fd >= 0) SetWholeFileLock(fd, F_UNLCK);
+}
+
+ByteLock LockByte(int fd, int64_t offset) {
+  if (fd < 0 || offset < 0) return ByteLock::kFailed;
+  const int error = SetLock(fd, F_WRLCK, offset, 1);
+  if (error == 0) return ByteLock::kHeld;
+  return error == EAGAIN || error == EACCES ? ByteLock::kBusy : ByteLock::kFailed;
+}
+
+void UnlockByte(int fd, int64_t offset) {
+  if (fd >= 0 && offset >= 0) SetLock(fd, F_UNLCK, offset, 1);
 }
 
 long ReadAt(int fd, int64_t offset, void* buffer, size_t size) {

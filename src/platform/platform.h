@@ -62,6 +62,16 @@ void CloseShared(int fd);
 // of other descriptors of the file and ends with the process.
 bool LockWholeFile(int fd);
 void UnlockWholeFile(int fd);
+// One byte of a lock file that says "in use" for as long as a process holds
+// it: an exclusive open-file-description lock on the byte at offset, taken
+// without waiting through a descriptor from OpenShared. The lock belongs to
+// that one open, so another open of the file (also in this process) finds
+// the byte taken, and the system drops it when the descriptor is closed or
+// the process dies: a killed process never leaves a byte locked. Held when
+// the lock was taken, kBusy when another open holds the byte.
+enum class ByteLock { kHeld, kBusy, kFailed };
+ByteLock LockByte(int fd, int64_t offset);
+void UnlockByte(int fd, int64_t offset);
 // Up to size bytes from an offset: the count read (short at the end of the
 // file) or -1.
 long ReadAt(int fd, int64_t offset, void* buffer, size_t size);

@@ -38,13 +38,13 @@ void InformationScreen() {
     int row = 5;
     for (const char* line : kCredits) {
       od_set_cursor(row++, 7);
-      od_printf("%s", line);
+      od_disp_str(line);
     }
     od_set_cursor(15, 1);
   } else {
     od_printf("`bright white`%s\n\r", od_control.od_prog_name.c_str());
     od_printf("`cyan`%s.\n\r", od_control.od_prog_copyright.c_str());
-    for (const char* line : kCredits) od_printf("%s\n\r", line);
+    for (const char* line : kCredits) od_disp_str(std::string(line) + "\n\r");
     od_printf("\n\r\n\r");
   }
 }
@@ -130,7 +130,8 @@ void PlayersInGame() {
 void RefuseSeatlessNode() {
   const int node = od_control.od_node;
   const int seats = game_settings.total_nodes;
-  od_printf("\r\n\r\n`bright red`Node %d has no seat at the table: it has seats for nodes 1 to %d.\r\n", node, seats);
+  NewScreen();  // the menu's art fills the rows below its prompt
+  od_printf("`bright red`Node %d has no seat at the table: it has seats for nodes 1 to %d.\r\n", node, seats);
   od_printf("`red`The sysop sets the number of seats with Total_Nodes in ZEP_BJ.CFG.\r\n");
   od_log_write("Node " + std::to_string(node) + " has no seat at the table (Total_Nodes " + std::to_string(seats) + ")");
   PressAnyKey();

@@ -117,7 +117,7 @@ void PrintPieces(const std::string& text) {
     size_t end = text.find('~', pos);
     if (end == std::string::npos) end = text.size();
     if (end > pos) {
-      od_printf("%s", text.substr(pos, end - pos).c_str());
+      od_disp_str(text.substr(pos, end - pos));
       AdvanceLine();
     }
     pos = end + 1;

@@ -112,7 +112,7 @@ void DrawPicture(int column, int row, int frame_fore, const std::array<std::stri
   if (od_draw_box(column, row, column + 10, row + 6)) {
     for (int i = 0; i < 5; ++i) {
       od_set_cursor(row + 1 + i, column + 2);
-      od_printf("%s", rows[static_cast<size_t>(i)].c_str());
+      od_disp_str(rows[static_cast<size_t>(i)]);
     }
   }
   std::memcpy(od_control.od_box_chars, saved, sizeof saved);

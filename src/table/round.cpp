@@ -64,7 +64,7 @@ std::string Handle() { return current_player.Handle(); }
 // A line of the message area. The text is never used as a format: a handle
 // or a chat line may hold "%".
 void Print(const std::string& text) {
-  od_printf("%s", text.c_str());
+  od_disp_str(text);
   AdvanceLine();
 }
 
@@ -185,7 +185,7 @@ std::optional<uint16_t> Bet(uint16_t base_bet) {
       od_format("  `Bright cyan`Bet amount or `bright red`Q`bright cyan`uit [`cyan`%lu`bright cyan`]: `cyan`",
              static_cast<unsigned long>(offered));
   HandleWaitingKey();
-  od_printf("%s", prompt.c_str());
+  od_disp_str(prompt);
   const std::string typed = od_input_str(10, 32, 127);
   // The line ends only once the answer is in: the area must not scroll
   // under the caller's typing.
@@ -353,7 +353,7 @@ int AskPlay(const Round& round, int j) {
   }
   prompt += ", or [`bright cyan`Stand`cyan`]: ";
   HandleWaitingKey();
-  od_printf("%s", prompt.c_str());
+  od_disp_str(prompt);
   return od_get_answer(answers.c_str());
 }
 

@@ -95,7 +95,7 @@ bool IsCard(Card card) { return CardRank(card) >= 2 && CardRank(card) <= 14 && C
 // The shuffle line, on this caller's screen and to the other seated nodes.
 void AnnounceShuffle(int decks) {
   const std::string text = "`Bright White`\r\nShuffling " + std::to_string(decks) + " Deck Shoe...";
-  od_printf("%s", text.c_str());
+  od_disp_str(text);
   AdvanceLine();
   BroadcastChat(text + "\r\n");
 }

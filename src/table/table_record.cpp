@@ -114,7 +114,7 @@ void ClearTableCopy() {
 }
 
 [[noreturn]] void TableFileFailure(const char* text, const char* log_text) {
-  od_printf("%s", text);
+  od_disp_str(text);
   PressAnyKey();
   AdvanceLine();
   od_log_write(log_text);
@@ -138,7 +138,7 @@ const char* SettingsFault(const GameSettings& settings) {
 void CheckTableSettings() {
   const char* fault = SettingsFault(game_settings);
   if (fault == nullptr) return;
-  od_printf("%s", fault);
+  od_disp_str(fault);
   od_get_key(true);
   od_exit(1, false);
 }

@@ -111,7 +111,7 @@ void SyncAsDealer() {
   WriteTable();
 
   ShowChatLines();
-  od_printf("%s", kDealingText);
+  od_disp_str(kDealingText);
   BroadcastChat(kDealingText);
 
   ReadTable(true);

@@ -3,6 +3,7 @@
 // that every record read refreshes. Each operation opens its file, makes
 // one transfer and closes it again; readers share, writers hold the file
 // alone for the one write.
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -109,13 +110,26 @@ void RefreshDayForRecordRead() {
   fclose(stream);
 }
 
-// The highest index of a record that is not deleted, from a scan of the
-// whole file through the stream the caller holds; -1 when there is none.
-int HighestLiveAccount(FILE* stream) {
-  std::vector<uint8_t> buffer(kRecordsPerRead * kPlayerRecordSize);
+bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+// What a scan of the whole file finds for a player about to join: the
+// highest index of a record that is not deleted (-1 when there is none), and
+// whether a player of the joining player's BBS already has the handle or the
+// name (a player of no BBS yet, home BBS 0, counts for the name, as sign-on
+// takes such a record for its caller).
+struct JoinScan {
   int highest = -1;
+  bool handle_taken = false;
+  bool name_taken = false;
+};
+
+JoinScan ScanForJoin(FILE* stream, const PlayerRecord& joining) {
+  std::vector<uint8_t> buffer(kRecordsPerRead * kPlayerRecordSize);
+  const std::string handle = joining.Handle();
+  const std::string name = joining.RealName();
+  JoinScan scan;
   int index = 0;
-  if (fseeko(stream, 0, SEEK_SET) != 0) return highest;
+  if (fseeko(stream, 0, SEEK_SET) != 0) return scan;
   for (;;) {
     // Only whole records count; a short tail is left out.
     const size_t got = fread(buffer.data(), kPlayerRecordSize, kRecordsPerRead, stream);
@@ -124,9 +138,13 @@ int HighestLiveAccount(FILE* stream) {
       std::memcpy(bytes, buffer.data() + i * kPlayerRecordSize, sizeof bytes);
       PlayerRecord record;
       DecodePlayerRecord(bytes, &record);
-      if (!record.IsDeleted()) highest = index;
+      if (record.IsDeleted()) continue;
+      scan.highest = index;
+      if (record.home_bbs == joining.home_bbs && SameText(record.Handle(), handle)) scan.handle_taken = true;
+      if ((record.home_bbs == joining.home_bbs || record.home_bbs == 0) && SameText(record.RealName(), name))
+        scan.name_taken = true;
     }
-    if (got < kRecordsPerRead) return highest;
+    if (got < kRecordsPerRead) return scan;
   }
 }
 
@@ -158,6 +176,15 @@ int ReadPlayerRecord(PlayerRecord* record, int index, int source) {
     od_printf("`Bright red`%d is an Invalid Account Number!`dark cyan` List players for account numbers.\n\r",
               index);
     return -1;
+  }
+  // In PLAYER.DAT a record's place is its account number. A record that
+  // says otherwise would be written back to another player's place, or
+  // refused, so its results would be lost: it takes the number of its place,
+  // and the next write mends the file. A packet's records keep theirs.
+  if (source == 1 && record->account != index) {
+    od_log_write("Player record " + std::to_string(index) + " (" + record->Handle() + ") stored account number " +
+                 std::to_string(record->account) + "; repaired to " + std::to_string(index));
+    record->account = static_cast<int16_t>(index);
   }
   return 0;
 }
@@ -196,15 +223,19 @@ void WriteCurrentPlayer() {
   WritePlayerRecord(stored, stored.account, 1);
 }
 
-// Finding the number and writing the record happen under one exclusive
-// open, so two callers joining on two nodes at once get two numbers.
+// Finding the number, checking the handle and the name, and writing the
+// record happen under one exclusive open, so two callers joining on two
+// nodes at once get two numbers, and never one handle or two records of one
+// caller.
 int CreatePlayerRecord(PlayerRecord* record) {
   const std::string path = PlayerFilePath();
   FILE* stream = OpenForWriting(path);
-  const int account = HighestLiveAccount(stream) + 1;
-  if (account > kMaxAccountNumber) {
+  const JoinScan scan = ScanForJoin(stream, *record);
+  const int account = scan.highest + 1;
+  const int refused = scan.handle_taken ? kHandleTaken : scan.name_taken ? kNameTaken : account > kMaxAccountNumber ? -1 : 0;
+  if (refused != 0) {
     fclose(stream);
-    return -1;
+    return refused;
   }
   record->account = static_cast<int16_t>(account);
   const bool written = WriteRecordAt(stream, account, *record);

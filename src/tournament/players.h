@@ -59,6 +59,8 @@ extern bool signed_on;
 extern std::vector<PlayerListEntry> player_list;
 
 // 0 when read, -1 when not. Source 1 is PLAYER.DAT, else IN\ZEP_BJ_P.DAT.
+// A record of PLAYER.DAT always comes back with its index as account number
+// (a differing stored number is repaired, with a log line).
 int ReadPlayerRecord(PlayerRecord* record, int index, int source);
 // Target 1 is PLAYER.DAT, else OUT\ZEP_BJ_P.DAT. Ends the door when the file
 // cannot be opened.
@@ -81,6 +83,11 @@ void InsertPlayerSorted(const PlayerListEntry& entry, int order);
 // Gives a new player the next account number and writes the record, as one
 // step that no other node can interleave with: the number is one more than
 // the highest account number of a player that is not deleted (0 for the
-// first). Returns the account number, or -1 when the tournament is full
-// (the number would pass kMaxAccountNumber).
+// first). Returns the account number; -1 when the tournament is full (the
+// number would pass kMaxAccountNumber) or the record could not be written;
+// kHandleTaken when a player of the new player's BBS has the handle (in any
+// letter case); kNameTaken when the new player's real name already has a
+// record of that BBS (or of none), which sign-on then finds.
+inline constexpr int kHandleTaken = -2;
+inline constexpr int kNameTaken = -3;
 int CreatePlayerRecord(PlayerRecord* record);

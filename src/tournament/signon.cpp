@@ -1,7 +1,9 @@
 // Sign-on and joining. A returning caller is found by the name the BBS
 // passed; a new caller chooses a handle and joins with the starting money.
 // In a league, a caller whose name belongs to a player of another member BBS
-// is turned away (unless the league turns the check off).
+// is turned away (unless the league turns the check off). A player plays on
+// one node at a time: a caller whose account is in play on another node is
+// told so and not signed on.
 #include "tournament/signon.h"
 
 #include <strings.h>
@@ -14,6 +16,7 @@
 #include "game/identity.h"
 #include "game/screens.h"
 #include "game/settings.h"
+#include "tournament/account_lock.h"
 #include "tournament/players.h"
 
 namespace {
@@ -72,8 +75,40 @@ void StartDialogue() {
   LastKeyAndEnd();
 }
 
-// A returning player: the record, the daily money, today's date.
+// A drop file with neither a real name nor an alias: there is nobody to
+// find or to join, and whatever record this made would be nobody's.
+[[noreturn]] void NoCallerName() {
+  od_printf("\n\r`bright red`The BBS passed no name to this door, so you cannot play.\n\r"
+            "`cyan`Please tell the sysop.\n\r\n\r");
+  od_log_write("No caller name: the drop file gives neither a real name nor an alias");
+  PressAnyKey();
+  od_exit(1, false);
+}
+
+// The player is in the game on another node right now: a second visit at
+// the same time would have one node's results overwrite the other's.
+[[noreturn]] void AlreadyOnAnotherNode(const std::string& handle) {
+  od_clr_scr();
+  od_printf("`bright cyan`%s`cyan` is already playing on another node of this BBS.\n\r", handle.c_str());
+  od_printf("`cyan`A player can play on one node at a time; come back when that visit has ended.\n\r\n\r");
+  od_log_write(od_control.user_name + " is already playing as " + handle + " on another node; not signed on again");
+  PressAnyKey();
+  od_exit(0, false);
+}
+
+// The name as a record's real-name field keeps it (cut to its 50
+// characters): the form a caller is found by at every visit.
+std::string StoredName(const std::string& name) {
+  PlayerRecord record;
+  record.SetRealName(name);
+  return record.RealName();
+}
+
+// A returning player: the record, the daily money, today's date. The
+// account is locked first, so the record read is the one another node's
+// visit of this player last wrote.
 void SignOnReturning(const PlayerListEntry& entry) {
+  if (!LockAccount(entry.account)) AlreadyOnAnotherNode(entry.handle);
   if (ReadPlayerRecord(&current_player, entry.account, 1) != 0) {
     od_log_write("Could not read the record of " + od_control.user_name);
     od_exit(1, false);
@@ -100,9 +135,29 @@ int Answer() {
   od_exit(0, false);
 }
 
-// The join dialogue; returns the chosen handle and whether to show the
-// instructions, or ends the door when the caller declines.
-std::string JoinDialogue(bool* instructions) {
+void ShowHandleInUse(const std::string& handle) {
+  char first[160];
+  snprintf(first, sizeof first, "`bright cyan`%s`cyan` is already in use by a player on this BBS.", handle.c_str());
+  PopupChoice(first, "Press any key to continue", "ANY", false);
+}
+
+// The caller's new record with the handle, in current_player.
+void BuildNewPlayer(const std::string& handle) {
+  current_player = PlayerRecord();
+  current_player.SetHandle(handle);
+  current_player.SetRealName(od_control.user_name);
+  current_player.home_bbs = this_bbs_number;
+  current_player.day_last_played = current_day;
+  InitNewPlayerMoney();
+}
+
+// The join dialogue. The record is written as soon as a handle is accepted:
+// the handle is checked once more under the exclusive open that writes it,
+// so of two callers taking one handle at the same moment the second is told
+// at the prompt and chooses again. Returns true with the caller signed on;
+// false when another node has meanwhile made a record for this caller,
+// which sign-on then finds. Ends the door when the caller declines.
+bool JoinDialogue() {
   StartDialogue();
   At(9, 7);
   od_printf(Boxed() ? "`bright cyan`WELCOME!  `cyan`You were not found in the player database."
@@ -116,7 +171,8 @@ std::string JoinDialogue(bool* instructions) {
     LastKeyAndEnd();
   }
   std::string handle;
-  do {
+  int account;
+  for (;;) {
     if (Boxed()) {
       od_set_cursor(11, 7);
       od_printf("`cyan`Please enter the handle you want to use:                       `bright cyan`");
@@ -125,13 +181,29 @@ std::string JoinDialogue(bool* instructions) {
       od_printf("\n\r`cyan`Please enter the handle you want to use: `bright cyan`");
     }
     handle = od_input_str(20, 32, 127);
-  } while (CheckHandle(handle) != 0);
+    if (CheckHandle(handle) != 0) continue;
+    BuildNewPlayer(handle);
+    account = CreatePlayerRecord(&current_player);
+    if (account != kHandleTaken) break;
+    ShowHandleInUse(handle);
+  }
+  if (account == kNameTaken) return false;
+  if (account < 0) TournamentFull();
+  if (!LockAccount(account)) AlreadyOnAnotherNode(handle);
+  signed_on = true;
 
   At(12, 7);
   od_printf(Boxed() ? "`cyan`Would you like to read the instructions (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)? : `bright yellow`"
                     : "\n\r`cyan`Would you like to read the instructions (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)? : `bright yellow`");
-  *instructions = Answer() != 'N';
-  return handle;
+  if (Answer() != 'N') {
+    od_clr_scr();
+    od_printf("`Bright Cyan`");
+    ShowScreen("ZEP_BJ");
+    PressAnyKey();
+  }
+  LoadPlayerList(kOrderByWealth);
+  od_log_write(od_control.user_name + " joining the tournament");
+  return true;
 }
 
 }  // namespace
@@ -151,12 +223,13 @@ int CheckHandle(const std::string& handle) {
   // Empty, or nothing but blanks: no handle at all.
   if (handle.find_first_not_of(' ') == std::string::npos) return -1;
   if (SameText(handle, "Deleted")) return -1;
+  // A back-quote starts a colour name wherever the handle is shown to
+  // others (chat lines carry their colours), so it can be no part of one.
+  if (handle.find('`') != std::string::npos) return -1;
   LoadPlayerList(kOrderByWealth);
   for (const PlayerListEntry& entry : player_list) {
     if (SameText(entry.handle, handle) && entry.home_bbs == this_bbs_number) {
-      char first[160];
-      snprintf(first, sizeof first, "`bright cyan`%s`cyan` is already in use by a player on this BBS.", handle.c_str());
-      PopupChoice(first, "Press any key to continue", "ANY", false);
+      ShowHandleInUse(handle);
       return -1;
     }
   }
@@ -164,40 +237,24 @@ int CheckHandle(const std::string& handle) {
 }
 
 void SignOn() {
-  LoadPlayerList(kOrderByWealth);
-  int highest = -1;
-  for (const PlayerListEntry& entry : player_list) {
-    highest = std::max<int>(highest, entry.account);
-    if (!SameText(entry.real_name, od_control.user_name)) continue;
-    if (entry.home_bbs == this_bbs_number || entry.home_bbs == 0) {
-      SignOnReturning(entry);
-      return;
+  if (od_control.user_name.find_first_not_of(' ') == std::string::npos) NoCallerName();
+  const std::string name = StoredName(od_control.user_name);
+  for (;;) {
+    LoadPlayerList(kOrderByWealth);
+    int highest = -1;
+    for (const PlayerListEntry& entry : player_list) {
+      highest = std::max<int>(highest, entry.account);
+      if (!SameText(entry.real_name, name)) continue;
+      if (entry.home_bbs == this_bbs_number || entry.home_bbs == 0) {
+        SignOnReturning(entry);
+        return;
+      }
+      if (Check_For_Dupes) RejectDuplicate(entry);
     }
-    if (Check_For_Dupes) RejectDuplicate(entry);
-  }
 
-  // A new caller. Refuse at once when the tournament cannot take another
-  // player, rather than after the dialogue.
-  if (highest >= kMaxAccountNumber) TournamentFull();
-  bool instructions = false;
-  std::string handle = JoinDialogue(&instructions);
-  if (instructions) {
-    od_clr_scr();
-    od_printf("`Bright Cyan`");
-    ShowScreen("ZEP_BJ");
-    PressAnyKey();
+    // A new caller. Refuse at once when the tournament cannot take another
+    // player, rather than after the dialogue.
+    if (highest >= kMaxAccountNumber) TournamentFull();
+    if (JoinDialogue()) return;
   }
-
-  current_player = PlayerRecord();
-  current_player.SetHandle(handle);
-  current_player.SetRealName(od_control.user_name);
-  current_player.home_bbs = this_bbs_number;
-  current_player.day_last_played = current_day;
-  InitNewPlayerMoney();
-  // The account number is chosen and the record written as one step, so two
-  // nodes joining players at the same moment never share a number.
-  if (CreatePlayerRecord(&current_player) < 0) TournamentFull();
-  LoadPlayerList(kOrderByWealth);
-  signed_on = true;
-  od_log_write(od_control.user_name + " joining the tournament");
 }

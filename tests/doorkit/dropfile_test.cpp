@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace doorkit {
@@ -73,8 +74,8 @@ TEST_F(DropFileTest, Door32FieldsWithCrLfAndTrailingBlanks) {
   ASSERT_TRUE(ReadDropFile(Write("DOOR32.SYS", lines), &info, &error)) << error;
   EXPECT_EQ(info.comm_type, 2);
   EXPECT_EQ(info.handle, 7);
-  EXPECT_EQ(info.real_name, "Jane Doe");
-  EXPECT_EQ(info.user_name, "Ace");
+  EXPECT_EQ(info.user_name, "Jane Doe");
+  EXPECT_EQ(info.user_handle, "Ace");
   EXPECT_EQ(info.system_name, "");  // line 4 is the BBS software, not its name
   EXPECT_EQ(info.sysop_name, "");
   EXPECT_EQ(info.minutes_left, 55);
@@ -92,6 +93,7 @@ TEST_F(DropFileTest, Door32WithoutAliasUsesRealNameAndKeepsOddHandle) {
   EXPECT_EQ(info.comm_type, 2);
   EXPECT_EQ(info.handle, -1);
   EXPECT_EQ(info.user_name, "Jane Doe");
+  EXPECT_EQ(info.user_handle, "");
 }
 
 TEST_F(DropFileTest, Door32Emulations) {
@@ -120,8 +122,8 @@ TEST_F(DropFileTest, DoorSys52LineForm) {
   EXPECT_EQ(info.comm_type, 1);
   EXPECT_EQ(info.handle, -1);
   EXPECT_EQ(info.node, 4);
-  EXPECT_EQ(info.real_name, "John Smith");
-  EXPECT_EQ(info.user_name, "Smitty");
+  EXPECT_EQ(info.user_name, "John Smith");
+  EXPECT_EQ(info.user_handle, "Smitty");
   EXPECT_EQ(info.sysop_name, "The Sysop");
   EXPECT_EQ(info.system_name, "");
   EXPECT_EQ(info.minutes_left, 59);
@@ -136,6 +138,7 @@ TEST_F(DropFileTest, DoorSysOld31LineFormHasNoSysopOrAlias) {
   ASSERT_TRUE(ReadDropFile(Write("door.sys", lines, "\n"), &info, &error)) << error;
   EXPECT_EQ(info.comm_type, 0);
   EXPECT_EQ(info.user_name, "John Smith");
+  EXPECT_EQ(info.user_handle, "");
   EXPECT_EQ(info.sysop_name, "");
 }
 
@@ -162,7 +165,7 @@ TEST_F(DropFileTest, DorinfoNamesGraphicsAndNodeFromName) {
   EXPECT_EQ(info.system_name, "Night Owl BBS");
   EXPECT_EQ(info.sysop_name, "Sam Sysop");
   EXPECT_EQ(info.user_name, "Ann Lee");
-  EXPECT_EQ(info.real_name, "Ann Lee");
+  EXPECT_EQ(info.user_handle, "");  // DORINFO has no alias
   EXPECT_EQ(info.comm_type, 1);
   EXPECT_EQ(info.minutes_left, 33);
   EXPECT_EQ(info.node, 0);  // DORINFO1.DEF is written for any node
@@ -172,12 +175,46 @@ TEST_F(DropFileTest, DorinfoNamesGraphicsAndNodeFromName) {
     bool ansi, avatar;
     int node;
   } cases[] = {{"dorinfo5.def", "0", false, false, 5}, {"DORINFO0.DEF", "1", true, false, 10},
-               {"DORINFOA.DEF", "2", false, true, 11}, {"dorinfob.def", "3", true, true, 12}};
+               {"DORINFOA.DEF", "2", true, false, 11}, {"dorinfob.def", "3", true, true, 12}};
   for (const Case& c : cases) {
     ASSERT_TRUE(ReadDropFile(Write(c.name, Dorinfo(c.graphics)), &info, &error)) << error;
     EXPECT_EQ(info.ansi, c.ansi) << c.name;
     EXPECT_EQ(info.avatar, c.avatar) << c.name;
     EXPECT_EQ(info.node, c.node) << c.name;
+  }
+}
+
+// The caller is known by the real name; the alias stands in only when the
+// BBS gives no real name, and with neither the name is empty.
+TEST_F(DropFileTest, TheRealNameIsTheUserNameAndTheAliasItsStandIn) {
+  struct Case {
+    std::string file;
+    std::vector<std::string> lines;
+    std::string user_name, user_handle, label;
+  };
+  std::vector<Case> cases;
+  for (const auto& [real, alias, name] :
+       {std::tuple{"Jane Doe", "Ace", "Jane Doe"}, {"", "Ace", "Ace"}, {"  ", "", ""}, {"", "", ""}}) {
+    std::vector<std::string> door32 = Door32();
+    door32[5] = real;
+    door32[6] = alias;
+    const std::string label = std::string("real \"") + real + "\", alias \"" + alias + "\"";
+    cases.push_back({"DOOR32.SYS", door32, name, alias, label});
+    std::vector<std::string> door_sys = DoorSys();
+    door_sys[9] = real;
+    door_sys[35] = alias;
+    cases.push_back({"DOOR.SYS", door_sys, name, alias, label});
+  }
+  std::vector<std::string> nameless = Dorinfo();
+  nameless[6] = nameless[7] = "";
+  cases.push_back({"DORINFO1.DEF", nameless, "", "", "no first or last name"});
+
+  for (const Case& c : cases) {
+    DropFileInfo info;
+    std::string error;
+    ASSERT_TRUE(ReadDropFile(Write(c.file, c.lines), &info, &error)) << error;
+    EXPECT_EQ(info.user_name, c.user_name) << c.file << ", " << c.label;
+    EXPECT_EQ(info.user_handle, c.user_handle) << c.file << ", " << c.label;
   }
 }
 
@@ -237,8 +274,8 @@ TEST_F(DropFileTest, LongLinesAreCutWithoutShiftingTheLinesAfter) {
   DropFileInfo info;
   std::string error;
   ASSERT_TRUE(ReadDropFile(Write("DOOR32.SYS", lines), &info, &error)) << error;
-  EXPECT_EQ(info.real_name, std::string(255, 'R'));
-  EXPECT_EQ(info.user_name, std::string(255, 'A'));
+  EXPECT_EQ(info.user_name, std::string(255, 'R'));
+  EXPECT_EQ(info.user_handle, std::string(255, 'A'));
   EXPECT_EQ(info.minutes_left, 55);
   EXPECT_EQ(info.node, 3);
 }

@@ -54,6 +54,42 @@ TEST(KitOutput, UnknownColourNamesAndFormattedBackQuotesPrintAsText) {
   EXPECT_EQ(TakeOutput(), "`sparkly` O`Brien");
 }
 
+// A name or a line put in with %s is text: its back-quotes never switch
+// colours, however much they look like colour names.
+TEST(KitOutput, ValuesPutInAreNeverColourNames) {
+  for (Emulation emulation : {Emulation::kPlain, Emulation::kAnsi, Emulation::kAvatar}) {
+    UseMemoryLink(emulation);
+    od_printf("`bright cyan`%s`cyan` and %s``!", "`red`Eve``", "`blue");
+    const std::string out = TakeOutput();
+    EXPECT_NE(out.find("`red`Eve``"), std::string::npos) << out;
+    EXPECT_NE(out.find(" and `blue"), std::string::npos) << out;
+    if (emulation == Emulation::kPlain) {
+      EXPECT_EQ(out, "`red`Eve`` and `blue!");
+    }
+    const auto& screen = doorkit::kit().screen;
+    EXPECT_EQ(screen.At(1, 1).ch, '`');
+    EXPECT_EQ(screen.At(1, 1).attribute, 0x0b);  // still bright cyan
+    EXPECT_EQ(screen.At(1, 10).attribute, 0x0b);
+    EXPECT_EQ(screen.At(1, 11).attribute, 0x03);  // " and ": the format's own cyan
+    EXPECT_EQ(screen.At(1, 16).attribute, 0x03);
+  }
+}
+
+// Each conversion is formatted on its own, with its argument taken as the
+// type it names: the result is what printf makes of the whole format.
+TEST(KitOutput, ConversionsFormatAsPrintfDoes) {
+  UseMemoryLink(Emulation::kPlain);
+  const long long big = -1234567890123LL;
+  const unsigned long wealth = 4000000000UL;
+  const size_t size = 186;
+  od_printf("[%-6s|%5d|%lu|%03u|%c|%#x|%.2f|%*d|%-*d|%.*s|%zu|%lld|%hd|%%|%5.1s|%e]", "ab", -42, wealth, 7u, 'Z',
+            255u, 3.14159, 4, 9, 3, 1, 2, "xyz", size, big, static_cast<short>(-3), "long", 1e10);
+  char expected[256];
+  snprintf(expected, sizeof expected, "[%-6s|%5d|%lu|%03u|%c|%#x|%.2f|%*d|%-*d|%.*s|%zu|%lld|%hd|%%|%5.1s|%e]", "ab",
+           -42, wealth, 7u, 'Z', 255u, 3.14159, 4, 9, 3, 1, 2, "xyz", size, big, static_cast<short>(-3), "long", 1e10);
+  EXPECT_EQ(TakeOutput(), expected);
+}
+
 TEST(KitInput, EditedLineHonoursLengthRangeAndBothBackspaces) {
   struct Case {
     const char* typed;

@@ -125,7 +125,11 @@ TEST(SysopChecks, ANodeWithoutASeatIsToldSo) {
   door.Type("j");
   ASSERT_EQ(door.WaitForAny({"Node 3 has no seat at the table: it has seats for nodes 1 to 2."}, 0, kWaitMs), 0)
       << door.Screen();
-  EXPECT_NE(door.Screen().find("Total_Nodes in ZEP_BJ.CFG"), std::string::npos) << door.Screen();
+  ASSERT_TRUE(door.WaitForText("Press any key", kWaitMs)) << door.Screen();
+  // On a screen of their own, not over the menu's art.
+  EXPECT_EQ(door.Row(1), "Node 3 has no seat at the table: it has seats for nodes 1 to 2.") << door.Screen();
+  EXPECT_EQ(door.Row(2), "The sysop sets the number of seats with Total_Nodes in ZEP_BJ.CFG.") << door.Screen();
+  EXPECT_EQ(door.Row(4), "") << door.Screen();
   EXPECT_NE(folder.Read("ZEP3.LOG").find("Node 3 has no seat at the table (Total_Nodes 2)"), std::string::npos);
   const size_t from = door.Text().size();
   door.Type(" ");

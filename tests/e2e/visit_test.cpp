@@ -1,7 +1,11 @@
 // A caller's visit through the real program: joining the tournament, coming
 // back on a new day, being turned away as a league duplicate, the menus and
-// the goodbye screen, for an ANSI caller and for a plain one.
+// the goodbye screen, for an ANSI caller and for a plain one; the names a
+// drop file gives, handles taken at the same moment, and one player on one
+// node at a time.
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <chrono>
 #include <cstring>
@@ -67,6 +71,17 @@ std::unique_ptr<PtyProcess> StartVisit(const TempFolder& folder, Caller caller) 
   // The node is given on the command line, as the log file is named by it.
   return std::make_unique<PtyProcess>(
       std::vector<std::string>{TABLEWIN_BINARY, "-N", "1", "-D", folder.Path("door32.sys")}, folder.path());
+}
+
+// A remote ANSI caller on a node, with a DOOR32.SYS of its own that gives
+// the real name and the alias.
+std::unique_ptr<PtyProcess> StartRemote(const TempFolder& folder, int node, const std::string& real_name,
+                                        const std::string& alias = "") {
+  const std::string drop = "node" + std::to_string(node) + "/door32.sys";
+  folder.Write(drop, "0\r\n0\r\n38400\r\nTest BBS 1.0\r\n7\r\n" + real_name + "\r\n" + alias + "\r\n100\r\n60\r\n1\r\n" +
+                         std::to_string(node) + "\r\n");
+  return std::make_unique<PtyProcess>(
+      std::vector<std::string>{TABLEWIN_BINARY, "-N", std::to_string(node), "-D", folder.Path(drop)}, folder.path());
 }
 
 const char* Name(Caller caller) { return caller == Caller::kAnsi ? "ANSI caller" : "plain caller"; }
@@ -351,6 +366,191 @@ TEST(Visit, AnIdleCallerIsWarnedOnceThenReturnedToTheBbs) {
     EXPECT_EQ(text.find("Are you still there?"), text.rfind("Are you still there?")) << "warned more than once";
     EXPECT_NE(text.find("Inactivity time-out: returning you to the BBS."), std::string::npos) << door.Screen();
   }
+}
+
+// The record's real-name field holds 50 characters: a longer name from the
+// drop file is found by that stored form, so the caller comes back to the
+// same record. The alias is not the name the caller is known by.
+TEST(Visit, ALongDropFileNameFindsItsRecordAtEveryVisit) {
+  TempFolder folder;
+  MakeGameFolder(folder);
+  const std::string name = "Bartholomew Maximilian Fitzgerald-Worthington of Upper Snodbury";
+  ASSERT_EQ(name.size(), 63u);
+  for (int visit = 1; visit <= 2; ++visit) {
+    SCOPED_TRACE("visit " + std::to_string(visit));
+    auto door = StartRemote(folder, 1, name, "Barty");
+    if (visit == 1) {
+      ASSERT_TRUE(door->WaitForText("Would you like to join the Tournament", kWaitMs)) << door->Screen();
+      door->Type("y");
+      ASSERT_TRUE(door->WaitForText("Please enter the handle you want to use:", kWaitMs)) << door->Screen();
+      door->Type("Bart\r");
+      ASSERT_TRUE(door->WaitForText("Would you like to read the instructions", kWaitMs)) << door->Screen();
+      door->Type("n");
+    }
+    ASSERT_TRUE(door->WaitForText("Which:", kWaitMs)) << door->Screen();
+    if (visit == 2) {
+      EXPECT_EQ(door->Text().find("WELCOME!"), std::string::npos);
+    }
+    QuitFromMenu(*door, Caller::kAnsi);
+    EXPECT_EQ(folder.Read("PLAYER.DAT").size(), static_cast<size_t>(kPlayerRecordSize));
+    EXPECT_EQ(RecordAt(folder, 0).RealName(), name.substr(0, 50));
+    EXPECT_EQ(RecordAt(folder, 0).Handle(), "Bart");
+  }
+}
+
+// Neither a real name nor an alias: nobody to sign on. The caller is told,
+// the log says why, and the door ends with exit code 1 having written no
+// record and no presence file.
+TEST(Visit, ADropFileWithoutANameEndsTheDoorWithCodeOne) {
+  TempFolder folder;
+  MakeGameFolder(folder);
+  auto door = StartRemote(folder, 1, "", "");
+  ASSERT_TRUE(door->WaitForText("The BBS passed no name to this door, so you cannot play.", kWaitMs)) << door->Screen();
+  EXPECT_TRUE(door->WaitForText("Please tell the sysop.", kWaitMs)) << door->Screen();
+  ASSERT_TRUE(door->WaitForText("Press any key to continue", kWaitMs)) << door->Screen();
+  door->Type(" ");
+  int code = -1;
+  ASSERT_TRUE(door->WaitExit(kWaitMs, &code)) << door->Screen();
+  EXPECT_EQ(code, 1);
+  EXPECT_TRUE(folder.Read("PLAYER.DAT").empty());
+  EXPECT_FALSE(folder.Exists("ONLINE.1"));
+  EXPECT_NE(folder.Read("ZEP1.LOG").find("No caller name: the drop file gives neither a real name nor an alias"),
+            std::string::npos)
+      << folder.Read("ZEP1.LOG");
+}
+
+// Sixteen new callers on sixteen nodes type one handle at the same moment:
+// one of them gets it, every other one is told it is in use and chooses
+// again.
+TEST(Visit, CallersTakingOneHandleAtOnceMakeOneRecordWithIt) {
+  constexpr int kCallers = 16;
+  TempFolder folder;
+  MakeGameFolder(folder);
+  std::vector<std::unique_ptr<PtyProcess>> doors;
+  for (int node = 1; node <= kCallers; ++node) doors.push_back(StartRemote(folder, node, "Caller " + std::to_string(node)));
+  for (auto& door : doors) {
+    ASSERT_TRUE(door->WaitForText("Would you like to join the Tournament", kWaitMs)) << door->Screen();
+    door->Type("y");
+  }
+  for (auto& door : doors) ASSERT_TRUE(door->WaitForText("Please enter the handle you want to use:", kWaitMs));
+  for (auto& door : doors) door->Type("Lucky\r");
+
+  std::vector<PtyProcess*> refused;
+  int joined = 0;
+  for (auto& door : doors) {
+    const int seen = door->WaitForAny({"Would you like to read the instructions", "Lucky is already in use by a player on this BBS."},
+                                      0, kWaitMs);
+    ASSERT_GE(seen, 0) << door->Screen();
+    if (seen == 0) ++joined;
+    if (seen == 1) refused.push_back(door.get());
+  }
+  EXPECT_EQ(joined, 1);
+  ASSERT_EQ(refused.size(), static_cast<size_t>(kCallers - 1));
+  EXPECT_EQ(folder.Read("PLAYER.DAT").size(), static_cast<size_t>(kPlayerRecordSize));
+  EXPECT_EQ(RecordAt(folder, 0).Handle(), "Lucky");
+
+  // A caller who was told chooses again at the same prompt.
+  PtyProcess& again = *refused.front();
+  again.Type(" ");
+  again.ReadFor(300);
+  again.Type("Lucky Too\r");
+  ASSERT_TRUE(again.WaitForText("Would you like to read the instructions", kWaitMs)) << again.Screen();
+  EXPECT_EQ(folder.Read("PLAYER.DAT").size(), 2u * kPlayerRecordSize);
+  EXPECT_EQ(RecordAt(folder, 1).Handle(), "Lucky Too");
+}
+
+// The back-quote starts a colour name: a handle with one is refused like an
+// empty one, and the caller is asked again.
+TEST(Visit, ABackQuotedHandleIsRefused) {
+  TempFolder folder;
+  MakeGameFolder(folder);
+  auto door = StartRemote(folder, 1, "Eve Adams");
+  ASSERT_TRUE(door->WaitForText("Would you like to join the Tournament", kWaitMs)) << door->Screen();
+  door->Type("y");
+  ASSERT_TRUE(door->WaitForText("Please enter the handle you want to use:", kWaitMs)) << door->Screen();
+  for (const char* handle : {"`bright red`Eve\r", "Eve`\r"}) {
+    door->Type(handle);
+    door->ReadFor(500);
+    EXPECT_EQ(door->Screen().find("Would you like to read the instructions"), std::string::npos) << door->Screen();
+    EXPECT_EQ(door->Screen().find("already in use"), std::string::npos) << door->Screen();
+    // The prompt again, the typed handle blanked.
+    int row = 0, col = 0;
+    door->Cursor(&row, &col);
+    EXPECT_EQ(row, 11);
+    EXPECT_EQ(col, 48);
+    EXPECT_EQ(door->At(11, 48, 20), std::string(20, ' ')) << door->Screen();
+  }
+  EXPECT_TRUE(folder.Read("PLAYER.DAT").empty());
+  door->Type("Eve\r");
+  ASSERT_TRUE(door->WaitForText("Would you like to read the instructions", kWaitMs)) << door->Screen();
+  EXPECT_EQ(RecordAt(folder, 0).Handle(), "Eve");
+}
+
+// A name from the drop file is shown as it stands, back-quotes and all.
+TEST(Visit, ADropFileNameIsShownAsTextNotColours) {
+  TempFolder folder;
+  MakeGameFolder(folder);
+  ASSERT_TRUE(folder.Write("INTERBBS.CFG", kLeague));
+  ASSERT_TRUE(folder.Write("PLAYER.DAT", RecordBytes("Janie", "`green`Jane", 2, 0, 1000, 0)));
+  auto door = StartRemote(folder, 1, "`green`Jane");
+  ASSERT_TRUE(door->WaitForText("`green`Jane was already found in the database on", kWaitMs)) << door->Screen();
+}
+
+// One player, one node: while a player is in the game on node 1, the same
+// caller on node 2 is told and not signed on (no second daily money, no
+// presence). The lock dies with node 1's process: after node 1 is killed,
+// the caller signs on at node 2.
+TEST(Visit, OnePlayerPlaysOnOneNodeAtATime) {
+  TempFolder folder;
+  MakeGameFolder(folder);
+  ASSERT_TRUE(folder.Write("PLAYER.DAT", RecordBytes("Janie", "Jane Doe", 0, 3, 1000, 0)));
+  ASSERT_TRUE(folder.Write("CURRENT.DAY", Day(4)));
+  auto first = StartRemote(folder, 1, "Jane Doe");
+  ASSERT_TRUE(first->WaitForText("Which:", kWaitMs)) << first->Screen();
+  EXPECT_EQ(RecordAt(folder, 0).wealth, 1500u);
+
+  {
+    auto second = StartRemote(folder, 2, "Jane Doe");
+    ASSERT_TRUE(second->WaitForText("Janie is already playing on another node of this BBS.", kWaitMs)) << second->Screen();
+    ASSERT_TRUE(second->WaitForText("Press any key to continue", kWaitMs)) << second->Screen();
+    EXPECT_EQ(second->Row(2), "A player can play on one node at a time; come back when that visit has ended.");
+    second->Type(" ");
+    int code = -1;
+    ASSERT_TRUE(second->WaitExit(kWaitMs, &code)) << second->Screen();
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(folder.Exists("ONLINE.2"));
+    EXPECT_EQ(RecordAt(folder, 0).wealth, 1500u);
+    EXPECT_NE(folder.Read("ZEP2.LOG").find("Jane Doe is already playing as Janie on another node; not signed on again"),
+              std::string::npos)
+        << folder.Read("ZEP2.LOG");
+  }
+
+  ASSERT_EQ(kill(first->pid(), SIGKILL), 0);
+  int code = -1;
+  ASSERT_TRUE(first->WaitExit(kWaitMs, &code));
+  EXPECT_EQ(code, 128 + SIGKILL);
+  auto again = StartRemote(folder, 2, "Jane Doe");
+  ASSERT_TRUE(again->WaitForText("Which:", kWaitMs)) << again->Screen();
+  QuitFromMenu(*again, Caller::kAnsi);
+  EXPECT_EQ(RecordAt(folder, 0).wealth, 1500u);  // the same day: no second daily money
+}
+
+// A record whose stored account number is not its place gets its place's
+// number when read, so what the visit changes is saved.
+TEST(Visit, ARecordWithAStrayAccountNumberKeepsTheVisitsResults) {
+  TempFolder folder;
+  MakeGameFolder(folder);
+  ASSERT_TRUE(folder.Write("PLAYER.DAT", RecordBytes("Janie", "Jane Doe", 0, 3, 1000, -1)));
+  ASSERT_TRUE(folder.Write("CURRENT.DAY", Day(4)));
+  auto door = StartRemote(folder, 1, "Jane Doe");
+  ASSERT_TRUE(door->WaitForText("Which:", kWaitMs)) << door->Screen();
+  QuitFromMenu(*door, Caller::kAnsi);
+  EXPECT_EQ(folder.Read("PLAYER.DAT").size(), static_cast<size_t>(kPlayerRecordSize));
+  EXPECT_EQ(RecordAt(folder, 0).account, 0);
+  EXPECT_EQ(RecordAt(folder, 0).wealth, 1500u);
+  EXPECT_EQ(RecordAt(folder, 0).day_last_played, 4);
+  EXPECT_NE(folder.Read("ZEP1.LOG").find("Player record 0 (Janie) stored account number -1; repaired to 0"),
+            std::string::npos);
 }
 
 }  // namespace

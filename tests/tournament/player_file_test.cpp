@@ -46,8 +46,8 @@ TEST_F(PlayerFileTest, MissingFilesReadAsNoRecord) {
 TEST_F(PlayerFileTest, ReadsWholeRecordsOnlyAndRefusesOtherIndexes) {
   PlayerRecord bob = Player("Bob", 42, 2);
   WritePlayers({Player("Ann"), bob});
-  // Bob's stored account number differs from his index; a read gives what
-  // the file holds. A cut-off third record follows.
+  // Bob's stored account number differs from his index; a read gives his
+  // index (see below). A cut-off third record follows.
   std::string bytes = ReadFile("PLAYER.DAT");
   bytes[kPlayerRecordSize + 86] = 7;
   WriteFile("PLAYER.DAT", bytes + Bytes(Player("Cut")).substr(0, 100));
@@ -59,7 +59,7 @@ TEST_F(PlayerFileTest, ReadsWholeRecordsOnlyAndRefusesOtherIndexes) {
     int account;
   };
   const std::vector<Case> cases = {
-      {0, 0, "Ann", 0}, {1, 0, "Bob", 7}, {2, -1, "", 2}, {3, -1, "", 3}, {-1, -1, "", -1},
+      {0, 0, "Ann", 0}, {1, 0, "Bob", 1}, {2, -1, "", 2}, {3, -1, "", 3}, {-1, -1, "", -1},
   };
   for (const Case& c : cases) {
     PlayerRecord record;
@@ -71,10 +71,54 @@ TEST_F(PlayerFileTest, ReadsWholeRecordsOnlyAndRefusesOtherIndexes) {
     }
   }
 
-  // Every byte comes back, also the reserved ones.
+  // Every byte comes back, also the reserved ones; only the account number
+  // is the repaired one.
   PlayerRecord record;
   ASSERT_EQ(ReadPlayerRecord(&record, 1, 1), 0);
-  EXPECT_EQ(Bytes(record), bytes.substr(kPlayerRecordSize, kPlayerRecordSize));
+  std::string bob_bytes = bytes.substr(kPlayerRecordSize, kPlayerRecordSize);
+  bob_bytes[86] = 1;
+  EXPECT_EQ(Bytes(record), bob_bytes);
+}
+
+// A record of PLAYER.DAT whose stored account number is not its place (a
+// damaged or hand-edited file) would be written back to another player's
+// place, or not at all: the read gives it its place's number, says so in the
+// log, and the next write mends the file. A packet's numbers are the other
+// BBS's and stay as they are.
+TEST_F(PlayerFileTest, AStrayAccountNumberIsRepairedOnReadSoTheRecordIsSaved) {
+  WritePlayers({Player("Ann", 10), Player("Bob", 20), Player("Cy", 30)});
+  std::string bytes = ReadFile("PLAYER.DAT");
+  bytes[86] = bytes[87] = '\xff';          // Ann says -1
+  bytes[kPlayerRecordSize + 86] = 2;       // Bob says 2, Cy's place
+  WriteFile("PLAYER.DAT", bytes);
+
+  for (int account : {0, 1}) {
+    PlayerRecord record;
+    ASSERT_EQ(ReadPlayerRecord(&record, account, 1), 0);
+    EXPECT_EQ(record.account, account);
+    record.wealth += 5;
+    WritePlayerRecord(record, record.account, 1);
+  }
+  EXPECT_TRUE(Has(Log(), "Player record 0 (Ann) stored account number -1; repaired to 0")) << Log();
+  EXPECT_TRUE(Has(Log(), "Player record 1 (Bob) stored account number 2; repaired to 1")) << Log();
+
+  const std::string after = ReadFile("PLAYER.DAT");
+  ASSERT_EQ(after.size(), bytes.size());
+  const uint32_t wealth[] = {15, 25, 30};
+  for (int account = 0; account < 3; ++account) {
+    uint8_t raw[kPlayerRecordSize];
+    std::memcpy(raw, after.data() + account * kPlayerRecordSize, sizeof raw);
+    PlayerRecord record;
+    DecodePlayerRecord(raw, &record);
+    EXPECT_EQ(record.account, account);
+    EXPECT_EQ(record.wealth, wealth[account]) << record.Handle();
+  }
+
+  std::filesystem::create_directory("IN");
+  WriteFile("IN/ZEP_BJ_P.DAT", bytes);
+  PlayerRecord packet;
+  ASSERT_EQ(ReadPlayerRecord(&packet, 1, 0), 0);
+  EXPECT_EQ(packet.account, 2);
 }
 
 TEST_F(PlayerFileTest, ReadsTheInboundPacketForAnyOtherSource) {
@@ -373,6 +417,75 @@ TEST_F(PlayerFileTest, PlayersJoiningOnManyNodesAtOnceGetEveryNumberOnce) {
     for (int n = 0; n < kJoinsPerNode; ++n) expected.insert("N" + std::to_string(node) + "-" + std::to_string(n));
   }
   EXPECT_EQ(handles, expected);
+}
+
+// Under the exclusive open that writes the new record, the handle and the
+// name are checked once more against the players of the new player's BBS.
+TEST_F(PlayerFileTest, AJoiningPlayerIsRefusedAHandleOrANameTakenOnItsBbs) {
+  PlayerRecord deleted = Player("Old", 10, 1);
+  deleted.SetHandle("Deleted");
+  WritePlayers({Player("Ann", 10, 1), Player("Bob", 10, 2), Player("Cy", 10, 0), deleted});
+  const std::string before = ReadFile("PLAYER.DAT");
+  struct Case {
+    const char* handle;
+    const char* real_name;
+    int result;
+  };
+  const Case cases[] = {
+      {"ANN", "Zoe", kHandleTaken},      // this BBS's handle, in other letter case
+      {"ann", "ann real", kHandleTaken},  // the handle comes first
+      {"Ace", "ANN REAL", kNameTaken},    // this caller has a record already
+      {"Ace", "Cy Real", kNameTaken},     // a record of no BBS yet is this BBS's
+      {"Bob", "Zoe", 3},                  // another BBS's handle
+      {"Cy", "Zoe", 3},                   // a player of no BBS holds no handle here
+      {"Ace", "Bob Real", 3},             // another BBS's player of that name
+      {"Old", "Old Real", 3},             // a deleted player holds nothing (and its slot
+                                          // on top is the next free one)
+  };
+  for (const Case& c : cases) {
+    WriteFile("PLAYER.DAT", before);
+    PlayerRecord joining = Player(c.handle, 500, 1);
+    joining.SetRealName(c.real_name);
+    EXPECT_EQ(CreatePlayerRecord(&joining), c.result) << c.handle << " / " << c.real_name;
+    if (c.result < 0) {
+      EXPECT_EQ(ReadFile("PLAYER.DAT"), before) << c.handle << " / " << c.real_name;
+    }
+  }
+}
+
+TEST_F(PlayerFileTest, SixteenCallersTakingOneHandleAtOnceMakeOneRecord) {
+  constexpr int kNodes = 16;
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  std::vector<pid_t> nodes;
+  for (int node = 0; node < kNodes; ++node) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(start[1]);
+      char byte;
+      (void)!read(start[0], &byte, 1);  // returns when the parent closes the pipe
+      PlayerRecord record = Player("Lucky", 500, 1);
+      record.SetRealName("Caller " + std::to_string(node));
+      const int result = CreatePlayerRecord(&record);
+      _exit(result >= 0 ? 0 : result == kHandleTaken ? 2 : 1);
+    }
+    nodes.push_back(pid);
+  }
+  close(start[0]);
+  close(start[1]);
+  int joined = 0;
+  int refused = 0;
+  for (pid_t pid : nodes) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    joined += WEXITSTATUS(status) == 0;
+    refused += WEXITSTATUS(status) == 2;
+  }
+  EXPECT_EQ(joined, 1);
+  EXPECT_EQ(refused, kNodes - 1);
+  EXPECT_EQ(ReadFile("PLAYER.DAT").size(), size_t(kPlayerRecordSize));
 }
 
 }  // namespace
