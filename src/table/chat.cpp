@@ -38,15 +38,16 @@ bool SeatTaken(int node) {
 }
 
 // Prints each piece of an inbox's text: pieces are separated by runs of "~",
-// and empty ones are skipped.
+// and empty ones are skipped. They start on a row of their own, not after a
+// prompt or "You have $" waiting on the caller's row.
 void PrintPieces(const std::string& text) {
+  StartLine();
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('~', pos);
     if (end == std::string::npos) end = text.size();
     if (end > pos) {
-      od_printf("%s", text.substr(pos, end - pos).c_str());
-      AdvanceLine();
+      PrintInArea(text.substr(pos, end - pos));
     }
     pos = end + 1;
   }
@@ -68,26 +69,29 @@ int TypedNode(const std::string& typed) {
 // W)hisper: one message to one seated node.
 void Whisper() {
   ListPlayers();
-  od_printf("``\r\n`Bright Yellow`Which node: `bright white`");
+  PrintInArea("``\r\n`Bright Yellow`Which node: `bright white`", false);
   const std::string typed = od_input_str(10, '0', '9');
+  FollowCursor();  // the line end the answer brought
   const int node = typed.empty() ? game_settings.total_nodes : TypedNode(typed);
   ReadTable(false);
   if (node != my_node && SeatTaken(node)) {
-    od_printf("\r\n`Bright Yellow`Message: `bright white`");
+    PrintInArea("\r\n`Bright Yellow`Message: `bright white`", false);
     const std::string message = od_input_str(kChatLength, 32, 127);
+    FollowCursor();
     AppendChatLine("`Bright Magenta`" + current_player.Handle() + " `Magenta`whispers \"`Bright Cyan`" + message +
                        "`Magenta`\"\r\n",
                    node);
     return;
   }
-  od_printf("``\r\n`Bright Red`Invalid node.``\r\n");
-  AdvanceLine();
+  PrintInArea("``\r\n`Bright Red`Invalid node.``\r\n");
 }
 
 // The chat prompt: one line to every other seated node.
 void ChatLine() {
+  StartLine();
   od_printf("`Bright Blue`Enter chat line: `bright cyan`");
   const std::string line = od_input_str(kChatLength, 32, 127);
+  FollowCursor();  // the line end the answer brought
   if (line.empty()) return;
   BroadcastChat("`Bright Magenta`" + current_player.Handle() + " `Magenta`says \"`Bright Magenta`" + line +
                 "`Magenta`\"\r\n");
@@ -170,6 +174,7 @@ void HandleWaitingKey() {
     return;
   }
   if (key == '/') {
+    StartLine();
     od_printf("`Bright cyan`W`cyan`)hisper, `bright cyan`L`cyan`)ist players, `bright cyan`?`cyan`) Help: ``");
     AdvanceLine();
     switch (od_get_answer("?LSW|%\r")) {

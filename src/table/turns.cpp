@@ -87,7 +87,7 @@ void SyncAsDealer() {
     Poll();
     RestoreSeatIfCleared();
     if (TimedOut(start)) {
-      od_printf("\r\nsyncdealer: timeout\r\n");
+      PrintInArea("\r\nsyncdealer: timeout\r\n");
       break;
     }
   }
@@ -100,7 +100,7 @@ void SyncAsDealer() {
   WriteTable();
 
   ShowChatLines();
-  od_printf("%s", kDealingText);
+  PrintInArea(kDealingText);
   BroadcastChat(kDealingText);
 
   ReadTable(true);
@@ -124,7 +124,7 @@ void SyncAsPlayer() {
     Poll();
     RestoreSeatIfCleared();
     if (TimedOut(start)) {
-      od_printf("\r\nsyncplayer: timeout\r\n");
+      PrintInArea("\r\nsyncplayer: timeout\r\n");
       return;
     }
   }
@@ -143,8 +143,7 @@ void WaitForTurn() {
     if (table.turn_node != 0 && !table.Seated(table.turn_node)) PassTurn();
     RestoreSeatIfCleared();
     if (TimedOut(start)) {
-      od_printf("\r\nwaitturn: timeout\r\n");
-      AdvanceLine();
+      PrintInArea("\r\nwaitturn: timeout\r\n");
       break;
     }
   }

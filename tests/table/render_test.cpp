@@ -129,10 +129,27 @@ TEST_F(Render, CardFacesRowByRowInTheirColours) {
             << "row " << i + 1 << " column " << column;
       }
     }
-    // The frame's blank inner columns are not painted.
-    EXPECT_EQ(Screen().At(4, 6).attribute, 0x07);
-    EXPECT_EQ(Screen().At(4, 14).attribute, 0x07);
+    // The frame's inner columns are blank on black.
+    for (int row = 4; row <= 8; ++row) {
+      for (int column : {6, 14}) {
+        EXPECT_EQ(Screen().At(row, column).ch, ' ') << row << "/" << column;
+        EXPECT_EQ(Screen().At(row, column).attribute & 0xF0, 0) << row << "/" << column;
+      }
+    }
   }
+}
+
+// A picture laid over another (the next card of a hand, a split hand two
+// rows lower) hides everything of it inside its frame: no pip or frame piece
+// of the card below shows through its blank inner columns.
+TEST_F(Render, APictureHidesWhatLiesUnderIt) {
+  DrawCardFace(2, 2, MakeCard(2, kHearts));   // its pip in column 7, row 3
+  DrawCardFace(2, 4, MakeCard(3, kClubs));    // its frame's bottom along row 10
+  DrawCardFace(6, 2, MakeCard(14, kSpades));  // frame in column 6, blank column 7
+  DrawCardFace(2, 6, MakeCard(9, kSpades));   // blank column 3 over row 10
+  EXPECT_EQ(Screen().At(3, 7).ch, ' ');
+  EXPECT_EQ(Screen().At(10, 3).ch, ' ');
+  EXPECT_EQ(Screen().At(3, 8).ch, 'A');
 }
 
 TEST_F(Render, CardBackWithItsMonogram) {
