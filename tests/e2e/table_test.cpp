@@ -707,7 +707,10 @@ TEST_F(Table, CardsArePicturesForAnsiAndLinesForPlainCallers) {
       EXPECT_NE(door.At(9, 1), " ");
       EXPECT_NE(door.At(9, 75), " ");
       EXPECT_EQ(door.At(9, 76), " ");
-      EXPECT_EQ(door.At(10, 1), "Y");  // the message area starts below it
+      // The message area starts below it: "Dealing...", then the hand line
+      // (which once was written over it).
+      EXPECT_EQ(door.Row(10), "Dealing...") << screen;
+      EXPECT_EQ(door.At(11, 1), "Y") << screen;
       // Each card's frame corner at its column, row 2; its rank in the first
       // row of the face and its suit under it, two columns in.
       for (size_t k = 0; k < 2; ++k) {
@@ -1013,4 +1016,90 @@ TEST_F(Table, ChatAndMenuPromptsStayInTheMessageArea) {
   EXPECT_NE(screen.find("\nBeta says \"Anyone for coffee?\"\n"), std::string::npos) << screen;
 }
 
+// The rows a round puts in a caller's message area, each whole: a row that
+// is none of them holds one text printed over another.
+bool KnownAreaRow(const std::string& row) {
+  static const std::vector<std::regex> kForms = [] {
+    std::vector<std::regex> forms;
+    for (const std::string& pattern : std::vector<std::string>
+         {std::string("Dealing\\.\\.\\."), "(Alpha|Beta|Gamma) was dealt: " + kCardsPattern,
+          std::string("(Alpha|Beta|Gamma) bet \\$\\d+"), "Dealer card up: " + kCardsPattern,
+          "(You|Alpha|Beta|Gamma) +\\( ?\\d+\\) " + kCardsPattern +
+              " *( Bust| Blackjack!| Natural Blackjack!| Twenty-one| Three 7's Twenty-one)?",
+          std::string("Hit(, Double)?(, Split)?, or \\[Stand\\]:"),
+          std::string("While waiting for your turn hit a key to chat or '/\\?' for the command menu\\.")})
+      forms.emplace_back(pattern);
+    return forms;
+  }();
+  static const std::set<std::string> kPhrases = [] {
+    std::set<std::string> phrases;
+    for (TalkAction action : {TalkAction::kHit, TalkAction::kDouble, TalkAction::kStand, TalkAction::kSplit,
+                              TalkAction::kJoin, TalkAction::kLeave})
+      for (int n = 0; n <= 10; ++n) {
+        std::string text;
+        bool colour = false;
+        for (char c : PhraseAt(action, n)) {
+          if (c == '`') colour = !colour;
+          else if (!colour && c != '\r' && c != '\n') text += c;
+        }
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        for (const char* name : {"", "Alpha ", "Beta ", "Gamma "}) phrases.insert(name + text);
+      }
+    return phrases;
+  }();
+  if (row.empty() || kPhrases.count(row) != 0) return true;
+  for (const std::regex& form : kForms)
+    if (std::regex_match(row, form)) return true;
+  return false;
+}
+
+// Two ANSI callers play four rounds, hitting up to 20 so that the message
+// area scrolls over and over, on the node that plays and on the node that
+// watches. At every Hit/Stand prompt each row of the area is one whole line
+// of the round, the prompt stands alone on the cursor's row with the
+// "Dealer card up" line two rows above, the frame is whole and nothing
+// lies below the area.
+TEST_F(Table, EveryLineOfALongRoundStaysReadable) {
+  Node& alpha = Start(1, Caller::kAnsi, 1);
+  Node& beta = Start(2, Caller::kAnsi, 2);
+  SignOn(alpha);
+  SignOn(beta);
+  SitDown(alpha);
+  SitDown(beta);
+  int prompts = 0;
+  auto check = [&](Node& node) {
+    const PtyProcess& door = *node.door;
+    ++prompts;
+    int row = 0, col = 0;
+    door.Cursor(&row, &col);
+    EXPECT_TRUE(std::regex_match(door.BeforeCursor(), std::regex("Hit(, Double)?(, Split)?, or \\[Stand\\]: ")))
+        << door.Screen();
+    EXPECT_EQ(door.Row(row).size() + 1, door.BeforeCursor().size()) << door.Screen();
+    EXPECT_EQ(door.Row(row - 1), "") << door.Screen();
+    EXPECT_EQ(door.Row(row - 2).rfind("Dealer card up: ", 0), 0u) << door.Screen();
+    EXPECT_NE(door.Row(1).find(" Your Cards "), std::string::npos) << door.Screen();
+    EXPECT_EQ(door.At(9, 1), "╘") << door.Screen();
+    for (int r = 10; r <= 25; ++r)
+      EXPECT_TRUE(r <= 23 ? KnownAreaRow(door.Row(r)) : door.Row(r).empty())
+          << node.handle << ", row " << r << ": \"" << door.Row(r) << "\"\n"
+          << door.Screen();
+  };
+  Policy alpha_hits = [&](int total, const std::string&) {
+    check(alpha);
+    return total < 21 ? 'H' : '\r';
+  };
+  Policy beta_hits = [&](int total, const std::string&) {
+    check(beta);
+    return total < 21 ? 'H' : '\r';
+  };
+  for (int round = 0; round < 4; ++round) {
+    Bet(alpha);
+    Bet(beta);
+    ASSERT_TRUE(PlayUntilBet({&alpha, &beta}, {alpha_hits, beta_hits}));
+  }
+  PrintScreen(beta, "Beta at his last bet prompt");
+  EXPECT_GE(prompts, 6);
+}
+
 }  // namespace
+

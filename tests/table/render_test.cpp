@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "doorkit/kit.h"
 #include "doorkit/opendoor.h"
@@ -293,6 +294,43 @@ TEST_F(Render, MessageAreaScrollsTwoLinesAtRow22) {
   EXPECT_EQ(Screen().RowText(9), "frame");
   EXPECT_EQ(Screen().RowText(10), "line 4");
   EXPECT_EQ(Screen().RowText(19), "line 13");
+}
+
+// What the table prints in one go may hold several line ends (a shuffle
+// line from another node, the shoe counter) or begin with one (the Hit/Stand
+// prompt, printed without advancing, then its answer's line end). From
+// every row of the area the lines stay readable, in order, one per row,
+// under the frame, and nothing runs below row 23.
+TEST_F(Render, TextsOfSeveralLineEndsStayInsideTheArea) {
+  const std::vector<std::string> shown = {"",       "Shuffling 2 Deck Shoe...", "Alpha bet $200", "",
+                                          "Hit, or [Stand]: ", "Stand.", "You  (17)", "", "Shoe: 9/104"};
+  for (int start = 10; start <= 23; ++start) {
+    SCOPED_TRACE("from row " + std::to_string(start));
+    doorkit::UseMemoryLink(Emulation::kAnsi);
+    od_set_cursor(9, 1);
+    od_printf("frame");
+    SetMessageArea(10);
+    od_set_cursor(start, 1);
+    AdvanceLine();
+    PrintInArea("`Bright White`\r\nShuffling 2 Deck Shoe...\r\n");
+    PrintInArea("Alpha bet $200\r\n");
+    od_printf("\r\nHit, or [Stand]: ");
+    PrintInArea("\r\n");
+    PrintInArea("Stand.\r\n");
+    PrintInArea("You  (17)\r\n");
+    PrintInArea("\r\nShoe: 9/104\r\n");
+    EXPECT_EQ(Screen().RowText(9), "frame");
+    EXPECT_EQ(Screen().Column(), 1);
+    EXPECT_LE(Screen().Row(), 21);
+    EXPECT_EQ(current_row, Screen().Row());
+    for (int row = 24; row <= 25; ++row) EXPECT_EQ(Screen().RowText(row), "") << "row " << row;
+    const int first = Screen().Row() - static_cast<int>(shown.size());
+    for (size_t i = 1; i < shown.size(); ++i) {
+      std::string want = shown[i];
+      while (!want.empty() && want.back() == ' ') want.pop_back();
+      EXPECT_EQ(Screen().RowText(first + static_cast<int>(i)), want) << "line " << i;
+    }
+  }
 }
 
 TEST_F(Render, PlainCallersGetNoPicturesAndNoCodes) {
