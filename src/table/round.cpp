@@ -304,7 +304,8 @@ int AskPlay(const Round& round, int j) {
 void DrawLaterHands(const Round& round, int j) {
   for (int later = j + 1; later < round.hands; ++later) {
     const size_t h = static_cast<size_t>(later);
-    for (int k = 0; k < round.count[h]; ++k) DrawCardFace(2 + 4 * k, 2 + 2 * later, round.cards[h][static_cast<size_t>(k)]);
+    for (int k = 0; k < round.count[h]; ++k)
+      DrawCardFace(2 + 4 * k, 2 + 2 * later, round.cards[h][static_cast<size_t>(k)]);
   }
 }
 

@@ -169,7 +169,8 @@ std::vector<CardText> FirstHand(const std::string& text) {
 const std::string kCardsPattern = "( ?(10|[2-9JQKA])(♥|♦|♣|♠) ?)+";
 const std::string kResultEnd = " *( Push| Lost| Won! \\$\\d+)";
 std::string DealerRow() {
-  return "Dealer {20}\\( ?\\d+\\) " + kCardsPattern + " *( Bust| Blackjack!| Natural Blackjack!| Twenty-one| Three 7's Twenty-one)?";
+  return "Dealer {20}\\( ?\\d+\\) " + kCardsPattern +
+         " *( Bust| Blackjack!| Natural Blackjack!| Twenty-one| Three 7's Twenty-one)?";
 }
 std::string ResultRow(const std::string& who) { return who + " +\\( ?\\d+\\) " + kCardsPattern + kResultEnd; }
 const std::string kAnyKeyRow = " {25}< Press any key to continue >";
@@ -757,6 +758,9 @@ TEST_F(Table, CardsArePicturesForAnsiAndLinesForPlainCallers) {
     } else {
       EXPECT_NE(results.find("***     Final Standings     ***"), std::string::npos) << results;
       EXPECT_EQ(results.find("DEALER"), std::string::npos) << results;
+      // No cursor is ever placed or moved on a plain terminal.
+      EXPECT_FALSE(std::regex_search(door.Raw(), std::regex("\x1b\\[[0-9;]*[HABCDfJKsu]"))) << results;
+      PrintScreen(node, "plain caller's results");
     }
   }
 }
@@ -862,7 +866,9 @@ TEST_F(Table, FourHandsKeepTheirCardsAndAllResultsAreReadable) {
       PrintScreen(alpha, "the fourth hand's prompt");
       const char* const kRanks[4][2] = {{"2", "A"}, {"2", "3"}, {"2", "5"}, {"2", "J"}};
       for (int j = 0; j < 4; ++j)
-        for (int k = 0; k < 2; ++k) EXPECT_EQ(door.At(3 + 2 * j, 4 + 4 * k), kRanks[j][k]) << "hand " << j << ", card " << k << "\n" << door.Screen();
+        for (int k = 0; k < 2; ++k)
+          EXPECT_EQ(door.At(3 + 2 * j, 4 + 4 * k), kRanks[j][k]) << "hand " << j << ", card " << k << "\n"
+                                                                  << door.Screen();
       EXPECT_EQ(door.At(15, 1), "╘") << door.Screen();  // the frame, six rows taller
     }
     ++stands;
@@ -875,7 +881,9 @@ TEST_F(Table, FourHandsKeepTheirCardsAndAllResultsAreReadable) {
   PrintScreen(alpha, "four hands' results");
   EXPECT_TRUE(ArtOnTop(door));
   for (int j = 0; j < 4; ++j) EXPECT_EQ(door.At(7 + 2 * j, 4), "2") << "hand " << j;
-  EXPECT_TRUE(RowsAre(door, 19, {DealerRow(), ResultRow("You"), ResultRow("You"), ResultRow("You"), ResultRow("You"), kAnyKeyRow, ""}));
+  EXPECT_TRUE(RowsAre(door, 19,
+                      {DealerRow(), ResultRow("You"), ResultRow("You"), ResultRow("You"), ResultRow("You"),
+                       kAnyKeyRow, ""}));
   EXPECT_EQ(ResultLines(door.Screen(), "You").size(), 4u);
 
   Answer(alpha, " ");
