@@ -333,6 +333,24 @@ TEST_F(Render, TextsOfSeveralLineEndsStayInsideTheArea) {
   }
 }
 
+// A chat line that arrives while "You have $" waits on the caller's row for
+// its bet prompt starts a row of its own; on an empty row nothing is added.
+TEST_F(Render, ALineArrivingAfterAnUnendedRowStartsItsOwnRow) {
+  SetMessageArea(10);
+  od_set_cursor(10, 1);
+  od_printf("You have $100.");
+  AdvanceLine();
+  EXPECT_EQ(current_row, 11);
+  StartLine();
+  PrintInArea("Beta says \"hi\"\r\n");
+  StartLine();
+  EXPECT_EQ(Screen().RowText(10), "You have $100.");
+  EXPECT_EQ(Screen().RowText(11), "Beta says \"hi\"");
+  EXPECT_EQ(Screen().Row(), 12);
+  EXPECT_EQ(Screen().Column(), 1);
+  EXPECT_EQ(current_row, 12);
+}
+
 TEST_F(Render, PlainCallersGetNoPicturesAndNoCodes) {
   doorkit::UseMemoryLink(Emulation::kPlain);
   SetMessageArea(10);
