@@ -89,6 +89,10 @@ void od_clr_line();
 void od_putch(int ch);
 void od_repeat(int ch, int count);
 void od_set_cursor(int row, int column);
+// Where the caller's cursor stands (1-based), as the virtual screen has
+// followed every byte sent. True when the kit can place the cursor on this
+// caller's terminal; a plain terminal's rows are only the virtual screen's.
+bool od_get_cursor(int* row, int* column);
 void od_set_attrib(int attribute);
 void od_set_color(int foreground, int background);
 bool od_draw_box(int left, int top, int right, int bottom);

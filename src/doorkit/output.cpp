@@ -220,6 +220,13 @@ void od_repeat(int ch, int count) {
 
 void od_set_cursor(int row, int column) { Send(doorkit::CursorCodes(kit().emulation, row, column)); }
 
+bool od_get_cursor(int* row, int* column) {
+  const doorkit::Kit& k = kit();
+  *row = k.screen.Row();
+  *column = k.screen.Column();
+  return k.emulation != doorkit::Emulation::kPlain;
+}
+
 void od_set_attrib(int attribute) {
   if (attribute >= 0) doorkit::SetAttribute(static_cast<uint8_t>(attribute));
 }

@@ -61,10 +61,7 @@ int TableKey() {
 // Says that the table went on without the caller's answer; what was typed
 // is not sent (the caller never finished it).
 void TableWentOn() {
-  od_printf("\r\n");
-  AdvanceLine();
-  od_printf("`Bright red`The table could not wait any longer; nothing was sent.``\r\n");
-  AdvanceLine();
+  PrintInArea("\r\n`Bright red`The table could not wait any longer; nothing was sent.``\r\n");
 }
 
 // od_input_str for a caller at the table; false when the table went on.
@@ -110,15 +107,16 @@ bool SeatTaken(int node) {
 }
 
 // Prints each piece of an inbox's text: pieces are separated by runs of "~",
-// and empty ones are skipped.
+// and empty ones are skipped. They start on a row of their own, not after a
+// prompt or "You have $" waiting on the caller's row.
 void PrintPieces(const std::string& text) {
+  StartLine();
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('~', pos);
     if (end == std::string::npos) end = text.size();
     if (end > pos) {
-      od_disp_str(text.substr(pos, end - pos));
-      AdvanceLine();
+      PrintInArea(text.substr(pos, end - pos));
     }
     pos = end + 1;
   }
@@ -140,29 +138,33 @@ int TypedNode(const std::string& typed) {
 // W)hisper: one message to one seated node.
 void Whisper() {
   ListPlayers();
-  od_printf("``\r\n`Bright Yellow`Which node: `bright white`");
+  PrintInArea("``\r\n`Bright Yellow`Which node: `bright white`", false);
   std::string typed;
   if (!TableInput(&typed, 10, '0', '9')) return;
+  FollowCursor();  // the line end the answer brought
   const int node = typed.empty() ? game_settings.total_nodes : TypedNode(typed);
   ReadTable(false);
   if (node != my_node && SeatTaken(node)) {
-    od_printf("\r\n`Bright Yellow`Message: `bright white`");
+    PrintInArea("\r\n`Bright Yellow`Message: `bright white`", false);
     std::string message;
     if (!TableInput(&message, kChatLength, 32, 127)) return;
+    FollowCursor();
     AppendChatLine("`Bright Magenta`" + current_player.Handle() + " `Magenta`whispers \"`Bright Cyan`" + message +
                        "`Magenta`\"\r\n",
                    node);
     return;
   }
-  od_printf("``\r\n`Bright Red`Invalid node.``\r\n");
-  AdvanceLine();
+  PrintInArea("``\r\n`Bright Red`Invalid node.``\r\n");
 }
 
 // The chat prompt: one line to every other seated node.
 void ChatLine() {
+  StartLine();
   od_printf("`Bright Blue`Enter chat line: `bright cyan`");
   std::string line;
-  if (!TableInput(&line, kChatLength, 32, 127) || line.empty()) return;
+  if (!TableInput(&line, kChatLength, 32, 127)) return;
+  FollowCursor();  // the line end the answer brought
+  if (line.empty()) return;
   BroadcastChat("`Bright Magenta`" + current_player.Handle() + " `Magenta`says \"`Bright Magenta`" + line +
                 "`Magenta`\"\r\n");
   ShowChatLines();
@@ -245,6 +247,7 @@ void HandleWaitingKey(TableWaitTest waits_on_me) {
   }
   table_waits_on_me = waits_on_me;
   if (key == '/') {
+    StartLine();
     od_printf("`Bright cyan`W`cyan`)hisper, `bright cyan`L`cyan`)ist players, `bright cyan`?`cyan`) Help: ``");
     AdvanceLine();
     switch (TableAnswer("?LSW|%\r")) {

@@ -5,6 +5,7 @@
 // two lines at a time so that the pictures stay put.
 #include "table/render.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -19,6 +20,15 @@ int8_t current_row = 1;
 bool card_symbols = true;
 
 namespace {
+
+// The area ends at row 23. It scrolls when the next line would start on
+// row 22, so that a prompt that begins with a line end and the line end
+// the caller's answer brings still land inside it.
+constexpr int kLastRow = 23;
+constexpr int kScrollRow = 22;
+// Lines kept together may run on to this row, below the area.
+constexpr int kKeptLastRow = 24;
+bool keep_together = false;
 
 constexpr char kSuitSymbols[] = {3, 4, 5, 6};
 constexpr char kSuitLetters[] = {'H', 'D', 'C', 'S'};
@@ -110,9 +120,15 @@ void DrawPicture(int column, int row, int frame_fore, const std::array<std::stri
   std::memcpy(od_control.od_box_chars, kDoubleBox, sizeof kDoubleBox);
   od_set_color(frame_fore, 0);
   if (od_draw_box(column, row, column + 10, row + 6)) {
+    // The blank columns inside the frame are written too: a picture laid
+    // over another (a later card, a split hand) hides all of it.
     for (int i = 0; i < 5; ++i) {
-      od_set_cursor(row + 1 + i, column + 2);
+      od_set_cursor(row + 1 + i, column + 1);
+      od_set_color(frame_fore, 0);
+      od_putch(' ');
       od_disp_str(rows[static_cast<size_t>(i)]);
+      od_set_color(frame_fore, 0);
+      od_putch(' ');
     }
   }
   std::memcpy(od_control.od_box_chars, saved, sizeof saved);
@@ -148,15 +164,70 @@ std::string Fixed(std::string text) {
 }
 
 void AdvanceLine() {
-  ++current_row;
-  if (current_row >= 22) {
-    // The kit scrolls only where it can place the cursor; plain callers'
-    // terminals scroll by themselves.
-    od_scroll(1, scroll_top, 75, 23, 2, SCROLL_NORMAL);
-    current_row = static_cast<int8_t>(current_row - 2);
-    od_set_cursor(current_row, 1);
+  int row = 0;
+  int column = 0;
+  if (!od_get_cursor(&row, &column)) {
+    // A plain terminal scrolls by itself; the row is only counted.
+    ++current_row;
+    if (current_row >= 22) current_row = static_cast<int8_t>(current_row - 2);
+    return;
   }
+  FollowCursor();
 }
+
+void FollowCursor() {
+  int row = 0;
+  int column = 0;
+  if (!od_get_cursor(&row, &column)) return;
+  // The row the next line starts on: text printed without a line end
+  // (a prompt, "You have $") keeps its row.
+  int next = column > 1 ? row + 1 : row;
+  const int scroll_at = keep_together ? kKeptLastRow + 1 : kScrollRow;
+  if (next >= scroll_at && row >= scroll_top) {
+    // Two lines, or as many more as the cursor stands below the area. Text
+    // past column 75 and a row below the area move with the rest, so that
+    // nothing is left behind.
+    const int distance = std::max(2, next - (scroll_at - 1));
+    if (od_scroll(1, scroll_top, OD_SCREEN_WIDTH, std::max(kLastRow, row), distance, SCROLL_NORMAL)) {
+      row -= distance;
+      next -= distance;
+      od_set_cursor(row, column);
+    }
+  }
+  current_row = static_cast<int8_t>(next);
+}
+
+void PrintInArea(const std::string& text, bool advance) {
+  int row = 0;
+  int column = 0;
+  if (!od_get_cursor(&row, &column)) {
+    // A plain terminal scrolls by itself: the text goes as it is.
+    od_disp_str(text);
+    if (advance) AdvanceLine();
+    return;
+  }
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t end = text.find('\n', pos);
+    if (end == std::string::npos) {
+      od_disp_str(text.substr(pos));
+      break;
+    }
+    od_disp_str(text.substr(pos, end + 1 - pos));
+    AdvanceLine();
+    pos = end + 1;
+  }
+  if (advance) AdvanceLine();
+}
+
+void StartLine() {
+  int row = 0;
+  int column = 0;
+  // A plain terminal's text runs on as the program sends it.
+  if (od_get_cursor(&row, &column) && column > 1) PrintInArea("\r\n");
+}
+
+void KeepLinesTogether(bool keep) { keep_together = keep; }
 
 void DrawCardFace(int column, int row, Card card) {
   const int rank = CardRank(card);

@@ -63,10 +63,7 @@ std::string Handle() { return current_player.Handle(); }
 
 // A line of the message area. The text is never used as a format: a handle
 // or a chat line may hold "%".
-void Print(const std::string& text) {
-  od_disp_str(text);
-  AdvanceLine();
-}
+void Print(const std::string& text) { PrintInArea(text); }
 
 // A line as this caller is shown cards: letters when the symbols are off.
 void PrintFixed(const std::string& text) { Print(Fixed(text)); }
@@ -357,6 +354,17 @@ int AskPlay(const Round& round, int j) {
   return od_get_answer(answers.c_str());
 }
 
+// The pictures of hands j + 1 onwards, drawn again: a card added to hand j
+// reaches down over them, and each later hand must lie on top of the ones
+// before it.
+void DrawLaterHands(const Round& round, int j) {
+  for (int later = j + 1; later < round.hands; ++later) {
+    const size_t h = static_cast<size_t>(later);
+    for (int k = 0; k < round.count[h]; ++k)
+      DrawCardFace(2 + 4 * k, 2 + 2 * later, round.cards[h][static_cast<size_t>(k)]);
+  }
+}
+
 // Hit or double: the phrase, and one card for hand j.
 void TakeCard(Round& round, int j, const std::string& phrase) {
   const size_t h = static_cast<size_t>(j);
@@ -368,6 +376,7 @@ void TakeCard(Round& round, int j, const std::string& phrase) {
   round.cards[h][static_cast<size_t>(round.count[h]++)] = card;
   if (Ansi()) {
     DrawCardFace(2 + 4 * (round.count[h] - 1), 2 + 2 * j, card);
+    DrawLaterHands(round, j);
     CursorToMessages();
   }
 }
@@ -392,6 +401,7 @@ void Split(Round& round, int j) {
   round.count[added] = 2;
   if (Ansi()) {
     DrawCardFace(6, 2 + 2 * j, round.cards[h][1]);
+    DrawLaterHands(round, j);  // the hands before the new one
     DrawCardFace(2, 2 + 2 * n, round.cards[added][0]);
     DrawCardFace(6, 2 + 2 * n, round.cards[added][1]);
     CursorToMessages();
@@ -531,11 +541,17 @@ void ShowResults(const Round& round) {
   PressAnyKey();
   AdvanceLine();
   NewScreen();
-  SetMessageArea(Ansi() ? 13 + 2 * (round.hands - 1) : 1);
-  CursorToMessages();
+  // The art heads the fresh screen (rows 1..5, above the letters and the
+  // cards); the lines go to the message area below the cards.
   if (AnsiOrRip()) {
     ShowScreen("ZEP_2");
     od_printf(first_seat ? "\r\n\r\n" : "\n\r");
+  }
+  SetMessageArea(Ansi() ? 13 + 2 * (round.hands - 1) : 1);
+  if (Ansi()) {
+    CursorToMessages();
+  } else if (AnsiOrRip()) {
+    AdvanceLine();  // the lines follow the art
   } else {
     Print(std::string(first_seat ? "\r\n" : "\n\r") +
           "`cyan`          ***     `bright white`Final Standings`cyan`     ***\n\r\r\n");
@@ -546,6 +562,9 @@ void ShowResults(const Round& round) {
   }
 
   ReadShoe();
+  // Four hands' results and their key prompt take six rows: one more than
+  // the area has below the cards.
+  KeepLinesTogether(Ansi());
   ShowDealerResult();
   SettleHands(round);
 
@@ -556,6 +575,7 @@ void ShowResults(const Round& round) {
   }
   ShowChatLines();
   PressAnyKey();
+  KeepLinesTogether(false);
   AdvanceLine();
 }
 

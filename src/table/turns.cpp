@@ -97,7 +97,7 @@ void SyncAsDealer() {
     Poll(OthersSynchronized);
     RestoreSeatIfCleared();
     if (TimedOut(start)) {
-      od_printf("\r\nsyncdealer: timeout\r\n");
+      PrintInArea("\r\nsyncdealer: timeout\r\n");
       break;
     }
   }
@@ -111,7 +111,7 @@ void SyncAsDealer() {
   WriteTable();
 
   ShowChatLines();
-  od_disp_str(kDealingText);
+  PrintInArea(kDealingText);
   BroadcastChat(kDealingText);
 
   ReadTable(true);
@@ -135,7 +135,7 @@ void SyncAsPlayer() {
     Poll(SynchronizedAndTurnIsHere);
     RestoreSeatIfCleared();
     if (TimedOut(start)) {
-      od_printf("\r\nsyncplayer: timeout\r\n");
+      PrintInArea("\r\nsyncplayer: timeout\r\n");
       return;
     }
   }
@@ -154,8 +154,7 @@ bool WaitForTurn() {
     if (table.turn_node != 0 && !table.Seated(table.turn_node)) PassTurn();
     RestoreSeatIfCleared();
     if (TimedOut(start)) {
-      od_printf("\r\nwaitturn: timeout\r\n");
-      AdvanceLine();
+      PrintInArea("\r\nwaitturn: timeout\r\n");
       break;
     }
   }

@@ -166,6 +166,53 @@ std::vector<CardText> FirstHand(const std::string& text) {
   return cards;
 }
 
+// Whole rows of a composed screen: each pattern must match its row from the
+// first column to the last non-blank one, so that nothing else stands on it.
+const std::string kCardsPattern = "( ?(10|[2-9JQKA])(♥|♦|♣|♠) ?)+";
+const std::string kResultEnd = " *( Push| Lost| Won! \\$\\d+)";
+std::string DealerRow() {
+  return "Dealer {20}\\( ?\\d+\\) " + kCardsPattern +
+         " *( Bust| Blackjack!| Natural Blackjack!| Twenty-one| Three 7's Twenty-one)?";
+}
+std::string ResultRow(const std::string& who) { return who + " +\\( ?\\d+\\) " + kCardsPattern + kResultEnd; }
+const std::string kAnyKeyRow = " {25}< Press any key to continue >";
+const std::string kBetRow = "You have \\$\\d+\\.  Bet amount or Quit \\[\\d+\\]:";
+
+// Checks rows from..to of a screen against whole-row patterns ("" for a
+// blank row).
+::testing::AssertionResult RowsAre(const PtyProcess& door, int from, const std::vector<std::string>& patterns) {
+  for (size_t i = 0; i < patterns.size(); ++i) {
+    const int row = from + static_cast<int>(i);
+    const std::string text = door.Row(row);
+    if (!std::regex_match(text, std::regex(patterns[i])))
+      return ::testing::AssertionFailure() << "row " << row << " is \"" << text << "\", not /" << patterns[i]
+                                           << "/; the screen:\n"
+                                           << door.Screen();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The screen as the caller sees it, into the test's output, for a look.
+void PrintScreen(const Node& node, const std::string& moment) {
+  std::cout << "---- " << node.handle << ", " << moment << " ----\n" << node.door->Screen() << "\n----\n";
+}
+
+// The art of the results screen in rows 1..5 (its first row is blank) and
+// nothing of the text lines there.
+::testing::AssertionResult ArtOnTop(const PtyProcess& door) {
+  for (int row = 1; row <= 5; ++row) {
+    const std::string text = door.Row(row);
+    if ((row > 1 && text.empty()) || text.find("You") != std::string::npos ||
+        text.find("Dealer") != std::string::npos || text.find("Press any key") != std::string::npos ||
+        text.find("Bet amount") != std::string::npos)
+      return ::testing::AssertionFailure() << "row " << row << " is \"" << text << "\"; the screen:\n"
+                                           << door.Screen();
+  }
+  if (door.Row(5).find("the round is over") == std::string::npos)
+    return ::testing::AssertionFailure() << "no art's last row on row 5; the screen:\n" << door.Screen();
+  return ::testing::AssertionSuccess();
+}
+
 class Table : public ::testing::Test {
  protected:
   void SetUp() override { NewGameFolder(); }
@@ -240,6 +287,28 @@ class Table : public ::testing::Test {
       node.door->ReadFor(20);
     }
     return ::testing::AssertionFailure() << "node " << node.number << " never reached the prompt; its screen:\n"
+                                         << node.door->Screen();
+  }
+
+  // The next prompt the caller comes to, kNone after kWaitMs without one.
+  Prompt NextPrompt(Node& node) {
+    for (auto start = Clock::now(); Clock::now() - start < std::chrono::milliseconds(kWaitMs);) {
+      const Prompt prompt = PromptOf(node);
+      if (prompt != Prompt::kNone) return prompt;
+      node.door->ReadFor(20);
+    }
+    return Prompt::kNone;
+  }
+
+  // Waits until the cursor's row up to the cursor reads the text: a prompt
+  // that waits for the caller (old prompts come again when the area scrolls).
+  ::testing::AssertionResult WaitAtCursor(Node& node, const std::string& text) {
+    for (auto start = Clock::now(); Clock::now() - start < std::chrono::milliseconds(kWaitMs);) {
+      if (node.door->BeforeCursor() == text) return ::testing::AssertionSuccess();
+      node.door->ReadFor(20);
+    }
+    return ::testing::AssertionFailure() << "node " << node.number << " never waited at \"" << text
+                                         << "\"; its screen:\n"
                                          << node.door->Screen();
   }
 
@@ -810,7 +879,10 @@ TEST_F(Table, CardsArePicturesForAnsiAndLinesForPlainCallers) {
       EXPECT_NE(door.At(9, 1), " ");
       EXPECT_NE(door.At(9, 75), " ");
       EXPECT_EQ(door.At(9, 76), " ");
-      EXPECT_EQ(door.At(10, 1), "Y");  // the message area starts below it
+      // The message area starts below it: "Dealing...", then the hand line
+      // (which once was written over it).
+      EXPECT_EQ(door.Row(10), "Dealing...") << screen;
+      EXPECT_EQ(door.At(11, 1), "Y") << screen;
       // Each card's frame corner at its column, row 2; its rank in the first
       // row of the face and its suit under it, two columns in.
       for (size_t k = 0; k < 2; ++k) {
@@ -857,6 +929,9 @@ TEST_F(Table, CardsArePicturesForAnsiAndLinesForPlainCallers) {
     } else {
       EXPECT_NE(results.find("***     Final Standings     ***"), std::string::npos) << results;
       EXPECT_EQ(results.find("DEALER"), std::string::npos) << results;
+      // No cursor is ever placed or moved on a plain terminal.
+      EXPECT_FALSE(std::regex_search(door.Raw(), std::regex("\x1b\\[[0-9;]*[HABCDfJKsu]"))) << results;
+      PrintScreen(node, "plain caller's results");
     }
   }
 }
@@ -905,4 +980,305 @@ TEST_F(Table, WaitingCallersUseAlmostNoCpu) {
   measure("waiting for the turn");
 }
 
+// The results screen of an ANSI caller alone at the table: the art on rows
+// 1..5 above the letters and the cards, the dealer's line and the caller's
+// under the cards, each alone on its row, the key prompt on the next row and
+// nothing below; after the key the next round's bet prompt stands on a clean
+// row with nothing after it, and the art is still whole.
+TEST_F(Table, ResultsScreenOfOneHandThenACleanBetPrompt) {
+  Node& alpha = Start(1, Caller::kAnsi, 3);
+  PtyProcess& door = *alpha.door;
+  SignOn(alpha);
+  SitDown(alpha);
+  Bet(alpha);
+  ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kPlay));
+  Answer(alpha, "\r");
+  ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kAnyKey));
+  PrintScreen(alpha, "end of the hand");
+  Answer(alpha, " ");
+  ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kAnyKey));
+  PrintScreen(alpha, "results");
+  EXPECT_TRUE(ArtOnTop(door));
+  EXPECT_EQ(door.At(6, 1) + door.At(7, 1) + door.At(8, 1), "YOU");
+  EXPECT_EQ(door.At(6, 2), "╔");
+  EXPECT_TRUE(RowsAre(door, 13, {DealerRow(), ResultRow("You"), kAnyKeyRow, "", "", "", "", "", "", "", "", "", ""}));
+
+  Answer(alpha, " ");
+  ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kBet));
+  PrintScreen(alpha, "next bet prompt");
+  int row = 0, col = 0;
+  door.Cursor(&row, &col);
+  EXPECT_TRUE(RowsAre(door, row, {kBetRow}));
+  EXPECT_TRUE(RowsAre(door, row - 1, {"Shoe: \\d+/104"}));
+  EXPECT_TRUE(ArtOnTop(door));
+  for (int below = row + 1; below <= 25; ++below) EXPECT_EQ(door.Row(below), "") << door.Screen();
+}
+
+// Three splits (seed 6178 deals four twos): during play every hand's two
+// cards stay visible in the frame, and the results screen holds all four
+// hands' cards and the dealer's line with all four result lines, each alone
+// on its row, the key prompt under them.
+TEST_F(Table, FourHandsKeepTheirCardsAndAllResultsAreReadable) {
+  Node& alpha = Start(1, Caller::kAnsi, 6178);
+  PtyProcess& door = *alpha.door;
+  SignOn(alpha);
+  SitDown(alpha);
+  Bet(alpha);
+  int splits = 0, stands = 0;
+  while (stands < 4) {
+    ASSERT_EQ(NextPrompt(alpha), Prompt::kPlay) << door.Screen();
+    if (Offered(door).find('S') != std::string::npos) {
+      ++splits;
+      Answer(alpha, "s");
+      continue;
+    }
+    if (stands == 3) {
+      // Hand 4's prompt: every hand's cards, two rows apart.
+      PrintScreen(alpha, "the fourth hand's prompt");
+      const char* const kRanks[4][2] = {{"2", "A"}, {"2", "3"}, {"2", "5"}, {"2", "J"}};
+      for (int j = 0; j < 4; ++j)
+        for (int k = 0; k < 2; ++k)
+          EXPECT_EQ(door.At(3 + 2 * j, 4 + 4 * k), kRanks[j][k]) << "hand " << j << ", card " << k << "\n"
+                                                                  << door.Screen();
+      EXPECT_EQ(door.At(15, 1), "╘") << door.Screen();  // the frame, six rows taller
+    }
+    ++stands;
+    Answer(alpha, "\r");
+  }
+  EXPECT_EQ(splits, 3);
+  ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kAnyKey));
+  Answer(alpha, " ");
+  ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kAnyKey));
+  PrintScreen(alpha, "four hands' results");
+  EXPECT_TRUE(ArtOnTop(door));
+  for (int j = 0; j < 4; ++j) EXPECT_EQ(door.At(7 + 2 * j, 4), "2") << "hand " << j;
+  EXPECT_TRUE(RowsAre(door, 19,
+                      {DealerRow(), ResultRow("You"), ResultRow("You"), ResultRow("You"), ResultRow("You"),
+                       kAnyKeyRow, ""}));
+  EXPECT_EQ(ResultLines(door.Screen(), "You").size(), 4u);
+
+  Answer(alpha, " ");
+  ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kBet));
+  PrintScreen(alpha, "bet prompt after four hands");
+  int row = 0, col = 0;
+  door.Cursor(&row, &col);
+  EXPECT_TRUE(RowsAre(door, row, {kBetRow}));
+  EXPECT_LE(row, 23);
+  EXPECT_TRUE(ArtOnTop(door));
+  for (int below = row + 1; below <= 25; ++below) EXPECT_EQ(door.Row(below), "") << door.Screen();
+}
+
+// Three ANSI callers through one round: every caller's results screen holds
+// the art on top, then in the message area the other callers' result lines,
+// the dealer's and his own, each alone on its row, then the key prompt; and
+// each next bet prompt stands on a clean row.
+TEST_F(Table, ResultsSeenFromEverySeat) {
+  Node& alpha = Start(1, Caller::kAnsi, 3);
+  Node& beta = Start(2, Caller::kAnsi, 4);
+  Node& gamma = Start(3, Caller::kAnsi, 5);
+  const std::vector<Node*> all = {&alpha, &beta, &gamma};
+  for (Node* node : all) SignOn(*node);
+  for (Node* node : all) SitDown(*node);
+  for (Node* node : all) Bet(*node);
+  ASSERT_TRUE(PlayUntilBet(all, {StandAlways, StandAlways, StandAlways}));
+  for (Node* node : all) {
+    SCOPED_TRACE(node->handle);
+    std::cout << "---- " << node->handle << ", results ----\n" << node->results << "\n----\n";
+    PrintScreen(*node, "next bet prompt");
+    // The results: the art, then the lines from row 13 on.
+    const std::vector<std::string> rows = [&] {
+      std::vector<std::string> lines;
+      size_t at = 0;
+      for (size_t end; (end = node->results.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(node->results.substr(at, end - at));
+      lines.push_back(node->results.substr(at));
+      return lines;
+    }();
+    ASSERT_GE(rows.size(), 18u);
+    std::set<std::string> others;
+    bool dealer = false, own = false, prompt = false;
+    for (size_t i = 12; i < rows.size(); ++i) {
+      const std::string& text = rows[i];
+      if (text.empty()) continue;
+      EXPECT_FALSE(prompt) << "row " << i + 1 << " after the key prompt: " << text << "\n" << node->results;
+      if (std::regex_match(text, std::regex(DealerRow()))) {
+        dealer = true;
+      } else if (std::regex_match(text, std::regex(ResultRow("You")))) {
+        EXPECT_TRUE(dealer) << node->results;
+        own = true;
+      } else if (std::regex_match(text, std::regex(kAnyKeyRow))) {
+        prompt = true;
+      } else {
+        bool known = false;
+        for (Node* other : all)
+          if (other != node && std::regex_match(text, std::regex(ResultRow(other->handle)))) {
+            others.insert(other->handle);
+            known = true;
+          }
+        EXPECT_TRUE(known) << "row " << i + 1 << ": \"" << text << "\"\n" << node->results;
+      }
+    }
+    EXPECT_TRUE(dealer && own && prompt) << node->results;
+    for (size_t i = 1; i < 5; ++i) EXPECT_FALSE(rows[i].empty()) << "art row " << i + 1 << "\n" << node->results;
+    EXPECT_NE(rows[4].find("the round is over"), std::string::npos) << node->results;
+    // The other two callers' results reach the caller before his next prompt.
+    EXPECT_EQ(others.size(), 2u) << node->results;
+
+    int row = 0, col = 0;
+    node->door->Cursor(&row, &col);
+    EXPECT_TRUE(RowsAre(*node->door, row, {kBetRow}));
+    for (int below = row + 1; below <= 25; ++below) EXPECT_EQ(node->door->Row(below), "") << node->door->Screen();
+  }
+}
+
+// While one caller plays, another waits and chats: the chat prompts, the
+// "/" menu and its help and the chat line arriving at the player all stand
+// inside the message area, each on a row of its own; the frame and its cards
+// are never scrolled away or written over, however many prompts there are.
+TEST_F(Table, ChatAndMenuPromptsStayInTheMessageArea) {
+  Node& alpha = Start(1, Caller::kAnsi, 3);
+  Node& beta = Start(2, Caller::kAnsi, 4);
+  SignOn(alpha);
+  SignOn(beta);
+  SitDown(alpha);
+  SitDown(beta);
+  Bet(alpha);
+  Bet(beta);
+  ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kPlay));  // Beta waits for his turn
+  ASSERT_TRUE(WaitForState(beta, 1));
+  PtyProcess& door = *beta.door;
+  door.ReadFor(300);
+  const std::string frame_top = door.Row(1);
+  const std::string frame_bottom = door.Row(9);
+  ASSERT_NE(frame_top.find("Your Cards"), std::string::npos) << door.Screen();
+
+  auto check_frame = [&](const std::string& moment) {
+    EXPECT_EQ(door.Row(1), frame_top) << moment << "\n" << door.Screen();
+    EXPECT_EQ(door.Row(9), frame_bottom) << moment << "\n" << door.Screen();
+    for (int row = 24; row <= 25; ++row) EXPECT_EQ(door.Row(row), "") << moment << "\n" << door.Screen();
+  };
+  // Empty chat lines, enough to run the area over several times.
+  for (int i = 0; i < 14; ++i) {
+    door.Type("x");
+    ASSERT_TRUE(WaitAtCursor(beta, "Enter chat line: "));
+    door.Type("\r");
+    ASSERT_TRUE(WaitAtCursor(beta, ""));
+    door.ReadFor(100);
+    check_frame("empty chat line " + std::to_string(i));
+  }
+  // The menu and its help at the bottom of the area.
+  for (int i = 0; i < 3; ++i) {
+    door.Type("/");
+    ASSERT_TRUE(WaitAtCursor(beta, "W)hisper, L)ist players, ?) Help: "));
+    door.Type("?");
+    ASSERT_TRUE(WaitAtCursor(beta, ""));
+    door.ReadFor(100);
+    int row = 0, col = 0;
+    door.Cursor(&row, &col);
+    EXPECT_TRUE(RowsAre(door, row - 4, {"W\\)hisper, L\\)ist players, \\?\\) Help:", "\\? This help screen",
+                                       "List players in current game", "Whisper to another player", ""}));
+    check_frame("help " + std::to_string(i));
+  }
+  PrintScreen(beta, "the menu's help at the bottom of the area");
+  door.Type("x");
+  ASSERT_TRUE(WaitAtCursor(beta, "Enter chat line: "));
+  door.Type("Anyone for coffee?\r");
+  door.ReadFor(200);
+  check_frame("a chat line sent");
+
+  // Alpha is shown it before his next prompt, on a row of its own.
+  Answer(alpha, "\r");
+  ASSERT_TRUE(Next(alpha, "Beta says \"Anyone for coffee?\""));
+  alpha.door->ReadFor(300);
+  PrintScreen(alpha, "a chat line arrived");
+  const std::string screen = alpha.door->Screen();
+  EXPECT_NE(screen.find("\nBeta says \"Anyone for coffee?\"\n"), std::string::npos) << screen;
+}
+
+// The rows a round puts in a caller's message area, each whole: a row that
+// is none of them holds one text printed over another.
+bool KnownAreaRow(const std::string& row) {
+  static const std::vector<std::regex> kForms = [] {
+    std::vector<std::regex> forms;
+    for (const std::string& pattern : std::vector<std::string>
+         {std::string("Dealing\\.\\.\\."), "(Alpha|Beta|Gamma) was dealt: " + kCardsPattern,
+          std::string("(Alpha|Beta|Gamma) bet \\$\\d+"), "Dealer card up: " + kCardsPattern,
+          "(You|Alpha|Beta|Gamma) +\\( ?\\d+\\) " + kCardsPattern +
+              " *( Bust| Blackjack!| Natural Blackjack!| Twenty-one| Three 7's Twenty-one)?",
+          std::string("Hit(, Double)?(, Split)?, or \\[Stand\\]:"),
+          std::string("While waiting for your turn hit a key to chat or '/\\?' for the command menu\\.")})
+      forms.emplace_back(pattern);
+    return forms;
+  }();
+  static const std::set<std::string> kPhrases = [] {
+    std::set<std::string> phrases;
+    for (TalkAction action : {TalkAction::kHit, TalkAction::kDouble, TalkAction::kStand, TalkAction::kSplit,
+                              TalkAction::kJoin, TalkAction::kLeave})
+      for (int n = 0; n <= 10; ++n) {
+        std::string text;
+        bool colour = false;
+        for (char c : PhraseAt(action, n)) {
+          if (c == '`') colour = !colour;
+          else if (!colour && c != '\r' && c != '\n') text += c;
+        }
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        for (const char* name : {"", "Alpha ", "Beta ", "Gamma "}) phrases.insert(name + text);
+      }
+    return phrases;
+  }();
+  if (row.empty() || kPhrases.count(row) != 0) return true;
+  for (const std::regex& form : kForms)
+    if (std::regex_match(row, form)) return true;
+  return false;
+}
+
+// Two ANSI callers play four rounds, hitting up to 20 so that the message
+// area scrolls over and over, on the node that plays and on the node that
+// watches. At every Hit/Stand prompt each row of the area is one whole line
+// of the round, the prompt stands alone on the cursor's row with the
+// "Dealer card up" line two rows above, the frame is whole and nothing
+// lies below the area.
+TEST_F(Table, EveryLineOfALongRoundStaysReadable) {
+  Node& alpha = Start(1, Caller::kAnsi, 1);
+  Node& beta = Start(2, Caller::kAnsi, 2);
+  SignOn(alpha);
+  SignOn(beta);
+  SitDown(alpha);
+  SitDown(beta);
+  int prompts = 0;
+  auto check = [&](Node& node) {
+    const PtyProcess& door = *node.door;
+    ++prompts;
+    int row = 0, col = 0;
+    door.Cursor(&row, &col);
+    EXPECT_TRUE(std::regex_match(door.BeforeCursor(), std::regex("Hit(, Double)?(, Split)?, or \\[Stand\\]: ")))
+        << door.Screen();
+    EXPECT_EQ(door.Row(row).size() + 1, door.BeforeCursor().size()) << door.Screen();
+    EXPECT_EQ(door.Row(row - 1), "") << door.Screen();
+    EXPECT_EQ(door.Row(row - 2).rfind("Dealer card up: ", 0), 0u) << door.Screen();
+    EXPECT_NE(door.Row(1).find(" Your Cards "), std::string::npos) << door.Screen();
+    EXPECT_EQ(door.At(9, 1), "╘") << door.Screen();
+    for (int r = 10; r <= 25; ++r)
+      EXPECT_TRUE(r <= 23 ? KnownAreaRow(door.Row(r)) : door.Row(r).empty())
+          << node.handle << ", row " << r << ": \"" << door.Row(r) << "\"\n"
+          << door.Screen();
+  };
+  Policy alpha_hits = [&](int total, const std::string&) {
+    check(alpha);
+    return total < 21 ? 'H' : '\r';
+  };
+  Policy beta_hits = [&](int total, const std::string&) {
+    check(beta);
+    return total < 21 ? 'H' : '\r';
+  };
+  for (int round = 0; round < 4; ++round) {
+    Bet(alpha);
+    Bet(beta);
+    ASSERT_TRUE(PlayUntilBet({&alpha, &beta}, {alpha_hits, beta_hits}));
+  }
+  PrintScreen(beta, "Beta at his last bet prompt");
+  EXPECT_GE(prompts, 6);
+}
+
 }  // namespace
+

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "doorkit/kit.h"
 #include "doorkit/opendoor.h"
@@ -129,10 +130,27 @@ TEST_F(Render, CardFacesRowByRowInTheirColours) {
             << "row " << i + 1 << " column " << column;
       }
     }
-    // The frame's blank inner columns are not painted.
-    EXPECT_EQ(Screen().At(4, 6).attribute, 0x07);
-    EXPECT_EQ(Screen().At(4, 14).attribute, 0x07);
+    // The frame's inner columns are blank on black.
+    for (int row = 4; row <= 8; ++row) {
+      for (int column : {6, 14}) {
+        EXPECT_EQ(Screen().At(row, column).ch, ' ') << row << "/" << column;
+        EXPECT_EQ(Screen().At(row, column).attribute & 0xF0, 0) << row << "/" << column;
+      }
+    }
   }
+}
+
+// A picture laid over another (the next card of a hand, a split hand two
+// rows lower) hides everything of it inside its frame: no pip or frame piece
+// of the card below shows through its blank inner columns.
+TEST_F(Render, APictureHidesWhatLiesUnderIt) {
+  DrawCardFace(2, 2, MakeCard(2, kHearts));   // its pip in column 7, row 3
+  DrawCardFace(2, 4, MakeCard(3, kClubs));    // its frame's bottom along row 10
+  DrawCardFace(6, 2, MakeCard(14, kSpades));  // frame in column 6, blank column 7
+  DrawCardFace(2, 6, MakeCard(9, kSpades));   // blank column 3 over row 10
+  EXPECT_EQ(Screen().At(3, 7).ch, ' ');
+  EXPECT_EQ(Screen().At(10, 3).ch, ' ');
+  EXPECT_EQ(Screen().At(3, 8).ch, 'A');
 }
 
 TEST_F(Render, CardBackWithItsMonogram) {
@@ -276,6 +294,61 @@ TEST_F(Render, MessageAreaScrollsTwoLinesAtRow22) {
   EXPECT_EQ(Screen().RowText(9), "frame");
   EXPECT_EQ(Screen().RowText(10), "line 4");
   EXPECT_EQ(Screen().RowText(19), "line 13");
+}
+
+// What the table prints in one go may hold several line ends (a shuffle
+// line from another node, the shoe counter) or begin with one (the Hit/Stand
+// prompt, printed without advancing, then its answer's line end). From
+// every row of the area the lines stay readable, in order, one per row,
+// under the frame, and nothing runs below row 23.
+TEST_F(Render, TextsOfSeveralLineEndsStayInsideTheArea) {
+  const std::vector<std::string> shown = {"",       "Shuffling 2 Deck Shoe...", "Alpha bet $200", "",
+                                          "Hit, or [Stand]: ", "Stand.", "You  (17)", "", "Shoe: 9/104"};
+  for (int start = 10; start <= 23; ++start) {
+    SCOPED_TRACE("from row " + std::to_string(start));
+    doorkit::UseMemoryLink(Emulation::kAnsi);
+    od_set_cursor(9, 1);
+    od_printf("frame");
+    SetMessageArea(10);
+    od_set_cursor(start, 1);
+    AdvanceLine();
+    PrintInArea("`Bright White`\r\nShuffling 2 Deck Shoe...\r\n");
+    PrintInArea("Alpha bet $200\r\n");
+    od_printf("\r\nHit, or [Stand]: ");
+    PrintInArea("\r\n");
+    PrintInArea("Stand.\r\n");
+    PrintInArea("You  (17)\r\n");
+    PrintInArea("\r\nShoe: 9/104\r\n");
+    EXPECT_EQ(Screen().RowText(9), "frame");
+    EXPECT_EQ(Screen().Column(), 1);
+    EXPECT_LE(Screen().Row(), 21);
+    EXPECT_EQ(current_row, Screen().Row());
+    for (int row = 24; row <= 25; ++row) EXPECT_EQ(Screen().RowText(row), "") << "row " << row;
+    const int first = Screen().Row() - static_cast<int>(shown.size());
+    for (size_t i = 1; i < shown.size(); ++i) {
+      std::string want = shown[i];
+      while (!want.empty() && want.back() == ' ') want.pop_back();
+      EXPECT_EQ(Screen().RowText(first + static_cast<int>(i)), want) << "line " << i;
+    }
+  }
+}
+
+// A chat line that arrives while "You have $" waits on the caller's row for
+// its bet prompt starts a row of its own; on an empty row nothing is added.
+TEST_F(Render, ALineArrivingAfterAnUnendedRowStartsItsOwnRow) {
+  SetMessageArea(10);
+  od_set_cursor(10, 1);
+  od_printf("You have $100.");
+  AdvanceLine();
+  EXPECT_EQ(current_row, 11);
+  StartLine();
+  PrintInArea("Beta says \"hi\"\r\n");
+  StartLine();
+  EXPECT_EQ(Screen().RowText(10), "You have $100.");
+  EXPECT_EQ(Screen().RowText(11), "Beta says \"hi\"");
+  EXPECT_EQ(Screen().Row(), 12);
+  EXPECT_EQ(Screen().Column(), 1);
+  EXPECT_EQ(current_row, 12);
 }
 
 TEST_F(Render, PlainCallersGetNoPicturesAndNoCodes) {

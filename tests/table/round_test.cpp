@@ -68,7 +68,13 @@ class ScriptedCaller : public doorkit::CallerLink {
   int Read(char* buffer, size_t max, int timeout_ms, int) override {
     if (typed_.empty() && next_ < answers_.size()) {
       const Answer& answer = answers_[next_];
-      const size_t at = output.find(answer.prompt, seen_);
+      // A prompt counts where the cursor stands (or just above it, for a
+      // notice that ends with its line end): scrolling the message area
+      // sends its old lines, old prompts among them, again.
+      const doorkit::VirtualScreen& screen = doorkit::kit().screen;
+      const bool at_cursor = (screen.RowText(screen.Row()) + "\n" + screen.RowText(screen.Row() - 1))
+                                 .find(answer.prompt) != std::string::npos;
+      const size_t at = at_cursor ? output.find(answer.prompt, seen_) : std::string::npos;
       if (at != std::string::npos && answer.ready != nullptr && !answer.ready()) {
         if (timeout_ms != 0) usleep(20000);  // the kit reads again
         return 0;
