@@ -93,7 +93,7 @@ int ShowArtEntry(const std::string& name, ArtLibrary library) {
   const std::string path = ArtLibraryPath(library);
   if (!platform::FileExists(path)) return 0;
   // Deny-write: other nodes may show the library with us, nobody rewrites it.
-  FILE* file = FOpenRetry(path, "rt", ShareMode::kDenyWrite);
+  FILE* file = FOpenRetry(path, "rt", platform::Share::kDenyWrite);
   if (file == nullptr) return 0;
 
   const std::string wanted = name.substr(0, kMaxScreenName);

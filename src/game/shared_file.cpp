@@ -5,7 +5,6 @@
 #include "game/shared_file.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cctype>
 
@@ -74,18 +73,6 @@ RetryResult RetryOpen(const std::string& path, int posix_flags, platform::Share 
 
 bool Collided(const RetryResult& result) {
   return result.failures >= kNoticeFrom && result.failures < kMaxFailures;
-}
-
-platform::Share ToPlatform(ShareMode sharing) {
-  switch (sharing) {
-    case ShareMode::kExclusive:
-      return platform::Share::kExclusive;
-    case ShareMode::kDenyWrite:
-      return platform::Share::kDenyWrite;
-    case ShareMode::kDenyNone:
-      break;
-  }
-  return platform::Share::kDenyNone;
 }
 
 // A stream mode text ("r", "r+b", "wt", "a+", ...) as open flags and the
@@ -158,11 +145,11 @@ FILE* NOpenStream(const std::string& path, uint16_t flags, int intent) {
   if (result.fd < 0) return nullptr;
   FILE* stream = fdopen(result.fd, stream_mode);
   // Without a stream the descriptor would stay open, and with it our lock.
-  if (stream == nullptr) close(result.fd);
+  if (stream == nullptr) platform::CloseShared(result.fd);
   return stream;
 }
 
-FILE* FOpenRetry(const std::string& path, const std::string& mode, ShareMode sharing) {
+FILE* FOpenRetry(const std::string& path, const std::string& mode, platform::Share sharing) {
   // A missing file opened for update is created instead. Every "r+" mode
   // gets this, whatever the letter case and whether 'b' or 't' follows.
   std::string actual = mode;
@@ -179,10 +166,10 @@ FILE* FOpenRetry(const std::string& path, const std::string& mode, ShareMode sha
   while (valid && last_open_tries < kMaxFailures) {
     ++last_open_tries;
     platform::OpenError error;
-    int fd = platform::ShareOpen(path, posix, ToPlatform(sharing), &error);
+    int fd = platform::ShareOpen(path, posix, sharing, &error);
     if (fd < 0) continue;
     if (FILE* stream = fdopen(fd, fdopen_mode)) return stream;
-    close(fd);
+    platform::CloseShared(fd);
   }
   od_printf("\n\r`BRIGHT RED`FILE OPEN: ACCESS DENIED\n\r");
   return nullptr;

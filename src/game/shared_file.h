@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/platform.h"
+
 // Open flags (the values callers pass).
 inline constexpr uint16_t O_READ_ONLY = 0x0000;
 inline constexpr uint16_t O_WRITE_ONLY = 0x0001;
@@ -23,8 +25,15 @@ inline constexpr int INTENT_READ_SHARED = 64;  // read, deny nothing
 inline constexpr int INTENT_READ = 0;          // read, deny writers
 inline constexpr int INTENT_UPDATE = 16;       // read and write, exclusive
 
-// Sharing modes of FOpenRetry.
-enum class ShareMode { kExclusive, kDenyWrite, kDenyNone };
+// The opens the game makes, one name per behaviour. The sharing follows
+// from the flags: a plain read keeps writers out, everything else holds
+// the file alone while it is open.
+inline constexpr uint16_t kOpenRead = O_READ_ONLY;                              // read
+inline constexpr uint16_t kOpenUpdate = O_READ_WRITE;                           // read and write
+inline constexpr uint16_t kOpenCreateUpdate = O_CREATE | O_READ_WRITE;          // the same, made if missing
+inline constexpr uint16_t kOpenWrite = O_CREATE | O_WRITE_ONLY;                 // write, made if missing, kept
+inline constexpr uint16_t kOpenAppend = O_APPEND_TO | O_CREATE | O_WRITE_ONLY;  // add at the end
+static_assert(kOpenWrite == 257 && kOpenAppend == 2305, "the values the game's opens have always had");
 
 // Descriptor, or -1. Sharing: deny-none with O_DENY_NONE, deny-write for a
 // plain read (flags 0), exclusive otherwise.
@@ -35,7 +44,7 @@ FILE* NOpenStream(const std::string& path, uint16_t flags, int intent);
 
 // Stream, or nullptr after 51 failed tries. A missing file opened with "r+"
 // is created ("r+b" becomes "w+b", "r+t" becomes "w+t").
-FILE* FOpenRetry(const std::string& path, const std::string& mode, ShareMode sharing);
+FILE* FOpenRetry(const std::string& path, const std::string& mode, platform::Share sharing);
 
 // How many tries the last NOpen, NOpenStream or FOpenRetry made (for
 // diagnostics).

@@ -82,6 +82,9 @@ int64_t FileLength(int fd);
 // Cuts (or extends with zeros) the file to a length.
 bool CutFile(int fd, int64_t length);
 
+// 64 bits from the system's entropy pool.
+uint64_t EntropySeed();
+
 // True when the descriptor is open and a socket.
 bool IsOpenSocket(int fd);
 

@@ -26,9 +26,6 @@
 
 namespace {
 
-constexpr uint16_t kAppendFlags = 2305;  // write, create, append; exclusive
-constexpr uint16_t kReadFlags = 0;       // read; others may only read
-constexpr uint16_t kUpdateFlags = 2;     // read and write; exclusive
 
 constexpr int kChatLength = 50;
 
@@ -174,7 +171,7 @@ void ChatLine() {
 
 void AppendChatLine(const std::string& text, int node) {
   const std::string path = ChatFileName(node);
-  const int fd = NOpen(path, kAppendFlags);
+  const int fd = NOpen(path, kOpenAppend);
   if (fd < 0) {
     od_printf("`Bright red`\r\nError opening/creating %s\r\n", path.c_str());
     AdvanceLine();
@@ -196,13 +193,13 @@ void BroadcastChat(const std::string& text) {
 
 void ShowChatLines() {
   const std::string path = ChatFileName(my_node);
-  int fd = NOpen(path, kReadFlags);
+  int fd = NOpen(path, kOpenRead);
   if (fd < 0) return;
   const bool empty = platform::FileLength(fd) <= 0;
   platform::CloseShared(fd);
   if (empty) return;
 
-  fd = NOpen(path, kUpdateFlags);
+  fd = NOpen(path, kOpenUpdate);
   if (fd < 0) {
     od_printf("Couldn't open %s\r\n", path.c_str());
     AdvanceLine();

@@ -3,13 +3,11 @@
 // RandomUpto scales to the range it is asked for. The seed comes from the
 // system's entropy, never the clock (a clock seed lets a caller predict the
 // shoe), or from TABLEWIN_SEED so that a test or a benchmark replays a game.
-#include <errno.h>
 #include <stdlib.h>
-#include <sys/random.h>
 
 #include <cstdint>
-#include <random>
 
+#include "platform/platform.h"
 #include "table/cards.h"
 
 namespace {
@@ -51,19 +49,6 @@ bool SeedFromEnvironment(uint64_t* seed) {
   return true;
 }
 
-// 64 bits from the system's entropy pool; random_device only if getrandom
-// itself is missing.
-uint64_t EntropySeed() {
-  uint64_t seed = 0;
-  ssize_t got = -1;
-  do {
-    got = getrandom(&seed, sizeof seed, 0);
-  } while (got < 0 && errno == EINTR);
-  if (got == static_cast<ssize_t>(sizeof seed)) return seed;
-  std::random_device device;
-  return (static_cast<uint64_t>(device()) << 32) ^ device();
-}
-
 }  // namespace
 
 void SeedRandom(uint64_t seed) {
@@ -75,7 +60,7 @@ void SeedRandom(uint64_t seed) {
 
 void SeedRandom() {
   uint64_t seed = 0;
-  SeedRandom(SeedFromEnvironment(&seed) ? seed : EntropySeed());
+  SeedRandom(SeedFromEnvironment(&seed) ? seed : platform::EntropySeed());
 }
 
 int ScaleRandom(int r, int n) {

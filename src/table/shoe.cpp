@@ -36,9 +36,6 @@ constexpr size_t kPositionAt = 22;
 constexpr size_t kCardsAt = 24;
 static_assert(ShoeFileSize(1) == kCardsAt + 104 && ShoeFileSize(kMaxDecks) == 10424);
 
-constexpr uint16_t kReadFlags = 0;     // read only; others may read, nobody write
-constexpr uint16_t kWriteFlags = 257;  // create and write, exclusive, no truncation
-
 enum class ShoeRead { kRead, kNotRead, kDamaged };
 
 std::string ShoeFileName() { return game_folder + "ZEP_BJ.CRD"; }
@@ -52,7 +49,7 @@ void OpenFailed() {
 ShoeRead ReadShoeFile() {
   // One byte more than the largest shoe shows a file that is too long.
   std::vector<uint8_t> bytes(ShoeFileSize(kMaxDecks) + 1);
-  const int fd = NOpen(ShoeFileName(), kReadFlags);
+  const int fd = NOpen(ShoeFileName(), kOpenRead);
   if (fd < 0) {
     OpenFailed();
     return ShoeRead::kNotRead;
@@ -137,7 +134,7 @@ void WriteShoe() {
   // The copy never holds more than 100 decks, whatever its count says.
   const int decks = std::min<int>(shoe.decks, kMaxDecks);
   const std::vector<uint8_t> bytes = EncodeShoe(shoe, decks);
-  const int fd = NOpen(ShoeFileName(), kWriteFlags);
+  const int fd = NOpen(ShoeFileName(), kOpenWrite);
   if (fd < 0) {
     OpenFailed();
     return;

@@ -4,8 +4,8 @@
 // one transfer and closes it again; readers share, writers hold the file
 // alone for the one write.
 #include <strings.h>
-#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -27,8 +27,6 @@ uint32_t stake_in_play = 0;
 
 namespace {
 
-constexpr uint16_t kReadFlags = O_READ_ONLY | O_BINARY_MODE;
-constexpr uint16_t kWriteFlags = O_READ_WRITE | O_BINARY_MODE;
 // Records read at a time when a whole file is scanned.
 constexpr size_t kRecordsPerRead = 1024;
 
@@ -39,11 +37,7 @@ std::string RecordFilePath(int which, const char* packet_folder) {
   return game_folder + packet_folder + "\\" + kBaseName + "_P.DAT";
 }
 
-int64_t StreamLength(FILE* stream) {
-  struct stat info{};
-  if (fstat(fileno(stream), &info) != 0) return 0;
-  return info.st_size;
-}
+int64_t StreamLength(FILE* stream) { return std::max<int64_t>(0, platform::FileLength(fileno(stream))); }
 
 int64_t RecordOffset(int index) { return static_cast<int64_t>(index) * kPlayerRecordSize; }
 
@@ -79,7 +73,7 @@ bool CloseWritten(FILE* stream, bool written, const std::string& path) {
 
 // The record file opened for one write, or the door ends.
 FILE* OpenForWriting(const std::string& path) {
-  FILE* stream = NOpenStream(path, kWriteFlags, INTENT_UPDATE);
+  FILE* stream = NOpenStream(path, kOpenUpdate, INTENT_UPDATE);
   if (stream != nullptr) return stream;
   od_printf("`bright red`ERROR OPENING %s\n\r", path.c_str());
   od_log_write("ERROR Opening: " + path);
@@ -99,7 +93,7 @@ namespace {
 // created empty and a file shorter than 2 bytes leaves the day as it was.
 void RefreshDayForRecordRead() {
   const std::string path = game_folder + "CURRENT.DAY";
-  FILE* stream = NOpenStream(path, kReadFlags, INTENT_READ);
+  FILE* stream = NOpenStream(path, kOpenRead, INTENT_READ);
   if (stream == nullptr) {
     od_printf("ERROR OPENING %s current day set to 0.\n\r", path.c_str());
     od_log_write("ERROR Opening: " + path + ", current day set to 0");
@@ -159,7 +153,7 @@ int ReadPlayerRecord(PlayerRecord* record, int index, int source) {
     od_printf("No PLAYER.DAT file found\n\r");
     return -1;
   }
-  FILE* stream = NOpenStream(path, kReadFlags, INTENT_READ);
+  FILE* stream = NOpenStream(path, kOpenRead, INTENT_READ);
   if (stream == nullptr) {
     // On standard output for whoever started the door, and to the caller,
     // who would otherwise see the door vanish without a word.

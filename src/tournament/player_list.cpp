@@ -4,7 +4,6 @@
 // record lies later in the file comes first, as if each record in turn had
 // been put in front of its equals; orders other than these two keep the
 // entries in reverse file order.
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,7 +23,6 @@ std::vector<PlayerListEntry> player_list;
 
 namespace {
 
-constexpr uint16_t kReadFlags = O_READ_ONLY | O_BINARY_MODE;
 constexpr size_t kRecordsPerRead = 1024;
 // Account numbers are signed 16-bit: records past this count have none.
 constexpr size_t kMaxRecords = kMaxAccountNumber + 1;
@@ -55,7 +53,7 @@ void RefreshDayForList() {
     current_day = 0;
     return;
   }
-  FILE* stream = NOpenStream(path, kReadFlags, INTENT_READ);
+  FILE* stream = NOpenStream(path, kOpenRead, INTENT_READ);
   if (stream == nullptr) {
     od_printf("`Bright Red`ERROR OPENING %s\n\r", path.c_str());
     od_log_write("ERROR Opening: " + path + "\n");
@@ -67,9 +65,8 @@ void RefreshDayForList() {
 }
 
 size_t RecordsIn(FILE* stream) {
-  struct stat info{};
-  if (fstat(fileno(stream), &info) != 0 || info.st_size < 0) return 0;
-  return static_cast<size_t>(info.st_size) / kPlayerRecordSize;
+  const int64_t length = platform::FileLength(fileno(stream));
+  return length < 0 ? 0 : static_cast<size_t>(length) / kPlayerRecordSize;
 }
 
 // Appends the players of the file's whole records that are not deleted, in
@@ -175,7 +172,7 @@ void LoadPlayerList(int order) {
 
   const std::string path = game_folder + "PLAYER.DAT";
   if (!platform::FileExists(path)) return;
-  FILE* stream = NOpenStream(path, kReadFlags, INTENT_READ);
+  FILE* stream = NOpenStream(path, kOpenRead, INTENT_READ);
   if (stream == nullptr) {
     od_printf("`Bright Red`ERROR OPENING %s\n\r", path.c_str());
     od_log_write("ERROR Opening: " + path + "\n");

@@ -16,14 +16,14 @@ void WritePresenceFile(int node, const PlayerRecord& player) {
   EncodePlayerRecord(player, record);
   const std::string name = PresenceFileName(node);
   RemovePresenceFile(node);
-  const int fd = NOpen(name, O_CREATE | O_READ_WRITE);
+  const int fd = NOpen(name, kOpenCreateUpdate);
   if (fd < 0) return;  // the visit goes on without it
   platform::WriteAt(fd, 0, record, kPresenceHeadSize);
   platform::CloseShared(fd);
 }
 
 std::string PresenceHandle(int node) {
-  const int fd = NOpen(PresenceFileName(node), O_READ_ONLY);
+  const int fd = NOpen(PresenceFileName(node), kOpenRead);
   if (fd < 0) return "Unknown";
   char head[kPresenceHeadSize] = {};
   const long got = platform::ReadAt(fd, 0, head, sizeof head);

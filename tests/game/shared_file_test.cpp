@@ -271,7 +271,7 @@ TEST_F(SharedFileTest, FOpenRetryOnAMissingFile) {
     unlink(path_.c_str());
     doorkit::TakeOutput();
     int64_t start = platform::MonotonicMs();
-    FILE* stream = FOpenRetry(path_, c.mode, ShareMode::kDenyWrite);
+    FILE* stream = FOpenRetry(path_, c.mode, platform::Share::kDenyWrite);
     EXPECT_EQ(stream != nullptr, c.opens);
     if (stream != nullptr) {
       EXPECT_EQ(ReadFile(), "");
@@ -297,7 +297,7 @@ TEST_F(SharedFileTest, FOpenRetryOnAnExistingFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     WriteFile("abc");
-    FILE* stream = FOpenRetry(path_, c.mode, ShareMode::kExclusive);
+    FILE* stream = FOpenRetry(path_, c.mode, platform::Share::kExclusive);
     ASSERT_NE(stream, nullptr);
     fputs("Z", stream);
     fclose(stream);
@@ -323,10 +323,10 @@ TEST_F(SharedFileTest, DenyNoneReadersIgnoreAWriter) {
   EXPECT_EQ(fgetc(stream), 'a');
   fclose(stream);
 
-  stream = FOpenRetry(path_, "rb", ShareMode::kDenyNone);
+  stream = FOpenRetry(path_, "rb", platform::Share::kDenyNone);
   EXPECT_NE(stream, nullptr);
   if (stream != nullptr) fclose(stream);
-  EXPECT_EQ(FOpenRetry(path_, "rt", ShareMode::kDenyWrite), nullptr);
+  EXPECT_EQ(FOpenRetry(path_, "rt", platform::Share::kDenyWrite), nullptr);
 }
 
 // Plain readers share with each other; the binary bit does not make a
@@ -345,7 +345,7 @@ TEST_F(SharedFileTest, PlainReadersShareWithEachOther) {
   EXPECT_NE(stream, nullptr);
   EXPECT_EQ(LastOpenTries(), 1);
   if (stream != nullptr) fclose(stream);
-  stream = FOpenRetry(path_, "rt", ShareMode::kDenyWrite);
+  stream = FOpenRetry(path_, "rt", platform::Share::kDenyWrite);
   EXPECT_NE(stream, nullptr);
   if (stream != nullptr) fclose(stream);
 }
