@@ -66,121 +66,100 @@ std::vector<std::string> Dorinfo(const std::string& graphics = "1") {
           "Lee",           "Ohio", graphics, "50",    "33",  "-1"};
 }
 
-TEST_F(DropFileTest, Door32FieldsWithCrLfAndTrailingBlanks) {
-  std::vector<std::string> lines = Door32();
-  lines[6] += "   ";  // trailing blanks after the alias
-  DropFileInfo info;
-  std::string error;
-  ASSERT_TRUE(ReadDropFile(Write("DOOR32.SYS", lines), &info, &error)) << error;
-  EXPECT_EQ(info.comm_type, 2);
-  EXPECT_EQ(info.handle, 7);
-  EXPECT_EQ(info.user_name, "Jane Doe");
-  EXPECT_EQ(info.user_handle, "Ace");
-  EXPECT_EQ(info.system_name, "");  // line 4 is the BBS software, not its name
-  EXPECT_EQ(info.sysop_name, "");
-  EXPECT_EQ(info.minutes_left, 55);
-  EXPECT_EQ(info.node, 3);
-}
-
-TEST_F(DropFileTest, Door32WithoutAliasUsesRealNameAndKeepsOddHandle) {
-  // Some Linux BBSs write comm type 2 with handle -1 and use stdio: reported as written.
-  std::vector<std::string> lines = Door32();
-  lines[1] = "-1";
-  lines[6] = "";
-  DropFileInfo info;
-  std::string error;
-  ASSERT_TRUE(ReadDropFile(Write("door32.sys", lines, "\n"), &info, &error)) << error;
-  EXPECT_EQ(info.comm_type, 2);
-  EXPECT_EQ(info.handle, -1);
-  EXPECT_EQ(info.user_name, "Jane Doe");
-  EXPECT_EQ(info.user_handle, "");
-}
-
-TEST_F(DropFileTest, Door32Emulations) {
+// What each format gives, field by field, in the forms BBSs write it.
+TEST_F(DropFileTest, EachFormatGivesItsFields) {
+  struct Expected {
+    int comm_type, handle;
+    std::string user_name, user_handle, system_name, sysop_name;
+    int minutes_left, node;
+  };
   struct Case {
-    std::string emulation;
-    bool ansi, avatar, rip;
-  } cases[] = {
-      {"0", false, false, false}, {"1", true, false, false}, {"2", false, true, false},
-      {"3", true, false, true},   {"4", true, true, false},  {"9", false, false, false},
-      {"ANSI", false, false, false},
+    std::string label, file;
+    std::vector<std::string> lines;
+    std::string eol;
+    Expected expected;
+  };
+  std::vector<std::string> door32_blanks = Door32();
+  door32_blanks[6] += "   ";  // trailing blanks after the alias
+  // Some Linux BBSs write comm type 2 with handle -1 and use stdio: reported as written.
+  std::vector<std::string> door32_stdio = Door32();
+  door32_stdio[1] = "-1";
+  door32_stdio[6] = "";
+  std::vector<std::string> door_sys_31 = DoorSys("COM0:");
+  door_sys_31.resize(31);
+  std::vector<std::string> dorinfo_local = Dorinfo();
+  dorinfo_local[3] = "COM0";
+  dorinfo_local[7] = "";
+
+  const Case cases[] = {
+      // Line 4 of DOOR32.SYS is the BBS software, not its name.
+      {"DOOR32.SYS, CR LF, blanks after the alias", "DOOR32.SYS", door32_blanks, "\r\n",
+       {2, 7, "Jane Doe", "Ace", "", "", 55, 3}},
+      {"door32.sys, LF, handle -1, no alias", "door32.sys", door32_stdio, "\n", {2, -1, "Jane Doe", "", "", "", 55, 3}},
+      {"DOOR.SYS of 52 lines", "DOOR.SYS", DoorSys(), "\r\n",
+       {1, -1, "John Smith", "Smitty", "", "The Sysop", 59, 4}},
+      {"door.sys of 31 lines: no sysop or alias", "door.sys", door_sys_31, "\n",
+       {0, -1, "John Smith", "", "", "", 59, 4}},
+      // DORINFO1.DEF is written for any node, and has no alias.
+      {"DORINFO1.DEF", "DORINFO1.DEF", Dorinfo(), "\r\n", {1, -1, "Ann Lee", "", "Night Owl BBS", "Sam Sysop", 33, 0}},
+      // No stray blank after a lone first name.
+      {"DORINFO1.DEF, local, no last name", "DORINFO1.DEF", dorinfo_local, "\r\n",
+       {0, -1, "Ann", "", "Night Owl BBS", "Sam Sysop", 33, 0}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
     DropFileInfo info;
     std::string error;
-    ASSERT_TRUE(ReadDropFile(Write("DOOR32.SYS", Door32(c.emulation)), &info, &error)) << error;
-    EXPECT_EQ(info.ansi, c.ansi) << c.emulation;
-    EXPECT_EQ(info.avatar, c.avatar) << c.emulation;
-    EXPECT_EQ(info.rip, c.rip) << c.emulation;
+    ASSERT_TRUE(ReadDropFile(Write(c.file, c.lines, c.eol), &info, &error)) << error;
+    const Expected& e = c.expected;
+    EXPECT_EQ(info.comm_type, e.comm_type);
+    EXPECT_EQ(info.handle, e.handle);
+    EXPECT_EQ(info.user_name, e.user_name);
+    EXPECT_EQ(info.user_handle, e.user_handle);
+    EXPECT_EQ(info.system_name, e.system_name);
+    EXPECT_EQ(info.sysop_name, e.sysop_name);
+    EXPECT_EQ(info.minutes_left, e.minutes_left);
+    EXPECT_EQ(info.node, e.node);
   }
 }
 
-TEST_F(DropFileTest, DoorSys52LineForm) {
-  DropFileInfo info;
-  std::string error;
-  ASSERT_TRUE(ReadDropFile(Write("DOOR.SYS", DoorSys()), &info, &error)) << error;
-  EXPECT_EQ(info.comm_type, 1);
-  EXPECT_EQ(info.handle, -1);
-  EXPECT_EQ(info.node, 4);
-  EXPECT_EQ(info.user_name, "John Smith");
-  EXPECT_EQ(info.user_handle, "Smitty");
-  EXPECT_EQ(info.sysop_name, "The Sysop");
-  EXPECT_EQ(info.system_name, "");
-  EXPECT_EQ(info.minutes_left, 59);
-  EXPECT_TRUE(info.ansi);
-}
-
-TEST_F(DropFileTest, DoorSysOld31LineFormHasNoSysopOrAlias) {
-  std::vector<std::string> lines = DoorSys("COM0:");
-  lines.resize(31);
-  DropFileInfo info;
-  std::string error;
-  ASSERT_TRUE(ReadDropFile(Write("door.sys", lines, "\n"), &info, &error)) << error;
-  EXPECT_EQ(info.comm_type, 0);
-  EXPECT_EQ(info.user_name, "John Smith");
-  EXPECT_EQ(info.user_handle, "");
-  EXPECT_EQ(info.sysop_name, "");
-}
-
-TEST_F(DropFileTest, DoorSysGraphics) {
+// The terminal each format's graphics field names, and DORINFO's node from
+// its file name.
+TEST_F(DropFileTest, EachFormatsGraphicsField) {
   struct Case {
-    std::string graphics;
-    bool ansi, rip;
-  } cases[] = {{"GR", true, false}, {"gr", true, false}, {"NG", false, false},
-               {"RIP", true, true}, {"", false, false}};
-  for (const Case& c : cases) {
-    DropFileInfo info;
-    std::string error;
-    ASSERT_TRUE(ReadDropFile(Write("DOOR.SYS", DoorSys("COM2:", c.graphics)), &info, &error)) << error;
-    EXPECT_EQ(info.ansi, c.ansi) << c.graphics;
-    EXPECT_EQ(info.rip, c.rip) << c.graphics;
-    EXPECT_FALSE(info.avatar) << c.graphics;
-  }
-}
-
-TEST_F(DropFileTest, DorinfoNamesGraphicsAndNodeFromName) {
-  DropFileInfo info;
-  std::string error;
-  ASSERT_TRUE(ReadDropFile(Write("DORINFO1.DEF", Dorinfo()), &info, &error)) << error;
-  EXPECT_EQ(info.system_name, "Night Owl BBS");
-  EXPECT_EQ(info.sysop_name, "Sam Sysop");
-  EXPECT_EQ(info.user_name, "Ann Lee");
-  EXPECT_EQ(info.user_handle, "");  // DORINFO has no alias
-  EXPECT_EQ(info.comm_type, 1);
-  EXPECT_EQ(info.minutes_left, 33);
-  EXPECT_EQ(info.node, 0);  // DORINFO1.DEF is written for any node
-
-  struct Case {
-    std::string name, graphics;
-    bool ansi, avatar;
+    std::string file;
+    std::vector<std::string> lines;
+    bool ansi, avatar, rip;
     int node;
-  } cases[] = {{"dorinfo5.def", "0", false, false, 5}, {"DORINFO0.DEF", "1", true, false, 10},
-               {"DORINFOA.DEF", "2", true, false, 11}, {"dorinfob.def", "3", true, true, 12}};
+  };
+  const Case cases[] = {
+      {"DOOR32.SYS", Door32("0"), false, false, false, 3},
+      {"DOOR32.SYS", Door32("1"), true, false, false, 3},
+      {"DOOR32.SYS", Door32("2"), false, true, false, 3},
+      {"DOOR32.SYS", Door32("3"), true, false, true, 3},
+      {"DOOR32.SYS", Door32("4"), true, true, false, 3},
+      {"DOOR32.SYS", Door32("9"), false, false, false, 3},
+      {"DOOR32.SYS", Door32("ANSI"), false, false, false, 3},
+      {"DOOR.SYS", DoorSys("COM2:", "GR"), true, false, false, 4},
+      {"DOOR.SYS", DoorSys("COM2:", "gr"), true, false, false, 4},
+      {"DOOR.SYS", DoorSys("COM2:", "NG"), false, false, false, 4},
+      {"DOOR.SYS", DoorSys("COM2:", "RIP"), true, false, true, 4},
+      {"DOOR.SYS", DoorSys("COM2:", ""), false, false, false, 4},
+      // Graphics 2 is ANSI, as current BBSs write it; 3 is ANSI with AVATAR.
+      {"dorinfo5.def", Dorinfo("0"), false, false, false, 5},
+      {"DORINFO0.DEF", Dorinfo("1"), true, false, false, 10},
+      {"DORINFOA.DEF", Dorinfo("2"), true, false, false, 11},
+      {"dorinfob.def", Dorinfo("3"), true, true, false, 12},
+  };
   for (const Case& c : cases) {
-    ASSERT_TRUE(ReadDropFile(Write(c.name, Dorinfo(c.graphics)), &info, &error)) << error;
-    EXPECT_EQ(info.ansi, c.ansi) << c.name;
-    EXPECT_EQ(info.avatar, c.avatar) << c.name;
-    EXPECT_EQ(info.node, c.node) << c.name;
+    SCOPED_TRACE(c.file + ", case " + std::to_string(&c - cases));
+    DropFileInfo info;
+    std::string error;
+    ASSERT_TRUE(ReadDropFile(Write(c.file, c.lines), &info, &error)) << error;
+    EXPECT_EQ(info.ansi, c.ansi);
+    EXPECT_EQ(info.avatar, c.avatar);
+    EXPECT_EQ(info.rip, c.rip);
+    EXPECT_EQ(info.node, c.node);
   }
 }
 
@@ -216,17 +195,6 @@ TEST_F(DropFileTest, TheRealNameIsTheUserNameAndTheAliasItsStandIn) {
     EXPECT_EQ(info.user_name, c.user_name) << c.file << ", " << c.label;
     EXPECT_EQ(info.user_handle, c.user_handle) << c.file << ", " << c.label;
   }
-}
-
-TEST_F(DropFileTest, DorinfoLocalAndMissingLastName) {
-  std::vector<std::string> lines = Dorinfo();
-  lines[3] = "COM0";
-  lines[7] = "";
-  DropFileInfo info;
-  std::string error;
-  ASSERT_TRUE(ReadDropFile(Write("DORINFO1.DEF", lines), &info, &error)) << error;
-  EXPECT_EQ(info.comm_type, 0);
-  EXPECT_EQ(info.user_name, "Ann");  // no stray blank after a lone first name
 }
 
 TEST_F(DropFileTest, TooFewLinesAreRefusedWithTheCount) {

@@ -15,79 +15,24 @@
 #include <string>
 
 #include "doorkit/testing.h"
+#include "../common/game_folder.h"
+#include "../common/other_process.h"
 #include "platform/platform.h"
 
 namespace {
 
-// Another node: a process that opens the file with `open` and keeps it open
-// for hold_ms (or, with -1, until Release).
-class OtherNode {
- public:
-  OtherNode(const std::function<bool()>& open, int hold_ms) {
-    int ready[2];
-    int release[2];
-    if (pipe(ready) != 0 || pipe(release) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(release[1]);
-      char opened = open() ? '1' : '0';
-      (void)!write(ready[1], &opened, 1);
-      pollfd wait_for = {release[0], POLLIN, 0};
-      poll(&wait_for, 1, hold_ms);
-      _exit(0);  // closing everything lets the file go
-    }
-    close(ready[1]);
-    close(release[0]);
-    release_ = release[1];
-    char opened = '0';
-    holding_ = read(ready[0], &opened, 1) == 1 && opened == '1';
-    close(ready[0]);
-  }
-  ~OtherNode() { Release(); }
-  bool holding() const { return holding_; }
-  void Release() {
-    if (release_ >= 0) close(release_);
-    release_ = -1;
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-  bool holding_ = false;
-};
-
-class SharedFileTest : public testing::Test {
+class SharedFileTest : public GameFolderFixture {
  protected:
+  SharedFileTest() : GameFolderFixture("shared") {}
   void SetUp() override {
-    char name[] = "/tmp/tablewin-shared-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
     path_ = dir_ + "/ZEP_BJ_P.DAT";
     doorkit::UseMemoryLink(doorkit::Emulation::kPlain);
   }
-  void TearDown() override {
-    unlink(path_.c_str());
-    rmdir(dir_.c_str());
-  }
-  void WriteFile(const std::string& bytes) {
-    int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(fd);
-  }
+  void WriteFile(const std::string& bytes) { ScratchGameFolder::WriteFile(path_, bytes); }
   std::string ReadFile() {
-    std::string bytes(4096, '\0');
-    int fd = open(path_.c_str(), O_RDONLY);
-    if (fd < 0) return "(missing)";
-    ssize_t got = read(fd, bytes.data(), bytes.size());
-    close(fd);
-    bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    return bytes;
+    if (!platform::FileExists(path_)) return "(missing)";
+    return ScratchGameFolder::ReadFile(path_);
   }
-  std::string dir_;
   std::string path_;
 };
 
@@ -134,7 +79,7 @@ TEST_F(SharedFileTest, OpensOnALaterTryAndReportsTheCollision) {
   WriteFile("record");
   for (const RetryingOpen& o : RetryingOpens()) {
     SCOPED_TRACE(o.name);
-    OtherNode other([&] { return o.hold(path_); }, 1500);
+    OtherProcess other([&] { return o.hold(path_); }, 1500);
     ASSERT_TRUE(other.holding());
     doorkit::TakeOutput();
     int64_t start = platform::MonotonicMs();
@@ -168,7 +113,7 @@ TEST_F(SharedFileTest, GivesUpAfter51TriesWhenAReaderHoldsTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OtherNode other(c.reader, -1);
+    OtherProcess other(c.reader, -1);
     ASSERT_TRUE(other.holding());
     doorkit::TakeOutput();
     int64_t start = platform::MonotonicMs();
@@ -309,7 +254,7 @@ TEST_F(SharedFileTest, FOpenRetryOnAnExistingFile) {
 // keeps out everybody else.
 TEST_F(SharedFileTest, DenyNoneReadersIgnoreAWriter) {
   WriteFile("abc");
-  OtherNode writer([&] { return NOpen(path_, O_READ_WRITE) >= 0; }, -1);
+  OtherProcess writer([&] { return NOpen(path_, O_READ_WRITE) >= 0; }, -1);
   ASSERT_TRUE(writer.holding());
 
   int fd = NOpen(path_, O_DENY_NONE);
@@ -333,7 +278,7 @@ TEST_F(SharedFileTest, DenyNoneReadersIgnoreAWriter) {
 // plain read exclusive.
 TEST_F(SharedFileTest, PlainReadersShareWithEachOther) {
   WriteFile("abc");
-  OtherNode reader([&] { return NOpen(path_, O_READ_ONLY) >= 0; }, -1);
+  OtherProcess reader([&] { return NOpen(path_, O_READ_ONLY) >= 0; }, -1);
   ASSERT_TRUE(reader.holding());
   for (uint16_t flags : {O_READ_ONLY, O_BINARY_MODE}) {
     int fd = NOpen(path_, flags);

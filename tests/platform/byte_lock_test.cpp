@@ -3,14 +3,13 @@
 // byte comes free when the holder unlocks, closes or is killed.
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "../common/other_process.h"
 #include "platform/platform.h"
 
 namespace {
@@ -58,29 +57,13 @@ TEST_F(ByteLockTest, AHeldByteIsBusyForEveryOtherOpenUntilReleased) {
 }
 
 TEST_F(ByteLockTest, AKilledHolderLeavesTheByteFree) {
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    close(ready[0]);
-    const int fd = platform::OpenShared(path_, true);
-    const char held = platform::LockByte(fd, 3) == ByteLock::kHeld ? '1' : '0';
-    (void)!write(ready[1], &held, 1);
-    for (;;) pause();  // holds the byte until it is killed
-  }
-  close(ready[1]);
-  char held = '0';
-  ASSERT_EQ(read(ready[0], &held, 1), 1);
-  close(ready[0]);
-  ASSERT_EQ(held, '1');
+  OtherProcess holder([&] { return platform::LockByte(platform::OpenShared(path_, true), 3) == ByteLock::kHeld; });
+  ASSERT_TRUE(holder.holding());
 
   const int fd = platform::OpenShared(path_, false);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(platform::LockByte(fd, 3), ByteLock::kBusy);
-  kill(holder, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(waitpid(holder, &status, 0), holder);
+  holder.Kill();
   EXPECT_EQ(platform::LockByte(fd, 3), ByteLock::kHeld);
   platform::CloseShared(fd);
 }

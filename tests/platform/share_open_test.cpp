@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "../common/other_process.h"
 #include "platform/platform.h"
 
 namespace {
@@ -29,47 +30,11 @@ const char* Name(Share share) {
   return "?";
 }
 
-// Another process that opens the file with a sharing mode and holds it
-// until it is released (or this object goes away).
-class Holder {
- public:
-  Holder(const std::string& path, int flags, Share share) {
-    int ready[2];
-    int release[2];
-    if (pipe(ready) != 0 || pipe(release) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(release[1]);
-      OpenError error;
-      int fd = platform::ShareOpen(path, flags, share, &error);
-      char opened = fd >= 0 ? '1' : '0';
-      (void)!write(ready[1], &opened, 1);
-      char byte;
-      (void)!read(release[0], &byte, 1);  // returns when the parent writes or dies
-      _exit(0);
-    }
-    close(ready[1]);
-    close(release[0]);
-    release_ = release[1];
-    char opened = '0';
-    held_ = read(ready[0], &opened, 1) == 1 && opened == '1';
-    close(ready[0]);
-  }
-  ~Holder() { Release(); }
-  bool held() const { return held_; }
-  void Release() {
-    if (release_ >= 0) close(release_);
-    release_ = -1;
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-  bool held_ = false;
-};
+// Another process holding the file open with a sharing mode.
+bool OpenAndKeep(const std::string& path, int flags, Share share) {
+  OpenError error;
+  return platform::ShareOpen(path, flags, share, &error) >= 0;
+}
 
 class ShareOpenTest : public testing::Test {
  protected:
@@ -115,8 +80,8 @@ TEST_F(ShareOpenTest, ModesConflictAcrossProcessesAsTheSharingRulesSay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("held ") + Name(c.held) + ", requested " + Name(c.requested));
-    Holder holder(path_, O_RDWR, c.held);
-    ASSERT_TRUE(holder.held());
+    OtherProcess holder([&] { return OpenAndKeep(path_, O_RDWR, c.held); });
+    ASSERT_TRUE(holder.holding());
     OpenError error = OpenError::kNone;
     int flags = c.requested == Share::kExclusive ? O_RDWR : O_RDONLY;
     int fd = platform::ShareOpen(path_, flags, c.requested, &error);
@@ -132,8 +97,8 @@ TEST_F(ShareOpenTest, ModesConflictAcrossProcessesAsTheSharingRulesSay) {
 }
 
 TEST_F(ShareOpenTest, ClosingReleasesTheFileForTheNextNode) {
-  Holder holder(path_, O_RDWR, Share::kExclusive);
-  ASSERT_TRUE(holder.held());
+  OtherProcess holder([&] { return OpenAndKeep(path_, O_RDWR, Share::kExclusive); });
+  ASSERT_TRUE(holder.holding());
   OpenError error;
   EXPECT_EQ(platform::ShareOpen(path_, O_RDWR, Share::kExclusive, &error), -1);
   holder.Release();
@@ -147,8 +112,8 @@ TEST_F(ShareOpenTest, ClosingReleasesTheFileForTheNextNode) {
 // holder may be in the middle of writing it.
 TEST_F(ShareOpenTest, TruncatesOnlyOnceTheLockIsHeld) {
   {
-    Holder holder(path_, O_RDONLY, Share::kDenyWrite);
-    ASSERT_TRUE(holder.held());
+    OtherProcess holder([&] { return OpenAndKeep(path_, O_RDONLY, Share::kDenyWrite); });
+    ASSERT_TRUE(holder.holding());
     OpenError error;
     EXPECT_EQ(platform::ShareOpen(path_, O_WRONLY | O_TRUNC, Share::kExclusive, &error), -1);
     EXPECT_EQ(error, OpenError::kAccessDenied);
