@@ -80,11 +80,11 @@ std::string FormatArguments(const char* format, va_list args) {
 
 // One conversion formatted with its value.
 template <typename T>
-std::string FormatOne(const std::string& spec, T value) {
-  const int length = snprintf(nullptr, 0, spec.c_str(), value);
+std::string FormatOne(const std::string& directive, T value) {
+  const int length = snprintf(nullptr, 0, directive.c_str(), value);
   if (length <= 0) return std::string();
   std::string text(static_cast<size_t>(length) + 1, '\0');
-  snprintf(text.data(), text.size(), spec.c_str(), value);
+  snprintf(text.data(), text.size(), directive.c_str(), value);
   text.resize(static_cast<size_t>(length));
   return text;
 }
@@ -97,23 +97,23 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // "%n" writes nothing back; an unknown conversion is printed as written.
 std::string FormatConversion(const char** at, va_list* args) {
   const char* p = *at;
-  std::string spec = "%";
-  while (*p != '\0' && std::strchr("-+ #0'", *p) != nullptr) spec += *p++;
+  std::string directive = "%";
+  while (*p != '\0' && std::strchr("-+ #0'", *p) != nullptr) directive += *p++;
   if (*p == '*') {
-    spec += std::to_string(va_arg(*args, int));  // a negative width is the "-" flag
+    directive += std::to_string(va_arg(*args, int));  // a negative width is the "-" flag
     ++p;
   } else {
-    while (IsDigit(*p)) spec += *p++;
+    while (IsDigit(*p)) directive += *p++;
   }
   if (*p == '.') {
     ++p;
     if (*p == '*') {
       const int precision = va_arg(*args, int);
-      if (precision >= 0) spec += "." + std::to_string(precision);  // negative: as if none
+      if (precision >= 0) directive += "." + std::to_string(precision);  // negative: as if none
       ++p;
     } else {
-      spec += '.';
-      while (IsDigit(*p)) spec += *p++;
+      directive += '.';
+      while (IsDigit(*p)) directive += *p++;
     }
   }
   std::string size;
@@ -121,37 +121,37 @@ std::string FormatConversion(const char** at, va_list* args) {
   const char conversion = *p;
   if (conversion == '\0') {  // a "%" that ends the format
     *at = p;
-    return spec + size;
+    return directive + size;
   }
   *at = p + 1;
-  spec += size;
-  spec += conversion;
+  directive += size;
+  directive += conversion;
   const bool is_long = size == "l";
   const bool is_long_long = size == "ll" || size == "q";
   switch (conversion) {
     case 'd':
     case 'i':
-      if (is_long) return FormatOne(spec, va_arg(*args, long));
-      if (is_long_long) return FormatOne(spec, va_arg(*args, long long));
-      if (size == "j") return FormatOne(spec, va_arg(*args, intmax_t));
-      if (size == "z" || size == "t") return FormatOne(spec, va_arg(*args, ptrdiff_t));
-      return FormatOne(spec, va_arg(*args, int));  // also hh and h: promoted to int
+      if (is_long) return FormatOne(directive, va_arg(*args, long));
+      if (is_long_long) return FormatOne(directive, va_arg(*args, long long));
+      if (size == "j") return FormatOne(directive, va_arg(*args, intmax_t));
+      if (size == "z" || size == "t") return FormatOne(directive, va_arg(*args, ptrdiff_t));
+      return FormatOne(directive, va_arg(*args, int));  // also hh and h: promoted to int
     case 'o':
     case 'u':
     case 'x':
     case 'X':
-      if (is_long) return FormatOne(spec, va_arg(*args, unsigned long));
-      if (is_long_long) return FormatOne(spec, va_arg(*args, unsigned long long));
-      if (size == "j") return FormatOne(spec, va_arg(*args, uintmax_t));
-      if (size == "z" || size == "t") return FormatOne(spec, va_arg(*args, size_t));
-      return FormatOne(spec, va_arg(*args, unsigned));
+      if (is_long) return FormatOne(directive, va_arg(*args, unsigned long));
+      if (is_long_long) return FormatOne(directive, va_arg(*args, unsigned long long));
+      if (size == "j") return FormatOne(directive, va_arg(*args, uintmax_t));
+      if (size == "z" || size == "t") return FormatOne(directive, va_arg(*args, size_t));
+      return FormatOne(directive, va_arg(*args, unsigned));
     case 'c':
-      return FormatOne(spec, va_arg(*args, int));
+      return FormatOne(directive, va_arg(*args, int));
     case 's':
-      if (is_long) return FormatOne(spec, va_arg(*args, const wchar_t*));
-      return FormatOne(spec, va_arg(*args, const char*));
+      if (is_long) return FormatOne(directive, va_arg(*args, const wchar_t*));
+      return FormatOne(directive, va_arg(*args, const char*));
     case 'p':
-      return FormatOne(spec, va_arg(*args, void*));
+      return FormatOne(directive, va_arg(*args, void*));
     case 'f':
     case 'F':
     case 'e':
@@ -160,13 +160,13 @@ std::string FormatConversion(const char** at, va_list* args) {
     case 'G':
     case 'a':
     case 'A':
-      if (size == "L") return FormatOne(spec, va_arg(*args, long double));
-      return FormatOne(spec, va_arg(*args, double));
+      if (size == "L") return FormatOne(directive, va_arg(*args, long double));
+      return FormatOne(directive, va_arg(*args, double));
     case 'n':
       (void)va_arg(*args, void*);
       return std::string();
     default:
-      return spec;
+      return directive;
   }
 }
 

@@ -333,6 +333,12 @@ class Table : public ::testing::Test {
     ASSERT_TRUE(WaitForPrompt(node, Prompt::kBet));
   }
 
+  // Signs the callers on, then seats them in the order given.
+  void SeatAll(std::initializer_list<Node*> nodes) {
+    for (Node* node : nodes) SignOn(*node);
+    for (Node* node : nodes) SitDown(*node);
+  }
+
   // Answers the bet prompt (Enter bets the default).
   void Bet(Node& node, const std::string& amount = "") { Answer(node, amount + "\r"); }
 
@@ -603,8 +609,7 @@ TEST_F(Table, ChatWhisperAndListWhileWaiting) {
   Node& alpha = Start(1, Caller::kPlain, 1);
   Node& beta = Start(2, Caller::kAnsi, 2);
   Node& gamma = Start(3, Caller::kAnsi, 3);
-  for (Node* node : {&alpha, &beta, &gamma}) SignOn(*node);
-  for (Node* node : {&alpha, &beta, &gamma}) SitDown(*node);
+  SeatAll({&alpha, &beta, &gamma});
   // Alpha bets first and synchronises the hand; Beta waits for him; Gamma
   // is still at his bet prompt, where nothing is shown to him.
   Bet(alpha);
@@ -654,10 +659,7 @@ TEST_F(Table, ACallerHangingUpMidHandDoesNotHoldUpTheTable) {
     NewGameFolder();
     Node& alpha = Start(1, Caller::kAnsi, 1);
     Node& beta = Start(2, Caller::kPlain, 2);
-    SignOn(alpha);
-    SignOn(beta);
-    SitDown(alpha);
-    SitDown(beta);
+    SeatAll({&alpha, &beta});
     Bet(alpha);
     Bet(beta);
     ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kPlay));
@@ -725,10 +727,7 @@ TEST_F(Table, TheLastSeatLeavingMidRoundStillHasTheDealerPlayedAndLosesTheStake)
     // Seed 1 gives the dealer two cards below 17 in each case.
     Node& alpha = Start(1, Caller::kAnsi, 1);
     Node& beta = Start(2, Caller::kPlain, 2);
-    SignOn(alpha);
-    SignOn(beta);
-    SitDown(alpha);
-    SitDown(beta);
+    SeatAll({&alpha, &beta});
     const int64_t before = StoredBalance("Beta");
     ASSERT_EQ(before, kStartMoney);
 
@@ -786,8 +785,7 @@ TEST_F(Table, WithThreeCallersTheHighestSeatLeftPlaysTheDealer) {
   Node& alpha = Start(1, Caller::kAnsi, 1);
   Node& beta = Start(2, Caller::kPlain, 2);
   Node& gamma = Start(3, Caller::kPlain, 3);
-  for (Node* node : {&alpha, &beta, &gamma}) SignOn(*node);
-  for (Node* node : {&alpha, &beta, &gamma}) SitDown(*node);
+  SeatAll({&alpha, &beta, &gamma});
   for (Node* node : {&alpha, &beta, &gamma}) Bet(*node);
   ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kPlay));
   Answer(alpha, "\r");
@@ -825,10 +823,7 @@ TEST_F(Table, AKilledCallerHasLostHisStakeAndTheOtherWaitsOnWithoutInactivityExi
   ASSERT_TRUE(folder_->Write("ZEP_BJ.CFG", settings));
   Node& alpha = Start(1, Caller::kAnsi, 11);
   Node& beta = Start(2, Caller::kPlain, 12);
-  SignOn(alpha);
-  SignOn(beta);
-  SitDown(alpha);
-  SitDown(beta);
+  SeatAll({&alpha, &beta});
   Bet(alpha, "500");
   Bet(beta);
   ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kPlay));
@@ -1138,10 +1133,7 @@ TEST_F(Table, ResultsSeenFromEverySeat) {
 TEST_F(Table, ChatAndMenuPromptsStayInTheMessageArea) {
   Node& alpha = Start(1, Caller::kAnsi, 3);
   Node& beta = Start(2, Caller::kAnsi, 4);
-  SignOn(alpha);
-  SignOn(beta);
-  SitDown(alpha);
-  SitDown(beta);
+  SeatAll({&alpha, &beta});
   Bet(alpha);
   Bet(beta);
   ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kPlay));  // Beta waits for his turn
@@ -1241,10 +1233,7 @@ bool KnownAreaRow(const std::string& row) {
 TEST_F(Table, EveryLineOfALongRoundStaysReadable) {
   Node& alpha = Start(1, Caller::kAnsi, 1);
   Node& beta = Start(2, Caller::kAnsi, 2);
-  SignOn(alpha);
-  SignOn(beta);
-  SitDown(alpha);
-  SitDown(beta);
+  SeatAll({&alpha, &beta});
   int prompts = 0;
   auto check = [&](Node& node) {
     const PtyProcess& door = *node.door;

@@ -372,34 +372,45 @@ TEST_F(PlayerFileTest, AFullTournamentTakesNobodyMore) {
   EXPECT_EQ(ReadFile("PLAYER.DAT").substr(size_t(kMaxAccountNumber) * kPlayerRecordSize), Bytes(joining));
 }
 
-TEST_F(PlayerFileTest, PlayersJoiningOnManyNodesAtOnceGetEveryNumberOnce) {
-  constexpr int kNodes = 6;
-  constexpr int kJoinsPerNode = 20;
+// Runs body(node) in `nodes` processes that start together, as callers on
+// that many nodes at once; their exit codes, in node order (-1 for a process
+// that did not exit by itself).
+std::vector<int> RunAtOnce(int nodes, const std::function<int(int)>& body) {
   int start[2];
-  ASSERT_EQ(pipe(start), 0);
-  std::vector<pid_t> nodes;
-  for (int node = 0; node < kNodes; ++node) {
+  if (pipe(start) != 0) return {};
+  std::vector<pid_t> pids;
+  for (int node = 0; node < nodes; ++node) {
     const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
     if (pid == 0) {
       close(start[1]);
       char byte;
       (void)!read(start[0], &byte, 1);  // returns when the parent closes the pipe
-      for (int n = 0; n < kJoinsPerNode; ++n) {
-        PlayerRecord record = Player("N" + std::to_string(node) + "-" + std::to_string(n));
-        if (CreatePlayerRecord(&record) < 0) _exit(1);
-      }
-      _exit(0);
+      _exit(body(node));
     }
-    nodes.push_back(pid);
+    pids.push_back(pid);
   }
   close(start[0]);
   close(start[1]);
-  for (pid_t pid : nodes) {
+  std::vector<int> codes;
+  for (pid_t pid : pids) {
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const bool exited = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status);
+    codes.push_back(exited ? WEXITSTATUS(status) : -1);
   }
+  return codes;
+}
+
+TEST_F(PlayerFileTest, PlayersJoiningOnManyNodesAtOnceGetEveryNumberOnce) {
+  constexpr int kNodes = 6;
+  constexpr int kJoinsPerNode = 20;
+  const std::vector<int> codes = RunAtOnce(kNodes, [](int node) {
+    for (int n = 0; n < kJoinsPerNode; ++n) {
+      PlayerRecord record = Player("N" + std::to_string(node) + "-" + std::to_string(n));
+      if (CreatePlayerRecord(&record) < 0) return 1;
+    }
+    return 0;
+  });
+  EXPECT_EQ(codes, std::vector<int>(kNodes, 0));
 
   const std::string bytes = ReadFile("PLAYER.DAT");
   ASSERT_EQ(bytes.size(), size_t(kNodes * kJoinsPerNode) * kPlayerRecordSize);
@@ -455,34 +466,14 @@ TEST_F(PlayerFileTest, AJoiningPlayerIsRefusedAHandleOrANameTakenOnItsBbs) {
 
 TEST_F(PlayerFileTest, SixteenCallersTakingOneHandleAtOnceMakeOneRecord) {
   constexpr int kNodes = 16;
-  int start[2];
-  ASSERT_EQ(pipe(start), 0);
-  std::vector<pid_t> nodes;
-  for (int node = 0; node < kNodes; ++node) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      close(start[1]);
-      char byte;
-      (void)!read(start[0], &byte, 1);  // returns when the parent closes the pipe
-      PlayerRecord record = Player("Lucky", 500, 1);
-      record.SetRealName("Caller " + std::to_string(node));
-      const int result = CreatePlayerRecord(&record);
-      _exit(result >= 0 ? 0 : result == kHandleTaken ? 2 : 1);
-    }
-    nodes.push_back(pid);
-  }
-  close(start[0]);
-  close(start[1]);
-  int joined = 0;
-  int refused = 0;
-  for (pid_t pid : nodes) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    joined += WEXITSTATUS(status) == 0;
-    refused += WEXITSTATUS(status) == 2;
-  }
+  const std::vector<int> codes = RunAtOnce(kNodes, [](int node) {
+    PlayerRecord record = Player("Lucky", 500, 1);
+    record.SetRealName("Caller " + std::to_string(node));
+    const int result = CreatePlayerRecord(&record);
+    return result >= 0 ? 0 : result == kHandleTaken ? 2 : 1;
+  });
+  const auto joined = std::count(codes.begin(), codes.end(), 0);
+  const auto refused = std::count(codes.begin(), codes.end(), 2);
   EXPECT_EQ(joined, 1);
   EXPECT_EQ(refused, kNodes - 1);
   EXPECT_EQ(ReadFile("PLAYER.DAT").size(), size_t(kPlayerRecordSize));
