@@ -1,8 +1,7 @@
 // Showing art screens and the small prompts every part of the game uses.
 // A screen comes from the sysop's own file (.RIP, .ANS or .ASC in the game
 // folder) when there is one, else from an entry of our art library of the
-// same kind. A library is a text file of scrambled lines: "@#name" starts an
-// entry, the lines up to the next "@#" line are its content.
+// same kind.
 #include "game/screens.h"
 
 #include <strings.h>
@@ -11,60 +10,13 @@
 #include <cstdio>
 
 #include "platform/platform.h"
-#include "game/art_scramble.h"
+#include "game/art_library.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
 
 uint8_t screen_buffer[OD_SCREEN_BYTES];
 
 namespace {
-
-// The longest line a library holds; longer ones are read in pieces.
-constexpr size_t kMaxArtLine = 263;
-// Screen names are compared in a field of this many characters.
-constexpr size_t kMaxScreenName = 15;
-
-constexpr char kEntryMarker[] = "@#";
-
-bool IsArtSpace(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-bool StartsEntry(const std::string& line) { return line.compare(0, 2, kEntryMarker) == 0; }
-
-// The next library line, at most kMaxArtLine bytes (a longer one comes in
-// pieces). The white space before a line is passed over, so empty lines
-// never count and a stored line loses its leading blanks. "\r\n" ends a
-// line as "\n" does (a library written on DOS), and the text ends at a NUL
-// as a stored text always did.
-bool ReadArtLine(FILE* file, std::string* line) {
-  line->clear();
-  int c;
-  while ((c = std::fgetc(file)) != EOF && IsArtSpace(c)) {
-  }
-  if (c == EOF) return false;
-  for (; c != EOF && c != '\n'; c = std::fgetc(file)) {
-    if (c == '\r') {
-      const int next = std::fgetc(file);
-      if (next == '\n') break;
-      if (next != EOF) std::ungetc(next, file);
-    }
-    line->push_back(static_cast<char>(c));
-    if (line->size() == kMaxArtLine) break;
-  }
-  if (size_t nul = line->find('\0'); nul != std::string::npos) line->resize(nul);
-  return true;
-}
-
-const char* LibrarySuffix(ArtLibrary library) {
-  switch (library) {
-    case ArtLibrary::kRip:
-      return "RIP.ART";
-    case ArtLibrary::kAnsi:
-      return "ANS.ART";
-    case ArtLibrary::kAscii:
-      break;
-  }
-  return "ASC.ART";
-}
 
 // The sysop's own screen file, else the library entry.
 bool ShowScreenAs(const std::string& name, const char* extension, ArtLibrary library) {
@@ -76,10 +28,6 @@ bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.
 
 }  // namespace
 
-std::string ArtLibraryPath(ArtLibrary library) {
-  return game_folder + std::string(kProgramFile).substr(0, 4) + LibrarySuffix(library);
-}
-
 int ShowScreen(const std::string& name) {
   bool shown = false;
   if (od_control.user_rip) shown = ShowScreenAs(name, ".RIP", ArtLibrary::kRip);
@@ -90,36 +38,15 @@ int ShowScreen(const std::string& name) {
 }
 
 int ShowArtEntry(const std::string& name, ArtLibrary library) {
-  const std::string path = ArtLibraryPath(library);
-  if (!platform::FileExists(path)) return 0;
-  // Deny-write: other nodes may show the library with us, nobody rewrites it.
-  FILE* file = FOpenRetry(path, "rt", platform::Share::kDenyWrite);
-  if (file == nullptr) return 0;
-
-  const std::string wanted = name.substr(0, kMaxScreenName);
-  std::string line;
-  bool found = false;
-  while (!found && ReadArtLine(file, &line)) {
-    if (!StartsEntry(line)) continue;
-    std::string entry = line.substr(2);
-    UnscrambleArtLine(entry);
-    // An entry without a name is no entry of any screen.
-    found = !entry.empty() && SameText(entry, wanted);
-  }
-  if (!found) {
-    std::fclose(file);
-    return 0;
-  }
-
-  while (ReadArtLine(file, &line) && !StartsEntry(line)) {
-    UnscrambleArtLine(line);
+  std::vector<std::string> lines;
+  if (!ReadArtEntry(library, name, &lines)) return 0;
+  for (const std::string& line : lines) {
     od_disp_emu(line, true);
     // RIP and ANSI lines carry their own line ends; ASCII lines do not.
     if (library == ArtLibrary::kAscii) od_printf("\r\n");
     // A key cuts a long screen short, and is used up doing so.
     if (od_get_key(false) != 0) break;
   }
-  std::fclose(file);
   return 1;
 }
 

@@ -7,14 +7,10 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
-
-enum class ArtLibrary { kRip, kAnsi, kAscii };
+#include "game/art_library.h"
 
 // The one saved screen of the game (80 x 25 cells of character and attribute).
 extern uint8_t screen_buffer[OD_SCREEN_BYTES];
-
-// ZEP_RIP.ART, ZEP_ANS.ART or ZEP_ASC.ART in the game folder.
-std::string ArtLibraryPath(ArtLibrary library);
 
 // Shows a screen by name ("ZEP_1"); non-zero when something was shown.
 int ShowScreen(const std::string& name);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "doorkit/vscreen.h"
-#include "game/art_scramble.h"
+#include "game/art_library.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Packing screens into an art library, checked by reading the library back
 // the way the game's reader does: a line up to its newline, then any white
 // space skipped, "@#" lines naming entries.
-#include "game/art_scramble.h"
+#include "game/art_library.h"
 
 #include <gtest/gtest.h>
 

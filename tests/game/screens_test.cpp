@@ -16,7 +16,7 @@
 #include "doorkit/emulation.h"
 #include "doorkit/testing.h"
 #include "platform/platform.h"
-#include "game/art_scramble.h"
+#include "game/art_library.h"
 
 namespace {
 

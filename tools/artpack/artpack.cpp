@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/art_scramble.h"
+#include "game/art_library.h"
 
 namespace {
 

@@ -1,11 +1,25 @@
-// The stored form of the lines of an art library. A library keeps each line
-// reversed, with its first two byte pairs swapped and every byte's top bit
-// inverted; ScrambleArtLine and UnscrambleArtLine are each other's inverse.
+// Our art libraries, ZEP_RIP.ART, ZEP_ANS.ART and ZEP_ASC.ART: text files
+// of stored lines in which "@#name" starts an entry and the lines up to the
+// next "@#" line are its screen. A library keeps each line reversed, with its
+// first two byte pairs swapped and every byte's top bit inverted;
+// ScrambleArtLine and UnscrambleArtLine are each other's inverse. Here are
+// the stored form, the packing of screens into a library (tools/artpack)
+// and the reading of an entry back (the game's screens).
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <vector>
+
+enum class ArtLibrary { kRip, kAnsi, kAscii };
+
+// ZEP_RIP.ART, ZEP_ANS.ART or ZEP_ASC.ART in the game folder.
+std::string ArtLibraryPath(ArtLibrary library);
+
+// The lines of a library's entry, by screen name (its first 15 characters,
+// in any letter case), as text; false when the library or the entry is not
+// there. Other nodes may read the library at the same time.
+bool ReadArtEntry(ArtLibrary library, const std::string& name, std::vector<std::string>* lines);
 
 // Stored form to text, in place; trailing spaces are removed.
 void UnscrambleArtLine(std::string& text);

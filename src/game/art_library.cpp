@@ -4,13 +4,20 @@
 // up to its newline and then passes over white space before the next one, so
 // a stored line must not hold a line feed, begin with white space or look
 // like an entry marker.
-#include "game/art_scramble.h"
+#include "game/art_library.h"
+
+#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <cstdio>
 #include <set>
 #include <utility>
+
+#include "game/identity.h"
+#include "game/shared_file.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -21,6 +28,47 @@ constexpr unsigned char kEndOfFile = 0x1a;  // SUB: the end of the art (a SAUCE 
 // The white space the library reader passes over between lines.
 bool IsReaderSpace(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+bool StartsEntry(const std::string& line) { return line.compare(0, 2, kEntryMarker) == 0; }
+
+// Screen names are compared in a field of this many characters.
+constexpr size_t kMaxScreenName = 15;
+
+// The next library line, at most kArtLineMax bytes (a longer one comes in
+// pieces). The white space before a line is passed over, so empty lines
+// never count and a stored line loses its leading blanks. "\r\n" ends a
+// line as "\n" does (a library written on DOS), and the text ends at a NUL
+// as a stored text always did.
+bool ReadArtLine(FILE* file, std::string* line) {
+  line->clear();
+  int c;
+  while ((c = std::fgetc(file)) != EOF && IsReaderSpace(static_cast<unsigned char>(c))) {
+  }
+  if (c == EOF) return false;
+  for (; c != EOF && c != '\n'; c = std::fgetc(file)) {
+    if (c == '\r') {
+      const int next = std::fgetc(file);
+      if (next == '\n') break;
+      if (next != EOF) std::ungetc(next, file);
+    }
+    line->push_back(static_cast<char>(c));
+    if (line->size() == kArtLineMax) break;
+  }
+  if (size_t nul = line->find('\0'); nul != std::string::npos) line->resize(nul);
+  return true;
+}
+
+const char* LibrarySuffix(ArtLibrary library) {
+  switch (library) {
+    case ArtLibrary::kRip:
+      return "RIP.ART";
+    case ArtLibrary::kAnsi:
+      return "ANS.ART";
+    case ArtLibrary::kAscii:
+      break;
+  }
+  return "ASC.ART";
 }
 
 // Swaps bytes 0/1 and 2/3, each pair only when it lies inside the text.
@@ -231,4 +279,34 @@ bool PackArtLibrary(const std::vector<ArtSource>& sources, std::string* library,
   }
   *library = std::move(out);
   return true;
+}
+
+std::string ArtLibraryPath(ArtLibrary library) {
+  return game_folder + std::string(kProgramFile).substr(0, 4) + LibrarySuffix(library);
+}
+
+bool ReadArtEntry(ArtLibrary library, const std::string& name, std::vector<std::string>* lines) {
+  lines->clear();
+  const std::string path = ArtLibraryPath(library);
+  if (!platform::FileExists(path)) return false;
+  // Deny-write: other nodes may show the library with us, nobody rewrites it.
+  FILE* file = FOpenRetry(path, "rt", platform::Share::kDenyWrite);
+  if (file == nullptr) return false;
+
+  const std::string wanted = name.substr(0, kMaxScreenName);
+  std::string line;
+  bool found = false;
+  while (!found && ReadArtLine(file, &line)) {
+    if (!StartsEntry(line)) continue;
+    std::string entry = line.substr(2);
+    UnscrambleArtLine(entry);
+    // An entry without a name is no entry of any screen.
+    found = !entry.empty() && strcasecmp(entry.c_str(), wanted.c_str()) == 0;
+  }
+  while (found && ReadArtLine(file, &line) && !StartsEntry(line)) {
+    UnscrambleArtLine(line);
+    lines->push_back(line);
+  }
+  std::fclose(file);
+  return found;
 }

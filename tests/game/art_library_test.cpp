@@ -1,6 +1,6 @@
 // The stored form of art library lines: exact bytes, round trips and the
 // texts that cannot be stored.
-#include "game/art_scramble.h"
+#include "game/art_library.h"
 
 #include <gtest/gtest.h>
 
