@@ -42,29 +42,37 @@ void SysopPreparation() {
   // program.
 }
 
-// One sysop job: its log line before or after the action, then the exit.
+// One sysop job: its log line before or after its work, then the exit. A job
+// whose work is not part of this version says so and fails, so that cron
+// never reports a job done that was not.
 void RunSysopJob(const std::string& mode) {
   struct Job {
     const char* keyword;
     const char* log_line;
     bool log_before;
+    void (*work)();  // nullptr: not part of this version yet
   };
   static const Job kJobs[] = {
-      {"ROUTE", "Creating routing report", false},
-      {"BULLETINS", "Creating top 15 bulletins", false},
-      {"INBOUND", "Receiving inbound information", true},
-      {"OUTBOUND", "Sending Outbound information", true},
-      {"SENDALL", nullptr, true},
-      {"MAINTAIN", "Running Maintenance", true},
-      {"RESET", nullptr, true},
-      {"DELETE", nullptr, true},
+      {"ROUTE", "Creating routing report", false, nullptr},
+      {"BULLETINS", "Creating top 15 bulletins", false, nullptr},
+      {"INBOUND", "Receiving inbound information", true, nullptr},
+      {"OUTBOUND", "Sending Outbound information", true, nullptr},
+      {"SENDALL", nullptr, true, nullptr},
+      {"MAINTAIN", "Running Maintenance", true, nullptr},
+      {"RESET", nullptr, true, nullptr},
+      {"DELETE", nullptr, true, nullptr},
   };
   for (const Job& job : kJobs) {
     if (mode != job.keyword) continue;
     SysopPreparation();
+    if (job.work == nullptr) {
+      const std::string text = mode + " is not part of this version of Tablewin yet; nothing was done.";
+      od_printf("`bright red`%s``\r\n", text.c_str());
+      od_log_write(text);
+      od_exit(1, false);
+    }
     if (job.log_line && job.log_before) od_log_write(job.log_line);
-    // The job's own work runs here; none of the jobs is part of the
-    // program yet.
+    job.work();
     if (job.log_line && !job.log_before) od_log_write(job.log_line);
     od_exit(0, false);
   }

@@ -93,9 +93,11 @@ TEST(Startup, LocalModeBlankNameEndsVisit) {
   }
 }
 
-// The maintenance job from cron: no terminal, keyword in any letter case;
-// it makes the working folders, drops the stale league marker and logs.
-TEST(Startup, MaintainRunsWithoutTerminal) {
+// A sysop job from cron: no terminal, keyword in any letter case; it makes
+// the working folders and drops the stale league marker. Maintenance is not
+// part of this version: the job says so and fails rather than report work
+// it did not do.
+TEST(Startup, SysopJobRunsWithoutTerminal) {
   for (const char* keyword : {"MAINTAIN", "maintain"}) {
     SCOPED_TRACE(keyword);
     TempFolder folder;
@@ -103,11 +105,13 @@ TEST(Startup, MaintainRunsWithoutTerminal) {
     ASSERT_TRUE(folder.Write("FROMBBS.DAT", "league marker\r\n"));
     e2e::RunResult run = e2e::RunWithoutTerminal({TABLEWIN_BINARY, keyword}, folder.path(), 5000);
     EXPECT_FALSE(run.timed_out) << run.output;
-    EXPECT_EQ(run.exit_code, 0) << run.output;
     for (const char* sub : {"IN", "OUT", "OUTBOUND"}) EXPECT_TRUE(folder.IsFolder(sub)) << sub;
     EXPECT_FALSE(folder.Exists("FROMBBS.DAT"));
-    EXPECT_NE(folder.Read("ZEP0.LOG").find("Running Maintenance"), std::string::npos)
-        << "log: " << folder.Read("ZEP0.LOG") << "\noutput: " << run.output;
+    const std::string told = "MAINTAIN is not part of this version of Tablewin yet; nothing was done.";
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(run.output.find(told), std::string::npos) << run.output;
+    EXPECT_NE(folder.Read("ZEP0.LOG").find(told), std::string::npos) << folder.Read("ZEP0.LOG");
+    EXPECT_EQ(folder.Read("ZEP0.LOG").find("Running Maintenance"), std::string::npos);
   }
 }
 
