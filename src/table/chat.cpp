@@ -47,7 +47,7 @@ int TableKey() {
   int64_t waited_since = -1;
   for (;;) {
     if (const int key = od_get_key_within(kTableLookMs)) return key;
-    ReadTable(false);
+    ReadTable();
     if (table_waits_on_me != nullptr && !table_waits_on_me()) {
       waited_since = -1;
       continue;
@@ -143,7 +143,7 @@ void Whisper() {
   if (!TableInput(&typed, 10, '0', '9')) return;
   FollowCursor();  // the line end the answer brought
   const int node = typed.empty() ? game_settings.total_nodes : TypedNode(typed);
-  ReadTable(false);
+  ReadTable();
   if (node != my_node && SeatTaken(node)) {
     PrintInArea("\r\n`Bright Yellow`Message: `bright white`", false);
     std::string message;
@@ -289,7 +289,7 @@ void HandleWaitingKey(TableWaitTest waits_on_me) {
 }
 
 void ListPlayers() {
-  ReadTable(false);
+  ReadTable();
   od_printf("\r\n");
   AdvanceLine();
   if (players_seated == 0) {

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
@@ -115,27 +116,27 @@ void BroadcastHandleLine(const std::string& phrase) {
 // the table at all.
 bool JoinTable() {
   SetMessageArea(1);
-  ReadTable(false);
+  ReadTable();
   if (!NodeAtTable()) return false;
   platform::RemoveFile(ChatFileName(my_node));
   // A seat left over from an earlier visit.
   if (table.Seat(my_node) != 0) {
     LeaveSeat();
-    ReadTable(false);
+    ReadTable();
   }
 
   if (players_seated > 0 && table.HandInProgress()) {
     Print("\r\n`Bright White`Waiting for end of hand so you can join the current game in");
     Print("\r\n`Bright White`progress.  (Use Ctrl-A to stop waiting and return)\n\r");
     const int64_t start = platform::WallSeconds();
-    ReadTable(false);
+    ReadTable();
     while (players_seated > 0 && table.HandInProgress()) {
       if (od_get_key(false) == kCtrlA) {
         Print("\r\n");
         return false;
       }
       od_sleep(100);
-      ReadTable(false);
+      ReadTable();
       if (players_seated > 0 && table.HandInProgress() && platform::WallSeconds() - start > kJoinWaitSeconds) {
         Print("\r\nTimed out!\r\n");
         return false;
@@ -144,14 +145,14 @@ bool JoinTable() {
     Print("\r\n");
   }
 
-  ReadTable(true);
+  TableLock lock;
   if (!NodeAtTable()) {
-    WriteTable();
+    lock.Write();
     return false;
   }
   const int others = players_seated;  // this node's seat is still empty here
   table.Seat(my_node) = my_seat_value;
-  WriteTable();
+  lock.Write();
 
   if (others == 0) {
     if (shuffle_on_first_seat) ShuffleShoe();
@@ -251,9 +252,9 @@ void DealPlayerCard(Round& round, int k) {
 // dealer is dealt and played once whoever does it; false when the hand had
 // reached the stage already.
 bool AdvanceDealer(int stage) {
-  ReadTable(true);
+  TableLock lock;
   if (!NodeAtTable() || table.DealerStage() >= stage) {
-    WriteTable();
+    lock.Write();
     return false;
   }
   ReadShoe();
@@ -270,7 +271,7 @@ bool AdvanceDealer(int stage) {
   shoe.dealer_card_count = static_cast<uint8_t>(count);
   WriteShoe();
   table.SetDealerStage(stage);
-  WriteTable();
+  lock.Write();
   return true;
 }
 
@@ -282,7 +283,7 @@ bool AdvanceDealer(int stage) {
 // node did the dealer's part (it has passed the turn on).
 bool CatchUpDealer(int stage) {
   for (int passes = 0; passes <= table.node_count; ++passes) {
-    ReadTable(false);
+    ReadTable();
     if (table.DealerStage() >= stage) return false;
     if (IsLastSeat()) {
       AdvanceDealer(stage);
@@ -589,15 +590,17 @@ bool PlayRound(uint16_t& base_bet) {
   AdvanceLine();
   if (ShoeNeedsShuffle(shoe, players_seated) && IsLastSeat()) ShuffleShoe();
 
-  ReadTable(true);
-  if (!NodeAtTable()) {
-    WriteTable();
-    return false;
+  {
+    TableLock lock;
+    if (!NodeAtTable()) {
+      lock.Write();
+      return false;
+    }
+    table.flags &= static_cast<uint8_t>(~kHandInProgress);
+    table.State(my_node) = kStateBetting;
+    table.Seat(my_node) = my_seat_value;
+    lock.Write();
   }
-  table.flags &= static_cast<uint8_t>(~kHandInProgress);
-  table.State(my_node) = kStateBetting;
-  table.Seat(my_node) = my_seat_value;
-  WriteTable();
 
   const std::optional<uint16_t> bet = Bet(base_bet);
   if (!bet) {
@@ -619,16 +622,16 @@ bool PlayRound(uint16_t& base_bet) {
   round.base_bet = base_bet;
   round.count[0] = 2;
   round.bet[0] = base_bet;
-  ReadTable(false);
+  ReadTable();
   BroadcastChat(od_format("`Bright Magenta`%s`Magenta` bet $`Bright white`%u\r\n", Handle().c_str(), base_bet));
 
   // Whether this node synchronises the hand is decided under the lock, so
   // only one node of a hand becomes the synchronising node.
-  ReadTable(true);
+  TableLock lock;
   if (HandHasSynchronizer())
-    SyncAsPlayer();
+    SyncAsPlayer(std::move(lock));
   else
-    SyncAsDealer();
+    SyncAsDealer(std::move(lock));
 
   Deal(round);
   PlayHands(round);

@@ -92,15 +92,23 @@ bool LoadRecord(int fd) {
   return false;
 }
 
-// ReadTable, telling whether the file held a sound record.
-bool ReadTableChecked(bool keep_lock) {
+// The first half of every read, with or without a change to follow: the
+// lock, the record into the copy, the seats counted. False when the file
+// held no sound record.
+bool LockAndLoad() {
   bool sound = false;
   if (table_fd >= 0) {
     LockTable(table_fd);
     sound = LoadRecord(table_fd);
-    if (!keep_lock) platform::UnlockWholeFile(table_fd);
   }
   players_seated = CountSeated(table);
+  return sound;
+}
+
+// ReadTable, telling whether the file held a sound record.
+bool ReadTableChecked() {
+  const bool sound = LockAndLoad();
+  platform::UnlockWholeFile(table_fd);
   return sound;
 }
 
@@ -224,9 +232,19 @@ void CloseTableFile() {
   table_fd = -1;
 }
 
-void ReadTable(bool keep_lock) { ReadTableChecked(keep_lock); }
+void ReadTable() { ReadTableChecked(); }
 
-void WriteTable() {
+TableLock::TableLock() { LockAndLoad(); }
+
+TableLock::TableLock(TableLock&& other) noexcept : held_(other.held_) { other.held_ = false; }
+
+TableLock::~TableLock() {
+  if (held_) platform::UnlockWholeFile(table_fd);
+}
+
+void TableLock::Write() {
+  if (!held_) return;
+  held_ = false;
   if (table_fd < 0) return;
   const std::vector<uint8_t> bytes = EncodeTable(table);
   if (!platform::WriteAt(table_fd, 0, bytes.data(), bytes.size())) {
@@ -236,9 +254,9 @@ void WriteTable() {
 }
 
 void LeaveSeat() {
-  ReadTable(true);
+  TableLock lock;
   if (NodeAtTable()) table.Seat(my_node) = 0;
-  WriteTable();
+  lock.Write();
 }
 
 // Part of the exit clean-up, also after a hang-up: it only touches the file.
@@ -261,7 +279,7 @@ void PrepareTable() {
     CreateTableFile();
   }
   OpenTableFile();
-  const bool sound = ReadTableChecked(false);
+  const bool sound = ReadTableChecked();
   // Another node count in the settings (or a damaged file) empties the table.
   if (!sound || table.node_count != nodes) {
     CloseTableFile();

@@ -61,7 +61,7 @@ std::vector<uint8_t> EncodeTable(const TableRecord& record);
 // false, and the record untouched, for anything else.
 bool DecodeTable(const uint8_t* bytes, size_t size, TableRecord* record);
 
-// This node's copy of the record, refreshed by every ReadTable.
+// This node's copy of the record, refreshed by every ReadTable and TableLock.
 extern TableRecord table;
 extern int players_seated;      // seats taken in the copy
 extern int my_node;             // the kit's node number
@@ -82,8 +82,34 @@ void OpenTableFile();
 // Gives up this node's descriptor (and with it any lock it holds).
 void CloseTableFile();
 
-void ReadTable(bool keep_lock);
-void WriteTable();
+// A read of the record that changes nothing: the lock is taken, the record
+// read into this node's copy, players_seated counted, and the lock given up.
+void ReadTable();
+
+// The table lock around a change of the record. Constructing one takes the
+// whole-file lock (101 tries, 30 ms apart; a node that cannot get it says so
+// and goes on without it) and reads the record into this node's copy, as
+// ReadTable does. The change is made on the copy and goes to the file only
+// by Write(), which gives the lock up; a TableLock that ends unwritten gives
+// the lock up with nothing written. Moving one hands the lock on, so a
+// function taking a TableLock is called with the lock held and releases it.
+class TableLock {
+ public:
+  TableLock();
+  TableLock(TableLock&& other) noexcept;
+  TableLock(const TableLock&) = delete;
+  TableLock& operator=(const TableLock&) = delete;
+  TableLock& operator=(TableLock&&) = delete;
+  ~TableLock();
+
+  // This node's copy over the whole record, and the lock given up. Once
+  // written the lock is no longer held: a second Write() does nothing.
+  void Write();
+
+ private:
+  bool held_ = true;
+};
+
 void LeaveSeat();
 void LeaveTableAtExit();
 void PrepareTable();

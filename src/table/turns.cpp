@@ -40,16 +40,16 @@ bool TimedOut(int64_t start) { return platform::WallSeconds() - start > kTableWa
 void Poll(TableWaitTest waits_on_me) {
   HandleWaitingKey(waits_on_me);
   od_sleep(kPollMs);
-  ReadTable(false);
+  ReadTable();
 }
 
 // A node whose seat was cleared while it waits (the table file was made
 // anew, say) takes it back and goes on.
 void RestoreSeatIfCleared() {
   if (!NodeAtTable() || MySeat() != 0) return;
-  ReadTable(true);
+  TableLock lock;
   if (NodeAtTable()) table.Seat(my_node) = my_seat_value;
-  WriteTable();
+  lock.Write();
 }
 
 // A seated node other than this one that has not reached the synchronisation.
@@ -85,14 +85,14 @@ bool SynchronizedAndTurnIsHere() { return MyState() != kStateSynchronizing && Tu
 
 }  // namespace
 
-// Called with the table lock held; the lock goes with the state written here.
-void SyncAsDealer() {
+// The lock round play holds goes with the state written here.
+void SyncAsDealer(TableLock held) {
   SetMyState(kStateSynchronizingDealer);
-  WriteTable();
+  held.Write();
   if (!NodeAtTable()) return;
 
   const int64_t start = platform::WallSeconds();
-  ReadTable(false);
+  ReadTable();
   while (players_seated > 0 && SomebodyNotSynchronizing()) {
     Poll(OthersSynchronized);
     RestoreSeatIfCleared();
@@ -102,32 +102,34 @@ void SyncAsDealer() {
     }
   }
 
-  ReadTable(true);
-  if (NodeAtTable()) {
-    table.flags |= kHandInProgress;
-    table.SetDealerStage(kDealerNoCards);
-    table.turn_node = static_cast<uint8_t>(FirstSeat());
+  {
+    TableLock lock;
+    if (NodeAtTable()) {
+      table.flags |= kHandInProgress;
+      table.SetDealerStage(kDealerNoCards);
+      table.turn_node = static_cast<uint8_t>(FirstSeat());
+    }
+    lock.Write();
   }
-  WriteTable();
 
   ShowChatLines();
   PrintInArea(kDealingText);
   BroadcastChat(kDealingText);
 
-  ReadTable(true);
+  TableLock lock;
   if (NodeAtTable()) {
     for (int node = 1; node <= table.node_count; ++node) {
       if (table.Seated(node)) table.State(node) = kStatePlaying;
     }
   }
-  WriteTable();
+  lock.Write();
 }
 
-// Called with the table lock held, like SyncAsDealer. The wait ends when the
+// Called with round play's lock, like SyncAsDealer. The wait ends when the
 // synchronising node sets this node "playing".
-void SyncAsPlayer() {
+void SyncAsPlayer(TableLock held) {
   SetMyState(kStateSynchronizing);
-  WriteTable();
+  held.Write();
   if (!NodeAtTable()) return;
 
   const int64_t start = platform::WallSeconds();
@@ -144,9 +146,11 @@ void SyncAsPlayer() {
 bool WaitForTurn() {
   if (!NodeAtTable()) return false;
   const int64_t start = platform::WallSeconds();
-  ReadTable(true);
-  SetMyState(kStateWaitingForTurn);
-  WriteTable();
+  {
+    TableLock lock;
+    SetMyState(kStateWaitingForTurn);
+    lock.Write();
+  }
 
   while (table.turn_node != my_node) {
     Poll(TurnIsHere);
@@ -159,15 +163,15 @@ bool WaitForTurn() {
     }
   }
 
-  ReadTable(true);
+  TableLock lock;
   SetMyState(kStatePlaying);
   const bool mine = table.turn_node == my_node;
-  WriteTable();
+  lock.Write();
   return mine;
 }
 
 void PassTurn() {
-  ReadTable(true);
+  TableLock lock;
   if (NodeAtTable()) {
     if ((table.turn_node == 0 || players_seated == 1) && MySeat() != 0) {
       table.turn_node = static_cast<uint8_t>(my_node);
@@ -175,11 +179,11 @@ void PassTurn() {
       table.turn_node = static_cast<uint8_t>(NextSeatAfter(table.turn_node));
     }
   }
-  WriteTable();
+  lock.Write();
 }
 
 bool IsLastSeat() {
-  ReadTable(false);
+  ReadTable();
   if (!NodeAtTable()) return false;
   if (players_seated == 1 && MySeat() != 0) return true;
   for (int node = my_node + 1; node <= table.node_count; ++node) {

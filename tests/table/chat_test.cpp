@@ -79,7 +79,7 @@ class ChatTest : public GameFolderFixture {
     Put("ZEP_BJ.DAT", bytes);
     CloseTableFile();
     OpenTableFile();
-    ReadTable(false);
+    ReadTable();
   }
 
   // ZEP_BJ.CRD of one deck dealt up to a position.

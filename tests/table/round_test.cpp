@@ -262,7 +262,7 @@ class RoundTest : public GameFolderFixture {
     my_seat_value = static_cast<uint16_t>(node);
     card_symbols = false;  // suits as letters in the caller's lines
     OpenTableFile();
-    ReadTable(false);
+    ReadTable();
     ReadShoe();
 
     doorkit::UseMemoryLink(emulation);

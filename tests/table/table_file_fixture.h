@@ -78,12 +78,12 @@ class TableFileTest : public GameFolderFixture {
     my_node = node;
     my_seat_value = seat_value;
     OpenTableFile();
-    ReadTable(false);
+    ReadTable();
   }
 
   // The table as stored now, read afresh.
   TableRecord Stored() {
-    ReadTable(false);
+    ReadTable();
     return table;
   }
 

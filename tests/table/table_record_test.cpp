@@ -73,9 +73,9 @@ TEST_F(TableRecordTest, StartUpMakesTheFileForTheNodeCountAndMakesItAnewWhenTheC
     EXPECT_EQ(table.seats.size(), static_cast<size_t>(step.total_nodes));
     EXPECT_EQ(players_seated, step.seated_after);
     // The handle kept for the visit reads and writes the new file.
-    ReadTable(true);
+    TableLock lock;
     table.Seat(2) = 8;
-    WriteTable();
+    lock.Write();
     EXPECT_EQ(ReadFile("ZEP_BJ.DAT").substr(5, 2), std::string("\x08\x00", 2));
   }
   EXPECT_EQ(my_node, 2);
@@ -102,8 +102,8 @@ TEST_F(TableRecordTest, ADamagedFileIsNeverReadAndIsReportedOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile("ZEP_BJ.DAT", c.bytes);
-    ReadTable(false);
-    ReadTable(false);
+    ReadTable();
+    ReadTable();
     EXPECT_EQ(table.node_count, 4);
     ASSERT_EQ(table.seats.size(), 4u);
     EXPECT_EQ(table.Seat(2), 8);
@@ -111,7 +111,7 @@ TEST_F(TableRecordTest, ADamagedFileIsNeverReadAndIsReportedOnce) {
     EXPECT_EQ(players_seated, 1);
     EXPECT_EQ(Count(Log(), "ZEP_BJ.DAT is damaged"), ++reports);
     WriteFile("ZEP_BJ.DAT", sound);
-    ReadTable(false);  // a sound read: the next damage is reported again
+    ReadTable();  // a sound read: the next damage is reported again
   }
 }
 
