@@ -118,26 +118,27 @@ bool JoinTable() {
   SetMessageArea(1);
   ReadTable();
   if (!NodeAtTable()) return false;
-  platform::RemoveFile(ChatFileName(my_node));
+  platform::RemoveFile(ChatFileName(table_node.my_node));
   // A seat left over from an earlier visit.
-  if (table.Seat(my_node) != 0) {
+  if (table_node.table.Seat(table_node.my_node) != 0) {
     LeaveSeat();
     ReadTable();
   }
 
-  if (players_seated > 0 && table.HandInProgress()) {
+  if (table_node.players_seated > 0 && table_node.table.HandInProgress()) {
     Print("\r\n`Bright White`Waiting for end of hand so you can join the current game in");
     Print("\r\n`Bright White`progress.  (Use Ctrl-A to stop waiting and return)\n\r");
     const int64_t start = platform::WallSeconds();
     ReadTable();
-    while (players_seated > 0 && table.HandInProgress()) {
+    while (table_node.players_seated > 0 && table_node.table.HandInProgress()) {
       if (od_get_key(false) == kCtrlA) {
         Print("\r\n");
         return false;
       }
       od_sleep(100);
       ReadTable();
-      if (players_seated > 0 && table.HandInProgress() && platform::WallSeconds() - start > kJoinWaitSeconds) {
+      if (table_node.players_seated > 0 && table_node.table.HandInProgress() &&
+          platform::WallSeconds() - start > kJoinWaitSeconds) {
         Print("\r\nTimed out!\r\n");
         return false;
       }
@@ -150,8 +151,8 @@ bool JoinTable() {
     lock.Write();
     return false;
   }
-  const int others = players_seated;  // this node's seat is still empty here
-  table.Seat(my_node) = my_seat_value;
+  const int others = table_node.players_seated;  // this node's seat is still empty here
+  table_node.table.Seat(table_node.my_node) = table_node.my_seat_value;
   lock.Write();
 
   if (others == 0) {
@@ -214,6 +215,7 @@ void LeaveTable() {
 // Some seated node has already become the one that synchronises this hand.
 // Decided under the lock the caller holds.
 bool HandHasSynchronizer() {
+  TableRecord& table = table_node.table;
   const int nodes = std::min<int>({table.node_count, static_cast<int>(table.seats.size()),
                                    static_cast<int>(table.states.size())});
   for (int node = 1; node <= nodes; ++node)
@@ -253,13 +255,13 @@ void DealPlayerCard(Round& round, int k) {
 // reached the stage already.
 bool AdvanceDealer(int stage) {
   TableLock lock;
-  if (!NodeAtTable() || table.DealerStage() >= stage) {
+  if (!NodeAtTable() || table_node.table.DealerStage() >= stage) {
     lock.Write();
     return false;
   }
   ReadShoe();
   int count = DealerCount();
-  for (int next = table.DealerStage() + 1; next <= stage; ++next) {
+  for (int next = table_node.table.DealerStage() + 1; next <= stage; ++next) {
     if (next == kDealerHoleCard || next == kDealerUpCard) {
       count = next;
       shoe.dealer_cards[static_cast<size_t>(next - 1)] = TakeShoeCard();
@@ -270,7 +272,7 @@ bool AdvanceDealer(int stage) {
   }
   shoe.dealer_card_count = static_cast<uint8_t>(count);
   WriteShoe();
-  table.SetDealerStage(stage);
+  table_node.table.SetDealerStage(stage);
   lock.Write();
   return true;
 }
@@ -282,9 +284,9 @@ bool AdvanceDealer(int stage) {
 // and every node on the way waits for the turn to come back. True when this
 // node did the dealer's part (it has passed the turn on).
 bool CatchUpDealer(int stage) {
-  for (int passes = 0; passes <= table.node_count; ++passes) {
+  for (int passes = 0; passes <= table_node.table.node_count; ++passes) {
     ReadTable();
-    if (table.DealerStage() >= stage) return false;
+    if (table_node.table.DealerStage() >= stage) return false;
     if (IsLastSeat()) {
       AdvanceDealer(stage);
       PassTurn();
@@ -537,7 +539,7 @@ void SettleHands(const Round& round) {
 
 // The results, shown node by node in seat order.
 void ShowResults(const Round& round) {
-  const bool first_seat = FirstSeat() == my_node;
+  const bool first_seat = FirstSeat() == table_node.my_node;
   if (first_seat) ShowChatLines();
   PressAnyKey();
   AdvanceLine();
@@ -588,7 +590,7 @@ bool PlayRound(uint16_t& base_bet) {
   WriteCurrentPlayer();
   PrintShoeCounter();
   AdvanceLine();
-  if (ShoeNeedsShuffle(shoe, players_seated) && IsLastSeat()) ShuffleShoe();
+  if (ShoeNeedsShuffle(shoe, table_node.players_seated) && IsLastSeat()) ShuffleShoe();
 
   {
     TableLock lock;
@@ -596,9 +598,9 @@ bool PlayRound(uint16_t& base_bet) {
       lock.Write();
       return false;
     }
-    table.flags &= static_cast<uint8_t>(~kHandInProgress);
-    table.State(my_node) = kStateBetting;
-    table.Seat(my_node) = my_seat_value;
+    table_node.table.flags &= static_cast<uint8_t>(~kHandInProgress);
+    table_node.table.State(table_node.my_node) = kStateBetting;
+    table_node.table.Seat(table_node.my_node) = table_node.my_seat_value;
     lock.Write();
   }
 
@@ -613,7 +615,7 @@ bool PlayRound(uint16_t& base_bet) {
   NewScreen();
   SetMessageArea(Ansi() ? 10 : 1);
   CursorToMessages();
-  if (players_seated > 1)
+  if (table_node.players_seated > 1)
     Print("`Bright White`While waiting for your turn hit a key to chat or '`bright cyan`/?`bright white`' for the "
           "command menu.\n\r");
 

@@ -61,14 +61,26 @@ std::vector<uint8_t> EncodeTable(const TableRecord& record);
 // false, and the record untouched, for anything else.
 bool DecodeTable(const uint8_t* bytes, size_t size, TableRecord* record);
 
-// This node's copy of the record, refreshed by every ReadTable and TableLock.
-extern TableRecord table;
-extern int players_seated;      // seats taken in the copy
-extern int my_node;             // the kit's node number
-extern uint16_t my_seat_value;  // the signed-on player's account number + 1
-// The kit has no serial port (it runs on a socket, stdio or the console):
-// the hidden exit key of the command menu works.
-extern bool no_serial_port;
+// This node at the table, one per process: its copy of the record, who it
+// is there, and its open of ZEP_BJ.DAT.
+struct TableNode {
+  // The copy of the record, refreshed by every ReadTable and TableLock.
+  TableRecord table;
+  int players_seated = 0;      // seats taken in the copy
+  int my_node = 0;             // the kit's node number
+  uint16_t my_seat_value = 0;  // the signed-on player's account number + 1
+  // The kit has no serial port (it runs on a socket, stdio or the console):
+  // the hidden exit key of the command menu works.
+  bool no_serial_port = false;
+
+  // Kept by the table file's own functions alone: the descriptor of
+  // ZEP_BJ.DAT, from start-up until the door ends (-1: none), and whether a
+  // damaged file was reported, which is done once, not at every poll of a
+  // waiting loop.
+  int fd = -1;
+  bool damage_reported = false;
+};
+extern TableNode table_node;
 
 // True when this node has a seat in the record (its number lies in 1..N).
 // A node outside that range is kept away from the table.

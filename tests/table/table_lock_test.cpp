@@ -33,7 +33,7 @@ class TableLockTest : public TableFileTest {
       close(ready[0]);
       CloseTableFile();  // the parent's open is shared with us; use our own
       OpenTableFile();
-      my_node = 2;
+      table_node.my_node = 2;
       TableLock lock;
       (void)!write(ready[1], "L", 1);
       then(lock);
@@ -50,7 +50,7 @@ class TableLockTest : public TableFileTest {
 TEST_F(TableLockTest, ReadWaitsForAnotherNodesChangeAndSeesIt) {
   pid_t child = OtherNodeHoldingTheLock([](TableLock& lock) {
     od_sleep(400);
-    table.Seat(2) = 77;
+    table_node.table.Seat(2) = 77;
     lock.Write();
   });
   const int64_t start = platform::MonotonicMs();
@@ -59,8 +59,8 @@ TEST_F(TableLockTest, ReadWaitsForAnotherNodesChangeAndSeesIt) {
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_GE(waited, 300);
-  EXPECT_EQ(table.Seat(2), 77);
-  EXPECT_EQ(players_seated, 1);
+  EXPECT_EQ(table_node.table.Seat(2), 77);
+  EXPECT_EQ(table_node.players_seated, 1);
   EXPECT_EQ(doorkit::TakeOutput().find("Error locking"), std::string::npos);
 }
 
@@ -76,7 +76,7 @@ TEST_F(TableLockTest, AHeldLockIsGivenUpOnAfterTriesAndFreedWhenItsHolderDies) {
   EXPECT_LT(waited, 10'000);
   EXPECT_EQ(doorkit::TakeOutput(), "Error locking ZEP_BJ.DAT\r\n");
   EXPECT_NE(Log().find("Error locking ZEP_BJ.DAT"), std::string::npos);
-  EXPECT_EQ(table.node_count, 2);  // it read the record all the same
+  EXPECT_EQ(table_node.table.node_count, 2);  // it read the record all the same
 
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
@@ -104,7 +104,7 @@ TEST_F(TableLockTest, EveryLockIsGivenUpAndWritesOnlyWhenAskedTo) {
   const std::string before = ReadFile("ZEP_BJ.DAT");
   {
     TableLock lock;
-    table.Seat(2) = 77;
+    table_node.table.Seat(2) = 77;
     EXPECT_FALSE(LockIsFree());
   }
   EXPECT_TRUE(LockIsFree());
@@ -115,10 +115,10 @@ TEST_F(TableLockTest, EveryLockIsGivenUpAndWritesOnlyWhenAskedTo) {
   first.Write();  // handed on: it neither writes nor gives the lock up
   EXPECT_EQ(ReadFile("ZEP_BJ.DAT"), before);
   EXPECT_FALSE(LockIsFree());
-  table.Seat(2) = 66;
+  table_node.table.Seat(2) = 66;
   second.Write();
   EXPECT_TRUE(LockIsFree());
-  table.Seat(2) = 55;
+  table_node.table.Seat(2) = 55;
   second.Write();  // written already: the lock is no longer held
   EXPECT_EQ(Stored().Seat(2), 66);
 }

@@ -158,8 +158,10 @@ TEST_F(TurnsTest, SynchronisingAHand) {
 bool SynchroniseAsRoundPlayDoes() {
   TableLock lock;
   bool dealer = true;
-  for (int node = 1; node <= table.node_count; ++node) {
-    if (table.Seated(node) && table.State(node) == kStateSynchronizingDealer) dealer = false;
+  for (int node = 1; node <= table_node.table.node_count; ++node) {
+    if (table_node.table.Seated(node) && table_node.table.State(node) == kStateSynchronizingDealer) {
+      dealer = false;
+    }
   }
   if (dealer) {
     SyncAsDealer(std::move(lock));
@@ -171,6 +173,7 @@ bool SynchroniseAsRoundPlayDoes() {
 
 bool EverybodyPlaysFromTheFirstSeat() {
   ReadTable();
+  TableRecord& table = table_node.table;
   return table.HandInProgress() && table.turn_node == 1 && table.State(1) == kStatePlaying &&
          table.State(2) == kStatePlaying;
 }
@@ -181,8 +184,8 @@ TEST_F(TurnsTest, TwoNodesInTwoProcessesMeetAtOneTable) {
   if (child == 0) {
     CloseTableFile();  // a node of its own, with its own open of the file
     OpenTableFile();
-    my_node = 2;
-    my_seat_value = SeatOf(2);
+    table_node.my_node = 2;
+    table_node.my_seat_value = SeatOf(2);
     const bool dealer = SynchroniseAsRoundPlayDoes();
     _exit(EverybodyPlaysFromTheFirstSeat() ? (dealer ? 10 : 11) : 1);
   }
