@@ -44,7 +44,7 @@ int TableKey() {
   int64_t waited_since = -1;
   for (;;) {
     if (const int key = od_get_key_within(kTableLookMs)) return key;
-    ReadTable(false);
+    ReadTable();
     if (table_waits_on_me != nullptr && !table_waits_on_me()) {
       waited_since = -1;
       continue;
@@ -99,6 +99,7 @@ int TableAnswer(const char* allowed) {
 // Node k (1..N) has a seat in this node's copy of the record; numbers
 // outside the copy never index it.
 bool SeatTaken(int node) {
+  const TableRecord& table = table_node.table;
   return node >= 1 && node <= table.node_count && static_cast<size_t>(node) <= table.seats.size() &&
          table.seats[static_cast<size_t>(node - 1)] != 0;
 }
@@ -140,8 +141,8 @@ void Whisper() {
   if (!TableInput(&typed, 10, '0', '9')) return;
   FollowCursor();  // the line end the answer brought
   const int node = typed.empty() ? game_settings.total_nodes : TypedNode(typed);
-  ReadTable(false);
-  if (node != my_node && SeatTaken(node)) {
+  ReadTable();
+  if (node != table_node.my_node && SeatTaken(node)) {
     PrintInArea("\r\n`Bright Yellow`Message: `bright white`", false);
     std::string message;
     if (!TableInput(&message, kChatLength, 32, 127)) return;
@@ -186,13 +187,13 @@ void AppendChatLine(const std::string& text, int node) {
 }
 
 void BroadcastChat(const std::string& text) {
-  for (int node = 1; node <= table.node_count; ++node) {
-    if (node != my_node && SeatTaken(node)) AppendChatLine(text, node);
+  for (int node = 1; node <= table_node.table.node_count; ++node) {
+    if (node != table_node.my_node && SeatTaken(node)) AppendChatLine(text, node);
   }
 }
 
 void ShowChatLines() {
-  const std::string path = ChatFileName(my_node);
+  const std::string path = ChatFileName(table_node.my_node);
   int fd = NOpen(path, kOpenRead);
   if (fd < 0) return;
   const bool empty = platform::FileLength(fd) <= 0;
@@ -276,7 +277,7 @@ void HandleWaitingKey(TableWaitTest waits_on_me) {
         return;
       case '%':
         // The hidden exit key, for a door run without a serial port.
-        if (no_serial_port) od_exit(0, false);
+        if (table_node.no_serial_port) od_exit(0, false);
         break;
       default:  // '|'
         break;
@@ -286,14 +287,15 @@ void HandleWaitingKey(TableWaitTest waits_on_me) {
 }
 
 void ListPlayers() {
-  ReadTable(false);
+  ReadTable();
   od_printf("\r\n");
   AdvanceLine();
-  if (players_seated == 0) {
+  if (table_node.players_seated == 0) {
     od_printf("`Bright White`No game in progress\r\n");
     AdvanceLine();
     return;
   }
+  TableRecord& table = table_node.table;
   for (int k = 1; k <= table.node_count; ++k) {
     if (!SeatTaken(k)) continue;
     const int state = static_cast<size_t>(k) <= table.states.size() ? table.State(k) : -1;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
@@ -115,28 +116,29 @@ void BroadcastHandleLine(const std::string& phrase) {
 // the table at all.
 bool JoinTable() {
   SetMessageArea(1);
-  ReadTable(false);
+  ReadTable();
   if (!NodeAtTable()) return false;
-  platform::RemoveFile(ChatFileName(my_node));
+  platform::RemoveFile(ChatFileName(table_node.my_node));
   // A seat left over from an earlier visit.
-  if (table.Seat(my_node) != 0) {
+  if (table_node.table.Seat(table_node.my_node) != 0) {
     LeaveSeat();
-    ReadTable(false);
+    ReadTable();
   }
 
-  if (players_seated > 0 && table.HandInProgress()) {
+  if (table_node.players_seated > 0 && table_node.table.HandInProgress()) {
     Print("\r\n`Bright White`Waiting for end of hand so you can join the current game in");
     Print("\r\n`Bright White`progress.  (Use Ctrl-A to stop waiting and return)\n\r");
     const int64_t start = platform::WallSeconds();
-    ReadTable(false);
-    while (players_seated > 0 && table.HandInProgress()) {
+    ReadTable();
+    while (table_node.players_seated > 0 && table_node.table.HandInProgress()) {
       if (od_get_key(false) == kCtrlA) {
         Print("\r\n");
         return false;
       }
       od_sleep(100);
-      ReadTable(false);
-      if (players_seated > 0 && table.HandInProgress() && platform::WallSeconds() - start > kJoinWaitSeconds) {
+      ReadTable();
+      if (table_node.players_seated > 0 && table_node.table.HandInProgress() &&
+          platform::WallSeconds() - start > kJoinWaitSeconds) {
         Print("\r\nTimed out!\r\n");
         return false;
       }
@@ -144,14 +146,14 @@ bool JoinTable() {
     Print("\r\n");
   }
 
-  ReadTable(true);
+  TableLock lock;
   if (!NodeAtTable()) {
-    WriteTable();
+    lock.Write();
     return false;
   }
-  const int others = players_seated;  // this node's seat is still empty here
-  table.Seat(my_node) = my_seat_value;
-  WriteTable();
+  const int others = table_node.players_seated;  // this node's seat is still empty here
+  table_node.table.Seat(table_node.my_node) = table_node.my_seat_value;
+  lock.Write();
 
   if (others == 0) {
     if (shuffle_on_first_seat) ShuffleShoe();
@@ -213,6 +215,7 @@ void LeaveTable() {
 // Some seated node has already become the one that synchronises this hand.
 // Decided under the lock the caller holds.
 bool HandHasSynchronizer() {
+  TableRecord& table = table_node.table;
   const int nodes = std::min<int>({table.node_count, static_cast<int>(table.seats.size()),
                                    static_cast<int>(table.states.size())});
   for (int node = 1; node <= nodes; ++node)
@@ -251,14 +254,14 @@ void DealPlayerCard(Round& round, int k) {
 // dealer is dealt and played once whoever does it; false when the hand had
 // reached the stage already.
 bool AdvanceDealer(int stage) {
-  ReadTable(true);
-  if (!NodeAtTable() || table.DealerStage() >= stage) {
-    WriteTable();
+  TableLock lock;
+  if (!NodeAtTable() || table_node.table.DealerStage() >= stage) {
+    lock.Write();
     return false;
   }
   ReadShoe();
   int count = DealerCount();
-  for (int next = table.DealerStage() + 1; next <= stage; ++next) {
+  for (int next = table_node.table.DealerStage() + 1; next <= stage; ++next) {
     if (next == kDealerHoleCard || next == kDealerUpCard) {
       count = next;
       shoe.dealer_cards[static_cast<size_t>(next - 1)] = TakeShoeCard();
@@ -269,8 +272,8 @@ bool AdvanceDealer(int stage) {
   }
   shoe.dealer_card_count = static_cast<uint8_t>(count);
   WriteShoe();
-  table.SetDealerStage(stage);
-  WriteTable();
+  table_node.table.SetDealerStage(stage);
+  lock.Write();
   return true;
 }
 
@@ -281,9 +284,9 @@ bool AdvanceDealer(int stage) {
 // and every node on the way waits for the turn to come back. True when this
 // node did the dealer's part (it has passed the turn on).
 bool CatchUpDealer(int stage) {
-  for (int passes = 0; passes <= table.node_count; ++passes) {
-    ReadTable(false);
-    if (table.DealerStage() >= stage) return false;
+  for (int passes = 0; passes <= table_node.table.node_count; ++passes) {
+    ReadTable();
+    if (table_node.table.DealerStage() >= stage) return false;
     if (IsLastSeat()) {
       AdvanceDealer(stage);
       PassTurn();
@@ -536,7 +539,7 @@ void SettleHands(const Round& round) {
 
 // The results, shown node by node in seat order.
 void ShowResults(const Round& round) {
-  const bool first_seat = FirstSeat() == my_node;
+  const bool first_seat = FirstSeat() == table_node.my_node;
   if (first_seat) ShowChatLines();
   PressAnyKey();
   AdvanceLine();
@@ -587,17 +590,19 @@ bool PlayRound(uint16_t& base_bet) {
   WriteCurrentPlayer();
   PrintShoeCounter();
   AdvanceLine();
-  if (ShoeNeedsShuffle(shoe, players_seated) && IsLastSeat()) ShuffleShoe();
+  if (ShoeNeedsShuffle(shoe, table_node.players_seated) && IsLastSeat()) ShuffleShoe();
 
-  ReadTable(true);
-  if (!NodeAtTable()) {
-    WriteTable();
-    return false;
+  {
+    TableLock lock;
+    if (!NodeAtTable()) {
+      lock.Write();
+      return false;
+    }
+    table_node.table.flags &= static_cast<uint8_t>(~kHandInProgress);
+    table_node.table.State(table_node.my_node) = kStateBetting;
+    table_node.table.Seat(table_node.my_node) = table_node.my_seat_value;
+    lock.Write();
   }
-  table.flags &= static_cast<uint8_t>(~kHandInProgress);
-  table.State(my_node) = kStateBetting;
-  table.Seat(my_node) = my_seat_value;
-  WriteTable();
 
   const std::optional<uint16_t> bet = Bet(base_bet);
   if (!bet) {
@@ -610,7 +615,7 @@ bool PlayRound(uint16_t& base_bet) {
   NewScreen();
   SetMessageArea(Ansi() ? 10 : 1);
   CursorToMessages();
-  if (players_seated > 1)
+  if (table_node.players_seated > 1)
     Print("`Bright White`While waiting for your turn hit a key to chat or '`bright cyan`/?`bright white`' for the "
           "command menu.\n\r");
 
@@ -619,16 +624,16 @@ bool PlayRound(uint16_t& base_bet) {
   round.base_bet = base_bet;
   round.count[0] = 2;
   round.bet[0] = base_bet;
-  ReadTable(false);
+  ReadTable();
   BroadcastChat(od_format("`Bright Magenta`%s`Magenta` bet $`Bright white`%u\r\n", Handle().c_str(), base_bet));
 
   // Whether this node synchronises the hand is decided under the lock, so
   // only one node of a hand becomes the synchronising node.
-  ReadTable(true);
+  TableLock lock;
   if (HandHasSynchronizer())
-    SyncAsPlayer();
+    SyncAsPlayer(std::move(lock));
   else
-    SyncAsDealer();
+    SyncAsDealer(std::move(lock));
 
   Deal(round);
   PlayHands(round);

@@ -25,11 +25,7 @@
 #include "tournament/players.h"
 #include "tournament/presence.h"
 
-TableRecord table;
-int players_seated = 0;
-int my_node = 0;
-uint16_t my_seat_value = 0;
-bool no_serial_port = false;
+TableNode table_node;
 
 namespace {
 
@@ -44,11 +40,6 @@ constexpr size_t kNodeCountAt = 2;
 constexpr size_t kSeatsAt = 3;
 constexpr size_t StatesAt(int nodes) { return kSeatsAt + 2 * static_cast<size_t>(nodes); }
 static_assert(TableFileSize(2) == StatesAt(2) + 2);
-
-// The descriptor of ZEP_BJ.DAT, kept from start-up until the door ends.
-int table_fd = -1;
-// A damaged file is reported once, not at every poll of a waiting loop.
-bool damage_reported = false;
 
 std::string TableFileName() { return game_folder + "ZEP_BJ.DAT"; }
 
@@ -79,12 +70,12 @@ bool LoadRecord(int fd) {
   if (length >= 0 && static_cast<uint64_t>(length) <= kLargestTableFile) {
     got = platform::ReadAt(fd, 0, bytes, static_cast<size_t>(length));
   }
-  if (got == length && DecodeTable(bytes, static_cast<size_t>(got), &table)) {
-    damage_reported = false;
+  if (got == length && DecodeTable(bytes, static_cast<size_t>(got), &table_node.table)) {
+    table_node.damage_reported = false;
     return true;
   }
-  if (!damage_reported) {
-    damage_reported = true;
+  if (!table_node.damage_reported) {
+    table_node.damage_reported = true;
     const int stated = got > static_cast<long>(kNodeCountAt) ? bytes[kNodeCountAt] : -1;
     od_log_write("ZEP_BJ.DAT is damaged (" + std::to_string(length) + " bytes, " +
                  std::to_string(stated) + " seats stated); its record is not used");
@@ -92,25 +83,33 @@ bool LoadRecord(int fd) {
   return false;
 }
 
-// ReadTable, telling whether the file held a sound record.
-bool ReadTableChecked(bool keep_lock) {
+// The first half of every read, with or without a change to follow: the
+// lock, the record into the copy, the seats counted. False when the file
+// held no sound record.
+bool LockAndLoad() {
   bool sound = false;
-  if (table_fd >= 0) {
-    LockTable(table_fd);
-    sound = LoadRecord(table_fd);
-    if (!keep_lock) platform::UnlockWholeFile(table_fd);
+  if (table_node.fd >= 0) {
+    LockTable(table_node.fd);
+    sound = LoadRecord(table_node.fd);
   }
-  players_seated = CountSeated(table);
+  table_node.players_seated = CountSeated(table_node.table);
+  return sound;
+}
+
+// ReadTable, telling whether the file held a sound record.
+bool ReadTableChecked() {
+  const bool sound = LockAndLoad();
+  platform::UnlockWholeFile(table_node.fd);
   return sound;
 }
 
 // An empty table of the copy's node count: no flags, no turn, no seats.
 void ClearTableCopy() {
-  table.flags = 0;
-  table.turn_node = 0;
-  table.seats.assign(table.node_count, 0);
-  table.states.assign(table.node_count, 0);
-  players_seated = 0;
+  table_node.table.flags = 0;
+  table_node.table.turn_node = 0;
+  table_node.table.seats.assign(table_node.table.node_count, 0);
+  table_node.table.states.assign(table_node.table.node_count, 0);
+  table_node.players_seated = 0;
 }
 
 [[noreturn]] void TableFileFailure(const char* text, const char* log_text) {
@@ -194,6 +193,8 @@ bool DecodeTable(const uint8_t* bytes, size_t size, TableRecord* record) {
 }
 
 bool NodeAtTable() {
+  const TableRecord& table = table_node.table;
+  const int my_node = table_node.my_node;
   const size_t node = static_cast<size_t>(my_node);
   return my_node >= 1 && my_node <= table.node_count && node <= table.seats.size() &&
          node <= table.states.size();
@@ -206,7 +207,7 @@ void CreateTableFile() {
   const int fd = platform::OpenShared(TableFileName(), true);
   if (fd < 0) TableFileFailure("Error creating ZEP_BJ.DAT\r\n", "Error creating ZEP_BJ.DAT");
   LockTable(fd);
-  const std::vector<uint8_t> bytes = EncodeTable(table);
+  const std::vector<uint8_t> bytes = EncodeTable(table_node.table);
   const bool written = platform::WriteAt(fd, 0, bytes.data(), bytes.size()) &&
                        platform::CutFile(fd, static_cast<int64_t>(bytes.size()));
   platform::CloseShared(fd);  // the lock goes with the descriptor
@@ -215,57 +216,67 @@ void CreateTableFile() {
 
 void OpenTableFile() {
   CloseTableFile();
-  table_fd = platform::OpenShared(TableFileName(), false);
-  if (table_fd < 0) TableFileFailure("Error opening ZEP_BJ.DAT\r\n", "Error opening ZEP_BJ.DAT");
+  table_node.fd = platform::OpenShared(TableFileName(), false);
+  if (table_node.fd < 0) TableFileFailure("Error opening ZEP_BJ.DAT\r\n", "Error opening ZEP_BJ.DAT");
 }
 
 void CloseTableFile() {
-  platform::CloseShared(table_fd);
-  table_fd = -1;
+  platform::CloseShared(table_node.fd);
+  table_node.fd = -1;
 }
 
-void ReadTable(bool keep_lock) { ReadTableChecked(keep_lock); }
+void ReadTable() { ReadTableChecked(); }
 
-void WriteTable() {
-  if (table_fd < 0) return;
-  const std::vector<uint8_t> bytes = EncodeTable(table);
-  if (!platform::WriteAt(table_fd, 0, bytes.data(), bytes.size())) {
+TableLock::TableLock() { LockAndLoad(); }
+
+TableLock::TableLock(TableLock&& other) noexcept : held_(other.held_) { other.held_ = false; }
+
+TableLock::~TableLock() {
+  if (held_) platform::UnlockWholeFile(table_node.fd);
+}
+
+void TableLock::Write() {
+  if (!held_) return;
+  held_ = false;
+  if (table_node.fd < 0) return;
+  const std::vector<uint8_t> bytes = EncodeTable(table_node.table);
+  if (!platform::WriteAt(table_node.fd, 0, bytes.data(), bytes.size())) {
     od_log_write("Error writing ZEP_BJ.DAT");
   }
-  platform::UnlockWholeFile(table_fd);
+  platform::UnlockWholeFile(table_node.fd);
 }
 
 void LeaveSeat() {
-  ReadTable(true);
-  if (NodeAtTable()) table.Seat(my_node) = 0;
-  WriteTable();
+  TableLock lock;
+  if (NodeAtTable()) table_node.table.Seat(table_node.my_node) = 0;
+  lock.Write();
 }
 
 // Part of the exit clean-up, also after a hang-up: it only touches the file.
 void LeaveTableAtExit() {
-  if (signed_on && table_fd >= 0 && NodeAtTable()) LeaveSeat();
+  if (signed_on && table_node.fd >= 0 && NodeAtTable()) LeaveSeat();
 }
 
 void PrepareTable() {
   card_symbols = true;
-  my_node = od_control.od_node;
-  my_seat_value = static_cast<uint16_t>(current_player.account + 1);
-  no_serial_port = od_control.port == -1;
+  table_node.my_node = od_control.od_node;
+  table_node.my_seat_value = static_cast<uint16_t>(current_player.account + 1);
+  table_node.no_serial_port = od_control.port == -1;
 
   CheckTableSettings();
   PrepareShoeFile();
 
   const uint8_t nodes = game_settings.total_nodes;
   if (!platform::FileExists(TableFileName())) {
-    table.node_count = nodes;
+    table_node.table.node_count = nodes;
     CreateTableFile();
   }
   OpenTableFile();
-  const bool sound = ReadTableChecked(false);
+  const bool sound = ReadTableChecked();
   // Another node count in the settings (or a damaged file) empties the table.
-  if (!sound || table.node_count != nodes) {
+  if (!sound || table_node.table.node_count != nodes) {
     CloseTableFile();
-    table.node_count = nodes;
+    table_node.table.node_count = nodes;
     CreateTableFile();
     OpenTableFile();
   }

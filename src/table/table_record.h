@@ -61,14 +61,26 @@ std::vector<uint8_t> EncodeTable(const TableRecord& record);
 // false, and the record untouched, for anything else.
 bool DecodeTable(const uint8_t* bytes, size_t size, TableRecord* record);
 
-// This node's copy of the record, refreshed by every ReadTable.
-extern TableRecord table;
-extern int players_seated;      // seats taken in the copy
-extern int my_node;             // the kit's node number
-extern uint16_t my_seat_value;  // the signed-on player's account number + 1
-// The kit has no serial port (it runs on a socket, stdio or the console):
-// the hidden exit key of the command menu works.
-extern bool no_serial_port;
+// This node at the table, one per process: its copy of the record, who it
+// is there, and its open of ZEP_BJ.DAT.
+struct TableNode {
+  // The copy of the record, refreshed by every ReadTable and TableLock.
+  TableRecord table;
+  int players_seated = 0;      // seats taken in the copy
+  int my_node = 0;             // the kit's node number
+  uint16_t my_seat_value = 0;  // the signed-on player's account number + 1
+  // The kit has no serial port (it runs on a socket, stdio or the console):
+  // the hidden exit key of the command menu works.
+  bool no_serial_port = false;
+
+  // Kept by the table file's own functions alone: the descriptor of
+  // ZEP_BJ.DAT, from start-up until the door ends (-1: none), and whether a
+  // damaged file was reported, which is done once, not at every poll of a
+  // waiting loop.
+  int fd = -1;
+  bool damage_reported = false;
+};
+extern TableNode table_node;
 
 // True when this node has a seat in the record (its number lies in 1..N).
 // A node outside that range is kept away from the table.
@@ -82,8 +94,34 @@ void OpenTableFile();
 // Gives up this node's descriptor (and with it any lock it holds).
 void CloseTableFile();
 
-void ReadTable(bool keep_lock);
-void WriteTable();
+// A read of the record that changes nothing: the lock is taken, the record
+// read into this node's copy, players_seated counted, and the lock given up.
+void ReadTable();
+
+// The table lock around a change of the record. Constructing one takes the
+// whole-file lock (101 tries, 30 ms apart; a node that cannot get it says so
+// and goes on without it) and reads the record into this node's copy, as
+// ReadTable does. The change is made on the copy and goes to the file only
+// by Write(), which gives the lock up; a TableLock that ends unwritten gives
+// the lock up with nothing written. Moving one hands the lock on, so a
+// function taking a TableLock is called with the lock held and releases it.
+class TableLock {
+ public:
+  TableLock();
+  TableLock(TableLock&& other) noexcept;
+  TableLock(const TableLock&) = delete;
+  TableLock& operator=(const TableLock&) = delete;
+  TableLock& operator=(TableLock&&) = delete;
+  ~TableLock();
+
+  // This node's copy over the whole record, and the lock given up. Once
+  // written the lock is no longer held: a second Write() does nothing.
+  void Write();
+
+ private:
+  bool held_ = true;
+};
+
 void LeaveSeat();
 void LeaveTableAtExit();
 void PrepareTable();

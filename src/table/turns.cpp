@@ -23,12 +23,14 @@ constexpr int kPollMs = 100;
 constexpr char kDealingText[] = "`Bright white`Dealing...\r\n``";
 
 // This node's seat in the copy; 0 when it has none in the record.
-uint16_t MySeat() { return NodeAtTable() ? table.Seat(my_node) : 0; }
+uint16_t MySeat() { return NodeAtTable() ? table_node.table.Seat(table_node.my_node) : 0; }
 
-uint8_t MyState() { return NodeAtTable() ? table.State(my_node) : uint8_t{kStateBetting}; }
+uint8_t MyState() {
+  return NodeAtTable() ? table_node.table.State(table_node.my_node) : uint8_t{kStateBetting};
+}
 
 void SetMyState(uint8_t state) {
-  if (NodeAtTable()) table.State(my_node) = state;
+  if (NodeAtTable()) table_node.table.State(table_node.my_node) = state;
 }
 
 bool TimedOut(int64_t start) { return platform::WallSeconds() - start > kTableWaitSeconds; }
@@ -40,22 +42,23 @@ bool TimedOut(int64_t start) { return platform::WallSeconds() - start > kTableWa
 void Poll(TableWaitTest waits_on_me) {
   HandleWaitingKey(waits_on_me);
   od_sleep(kPollMs);
-  ReadTable(false);
+  ReadTable();
 }
 
 // A node whose seat was cleared while it waits (the table file was made
 // anew, say) takes it back and goes on.
 void RestoreSeatIfCleared() {
   if (!NodeAtTable() || MySeat() != 0) return;
-  ReadTable(true);
-  if (NodeAtTable()) table.Seat(my_node) = my_seat_value;
-  WriteTable();
+  TableLock lock;
+  if (NodeAtTable()) table_node.table.Seat(table_node.my_node) = table_node.my_seat_value;
+  lock.Write();
 }
 
 // A seated node other than this one that has not reached the synchronisation.
 bool SomebodyNotSynchronizing() {
-  for (int node = 1; node <= table.node_count; ++node) {
-    if (node != my_node && table.Seated(node) && table.State(node) != kStateSynchronizing) {
+  for (int node = 1; node <= table_node.table.node_count; ++node) {
+    if (node != table_node.my_node && table_node.table.Seated(node) &&
+        table_node.table.State(node) != kStateSynchronizing) {
       return true;
     }
   }
@@ -65,11 +68,11 @@ bool SomebodyNotSynchronizing() {
 // The seated node after `from` in node order, wrapping around; 0 when there
 // is none. A turn number beyond the table (from a damaged file) wraps too.
 int NextSeatAfter(int from) {
-  for (int node = from + 1; node <= table.node_count; ++node) {
-    if (table.Seated(node)) return node;
+  for (int node = from + 1; node <= table_node.table.node_count; ++node) {
+    if (table_node.table.Seated(node)) return node;
   }
-  for (int node = 1; node < from && node <= table.node_count; ++node) {
-    if (table.Seated(node)) return node;
+  for (int node = 1; node < from && node <= table_node.table.node_count; ++node) {
+    if (table_node.table.Seated(node)) return node;
   }
   return 0;
 }
@@ -79,21 +82,22 @@ int NextSeatAfter(int from) {
 // node that has left, and this node would pass it on).
 bool OthersSynchronized() { return !SomebodyNotSynchronizing(); }
 bool TurnIsHere() {
-  return table.turn_node == my_node || (table.turn_node != 0 && !table.Seated(table.turn_node));
+  const TableRecord& table = table_node.table;
+  return table.turn_node == table_node.my_node || (table.turn_node != 0 && !table.Seated(table.turn_node));
 }
 bool SynchronizedAndTurnIsHere() { return MyState() != kStateSynchronizing && TurnIsHere(); }
 
 }  // namespace
 
-// Called with the table lock held; the lock goes with the state written here.
-void SyncAsDealer() {
+// The lock round play holds goes with the state written here.
+void SyncAsDealer(TableLock held) {
   SetMyState(kStateSynchronizingDealer);
-  WriteTable();
+  held.Write();
   if (!NodeAtTable()) return;
 
   const int64_t start = platform::WallSeconds();
-  ReadTable(false);
-  while (players_seated > 0 && SomebodyNotSynchronizing()) {
+  ReadTable();
+  while (table_node.players_seated > 0 && SomebodyNotSynchronizing()) {
     Poll(OthersSynchronized);
     RestoreSeatIfCleared();
     if (TimedOut(start)) {
@@ -102,32 +106,34 @@ void SyncAsDealer() {
     }
   }
 
-  ReadTable(true);
-  if (NodeAtTable()) {
-    table.flags |= kHandInProgress;
-    table.SetDealerStage(kDealerNoCards);
-    table.turn_node = static_cast<uint8_t>(FirstSeat());
+  {
+    TableLock lock;
+    if (NodeAtTable()) {
+      table_node.table.flags |= kHandInProgress;
+      table_node.table.SetDealerStage(kDealerNoCards);
+      table_node.table.turn_node = static_cast<uint8_t>(FirstSeat());
+    }
+    lock.Write();
   }
-  WriteTable();
 
   ShowChatLines();
   PrintInArea(kDealingText);
   BroadcastChat(kDealingText);
 
-  ReadTable(true);
+  TableLock lock;
   if (NodeAtTable()) {
-    for (int node = 1; node <= table.node_count; ++node) {
-      if (table.Seated(node)) table.State(node) = kStatePlaying;
+    for (int node = 1; node <= table_node.table.node_count; ++node) {
+      if (table_node.table.Seated(node)) table_node.table.State(node) = kStatePlaying;
     }
   }
-  WriteTable();
+  lock.Write();
 }
 
-// Called with the table lock held, like SyncAsDealer. The wait ends when the
+// Called with round play's lock, like SyncAsDealer. The wait ends when the
 // synchronising node sets this node "playing".
-void SyncAsPlayer() {
+void SyncAsPlayer(TableLock held) {
   SetMyState(kStateSynchronizing);
-  WriteTable();
+  held.Write();
   if (!NodeAtTable()) return;
 
   const int64_t start = platform::WallSeconds();
@@ -144,14 +150,16 @@ void SyncAsPlayer() {
 bool WaitForTurn() {
   if (!NodeAtTable()) return false;
   const int64_t start = platform::WallSeconds();
-  ReadTable(true);
-  SetMyState(kStateWaitingForTurn);
-  WriteTable();
+  {
+    TableLock lock;
+    SetMyState(kStateWaitingForTurn);
+    lock.Write();
+  }
 
-  while (table.turn_node != my_node) {
+  while (table_node.table.turn_node != table_node.my_node) {
     Poll(TurnIsHere);
     // The node holding the turn has left: the turn moves on past its seat.
-    if (table.turn_node != 0 && !table.Seated(table.turn_node)) PassTurn();
+    if (table_node.table.turn_node != 0 && !table_node.table.Seated(table_node.table.turn_node)) PassTurn();
     RestoreSeatIfCleared();
     if (TimedOut(start)) {
       PrintInArea("\r\nwaitturn: timeout\r\n");
@@ -159,38 +167,38 @@ bool WaitForTurn() {
     }
   }
 
-  ReadTable(true);
+  TableLock lock;
   SetMyState(kStatePlaying);
-  const bool mine = table.turn_node == my_node;
-  WriteTable();
+  const bool mine = table_node.table.turn_node == table_node.my_node;
+  lock.Write();
   return mine;
 }
 
 void PassTurn() {
-  ReadTable(true);
+  TableLock lock;
   if (NodeAtTable()) {
-    if ((table.turn_node == 0 || players_seated == 1) && MySeat() != 0) {
-      table.turn_node = static_cast<uint8_t>(my_node);
+    if ((table_node.table.turn_node == 0 || table_node.players_seated == 1) && MySeat() != 0) {
+      table_node.table.turn_node = static_cast<uint8_t>(table_node.my_node);
     } else {
-      table.turn_node = static_cast<uint8_t>(NextSeatAfter(table.turn_node));
+      table_node.table.turn_node = static_cast<uint8_t>(NextSeatAfter(table_node.table.turn_node));
     }
   }
-  WriteTable();
+  lock.Write();
 }
 
 bool IsLastSeat() {
-  ReadTable(false);
+  ReadTable();
   if (!NodeAtTable()) return false;
-  if (players_seated == 1 && MySeat() != 0) return true;
-  for (int node = my_node + 1; node <= table.node_count; ++node) {
-    if (table.Seated(node)) return false;
+  if (table_node.players_seated == 1 && MySeat() != 0) return true;
+  for (int node = table_node.my_node + 1; node <= table_node.table.node_count; ++node) {
+    if (table_node.table.Seated(node)) return false;
   }
   return true;
 }
 
 int FirstSeat() {
-  for (int node = 1; node <= table.node_count; ++node) {
-    if (table.Seated(node)) return node;
+  for (int node = 1; node <= table_node.table.node_count; ++node) {
+    if (table_node.table.Seated(node)) return node;
   }
   return 0;
 }

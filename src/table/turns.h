@@ -5,11 +5,17 @@
 
 #include <cstdint>
 
+#include "table/table_record.h"
+
 // How long any wait at the table lasts at most.
 inline constexpr int64_t kTableWaitSeconds = 300;
 
-void SyncAsDealer();
-void SyncAsPlayer();
+// Round play's choice, made under its lock after the bet: the first node of
+// a hand to get there synchronises it (SyncAsDealer), the others wait for
+// it (SyncAsPlayer). Each writes this node's state with that lock, which
+// gives it up, and returns when every seated node plays (or on time-out).
+void SyncAsDealer(TableLock held);
+void SyncAsPlayer(TableLock held);
 // True when the turn came; false when the wait timed out.
 bool WaitForTurn();
 void PassTurn();

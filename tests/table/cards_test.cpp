@@ -243,7 +243,7 @@ class ShoeFileTest : public GameFolderFixture {
     game_folder = ".\\";
     game_settings.total_decks = 1;
     game_settings.shoe_decks = 1;
-    table = TableRecord();  // nobody else seated: broadcasts go nowhere
+    table_node.table = TableRecord();  // nobody else seated: broadcasts go nowhere
     shoe = ShoeRecord();
     SeedRandom(77);
   }

@@ -49,9 +49,9 @@ class ChatTest : public GameFolderFixture {
     doorkit::UseMemoryLink(Emulation::kPlain);
     SetMessageArea(1);
     card_symbols = true;
-    no_serial_port = false;
+    table_node.no_serial_port = false;
     game_settings.total_nodes = 4;
-    my_node = 1;
+    table_node.my_node = 1;
     current_player = PlayerRecord();
     current_player.SetHandle("Ann");
     PutShoe(1, 7);
@@ -79,7 +79,7 @@ class ChatTest : public GameFolderFixture {
     Put("ZEP_BJ.DAT", bytes);
     CloseTableFile();
     OpenTableFile();
-    ReadTable(false);
+    ReadTable();
   }
 
   // ZEP_BJ.CRD of one deck dealt up to a position.
@@ -107,7 +107,7 @@ class ChatTest : public GameFolderFixture {
 };
 
 TEST_F(ChatTest, ItemsAppendedAreShownOnceEachWithALineAdvance) {
-  my_node = 3;
+  table_node.my_node = 3;
   AppendChatLine("`Bright cyan`Ann`cyan` bets $200\r\n", 3);
   AppendChatLine("Dealing...\r\n", 3);
   EXPECT_EQ(Get("CHATLINE.3"), "`Bright cyan`Ann`cyan` bets $200\r\n~Dealing...\r\n~");
@@ -164,7 +164,7 @@ TEST_F(ChatTest, DealtCardsShowLettersWhenSymbolsAreOff) {
 }
 
 TEST_F(ChatTest, NodesAbove127KeepTheirNumberInTheFileName) {
-  my_node = 200;
+  table_node.my_node = 200;
   AppendChatLine("hello\r\n", 200);
   EXPECT_EQ(Get("CHATLINE.200"), "hello\r\n~");
   ShowChatLines();
@@ -229,7 +229,7 @@ TEST_F(ChatTest, OtherKeysOpenTheChatPrompt) {
 }
 
 TEST_F(ChatTest, HiddenKeyEndsTheDoorOnlyWithoutASerialPort) {
-  no_serial_port = true;
+  table_node.no_serial_port = true;
   EXPECT_EXIT(
       {
         exit_expected = true;

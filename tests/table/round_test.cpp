@@ -258,11 +258,11 @@ class RoundTest : public GameFolderFixture {
                 doorkit::Emulation emulation = doorkit::Emulation::kPlain) {
     current_player = Player(node, handle, wealth);
     od_control.od_node = node;
-    my_node = node;
-    my_seat_value = static_cast<uint16_t>(node);
+    table_node.my_node = node;
+    table_node.my_seat_value = static_cast<uint16_t>(node);
     card_symbols = false;  // suits as letters in the caller's lines
     OpenTableFile();
-    ReadTable(false);
+    ReadTable();
     ReadShoe();
 
     doorkit::UseMemoryLink(emulation);

@@ -40,10 +40,7 @@ class TableFileTest : public GameFolderFixture {
     card_symbols = true;
     signed_on = false;
     CloseTableFile();
-    table = TableRecord();
-    players_seated = 0;
-    my_node = 0;
-    my_seat_value = 0;
+    table_node = TableNode();
   }
 
   void TearDown() override {
@@ -75,16 +72,16 @@ class TableFileTest : public GameFolderFixture {
   // This node sits at a table written as the bytes say, as after start-up.
   void SitAt(const std::string& bytes, int node, uint16_t seat_value = 0) {
     WriteFile("ZEP_BJ.DAT", bytes);
-    my_node = node;
-    my_seat_value = seat_value;
+    table_node.my_node = node;
+    table_node.my_seat_value = seat_value;
     OpenTableFile();
-    ReadTable(false);
+    ReadTable();
   }
 
   // The table as stored now, read afresh.
   TableRecord Stored() {
-    ReadTable(false);
-    return table;
+    ReadTable();
+    return table_node.table;
   }
 
   void MoveClockEachRead(int64_t seconds) {

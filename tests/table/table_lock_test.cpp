@@ -1,12 +1,15 @@
 // The whole-file lock of ZEP_BJ.DAT between nodes: a read waits for another
 // node's read-change-write, a node that cannot get the lock says so and goes
-// on, a node that dies holding it frees it at once, and no other open of the
-// file can drop it.
+// on, a node that dies holding it frees it at once, no other open of the
+// file can drop it, and a lock is always given up but writes only when told.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <string>
+#include <utility>
 
 #include "table_file_fixture.h"
 
@@ -20,7 +23,7 @@ class TableLockTest : public TableFileTest {
   }
 
   // Another node in a child process: it opens the table for itself, takes
-  // the lock (ReadTable keeping it), tells us, and then runs `then`.
+  // the lock, tells us, and then runs `then` with the lock it holds.
   template <typename Then>
   pid_t OtherNodeHoldingTheLock(Then then) {
     int ready[2];
@@ -30,10 +33,10 @@ class TableLockTest : public TableFileTest {
       close(ready[0]);
       CloseTableFile();  // the parent's open is shared with us; use our own
       OpenTableFile();
-      my_node = 2;
-      ReadTable(true);
+      table_node.my_node = 2;
+      TableLock lock;
       (void)!write(ready[1], "L", 1);
-      then();
+      then(lock);
       _exit(0);
     }
     close(ready[1]);
@@ -45,40 +48,40 @@ class TableLockTest : public TableFileTest {
 };
 
 TEST_F(TableLockTest, ReadWaitsForAnotherNodesChangeAndSeesIt) {
-  pid_t child = OtherNodeHoldingTheLock([] {
+  pid_t child = OtherNodeHoldingTheLock([](TableLock& lock) {
     od_sleep(400);
-    table.Seat(2) = 77;
-    WriteTable();
+    table_node.table.Seat(2) = 77;
+    lock.Write();
   });
   const int64_t start = platform::MonotonicMs();
-  ReadTable(false);
+  ReadTable();
   const int64_t waited = platform::MonotonicMs() - start;
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_GE(waited, 300);
-  EXPECT_EQ(table.Seat(2), 77);
-  EXPECT_EQ(players_seated, 1);
+  EXPECT_EQ(table_node.table.Seat(2), 77);
+  EXPECT_EQ(table_node.players_seated, 1);
   EXPECT_EQ(doorkit::TakeOutput().find("Error locking"), std::string::npos);
 }
 
 TEST_F(TableLockTest, AHeldLockIsGivenUpOnAfterTriesAndFreedWhenItsHolderDies) {
-  pid_t child = OtherNodeHoldingTheLock([] { pause(); });
+  pid_t child = OtherNodeHoldingTheLock([](TableLock&) { pause(); });
   EXPECT_FALSE(LockIsFree());
 
   // 101 tries 30 ms apart, then the node goes on without the lock.
   int64_t start = platform::MonotonicMs();
-  ReadTable(false);
+  ReadTable();
   const int64_t waited = platform::MonotonicMs() - start;
   EXPECT_GE(waited, 100 * 30);
   EXPECT_LT(waited, 10'000);
   EXPECT_EQ(doorkit::TakeOutput(), "Error locking ZEP_BJ.DAT\r\n");
   EXPECT_NE(Log().find("Error locking ZEP_BJ.DAT"), std::string::npos);
-  EXPECT_EQ(table.node_count, 2);  // it read the record all the same
+  EXPECT_EQ(table_node.table.node_count, 2);  // it read the record all the same
 
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
   start = platform::MonotonicMs();
-  ReadTable(false);
+  ReadTable();
   EXPECT_LT(platform::MonotonicMs() - start, 100);
   EXPECT_EQ(doorkit::TakeOutput(), "");
 }
@@ -87,12 +90,37 @@ TEST_F(TableLockTest, AHeldLockIsGivenUpOnAfterTriesAndFreedWhenItsHolderDies) {
 // open in this process through, and would vanish when any descriptor of the
 // file is closed.
 TEST_F(TableLockTest, TheLockBelongsToThisNodesOpenAlone) {
-  ReadTable(true);
+  TableLock lock;
   // Each look opens and closes another descriptor of the file.
   EXPECT_FALSE(LockIsFree());
   EXPECT_FALSE(LockIsFree());
-  WriteTable();
+  lock.Write();
   EXPECT_TRUE(LockIsFree());
+}
+
+// A change is written only by Write(); however a lock ends, it is given up
+// once, and a lock handed on is given up by its last holder alone.
+TEST_F(TableLockTest, EveryLockIsGivenUpAndWritesOnlyWhenAskedTo) {
+  const std::string before = ReadFile("ZEP_BJ.DAT");
+  {
+    TableLock lock;
+    table_node.table.Seat(2) = 77;
+    EXPECT_FALSE(LockIsFree());
+  }
+  EXPECT_TRUE(LockIsFree());
+  EXPECT_EQ(ReadFile("ZEP_BJ.DAT"), before) << "a lock ended unwritten wrote its copy";
+
+  TableLock first;
+  TableLock second(std::move(first));
+  first.Write();  // handed on: it neither writes nor gives the lock up
+  EXPECT_EQ(ReadFile("ZEP_BJ.DAT"), before);
+  EXPECT_FALSE(LockIsFree());
+  table_node.table.Seat(2) = 66;
+  second.Write();
+  EXPECT_TRUE(LockIsFree());
+  table_node.table.Seat(2) = 55;
+  second.Write();  // written already: the lock is no longer held
+  EXPECT_EQ(Stored().Seat(2), 66);
 }
 
 }  // namespace

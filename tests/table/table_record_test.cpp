@@ -69,18 +69,18 @@ TEST_F(TableRecordTest, StartUpMakesTheFileForTheNodeCountAndMakesItAnewWhenTheC
     game_settings.total_nodes = static_cast<uint8_t>(step.total_nodes);
     PrepareTable();
     EXPECT_EQ(ReadFile("ZEP_BJ.DAT"), step.after);
-    EXPECT_EQ(table.node_count, step.total_nodes);
-    EXPECT_EQ(table.seats.size(), static_cast<size_t>(step.total_nodes));
-    EXPECT_EQ(players_seated, step.seated_after);
+    EXPECT_EQ(table_node.table.node_count, step.total_nodes);
+    EXPECT_EQ(table_node.table.seats.size(), static_cast<size_t>(step.total_nodes));
+    EXPECT_EQ(table_node.players_seated, step.seated_after);
     // The handle kept for the visit reads and writes the new file.
-    ReadTable(true);
-    table.Seat(2) = 8;
-    WriteTable();
+    TableLock lock;
+    table_node.table.Seat(2) = 8;
+    lock.Write();
     EXPECT_EQ(ReadFile("ZEP_BJ.DAT").substr(5, 2), std::string("\x08\x00", 2));
   }
-  EXPECT_EQ(my_node, 2);
-  EXPECT_EQ(my_seat_value, 8);
-  EXPECT_TRUE(no_serial_port);
+  EXPECT_EQ(table_node.my_node, 2);
+  EXPECT_EQ(table_node.my_seat_value, 8);
+  EXPECT_TRUE(table_node.no_serial_port);
 }
 
 TEST_F(TableRecordTest, ADamagedFileIsNeverReadAndIsReportedOnce) {
@@ -102,16 +102,16 @@ TEST_F(TableRecordTest, ADamagedFileIsNeverReadAndIsReportedOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile("ZEP_BJ.DAT", c.bytes);
-    ReadTable(false);
-    ReadTable(false);
-    EXPECT_EQ(table.node_count, 4);
-    ASSERT_EQ(table.seats.size(), 4u);
-    EXPECT_EQ(table.Seat(2), 8);
-    EXPECT_EQ(table.turn_node, 1);
-    EXPECT_EQ(players_seated, 1);
+    ReadTable();
+    ReadTable();
+    EXPECT_EQ(table_node.table.node_count, 4);
+    ASSERT_EQ(table_node.table.seats.size(), 4u);
+    EXPECT_EQ(table_node.table.Seat(2), 8);
+    EXPECT_EQ(table_node.table.turn_node, 1);
+    EXPECT_EQ(table_node.players_seated, 1);
     EXPECT_EQ(Count(Log(), "ZEP_BJ.DAT is damaged"), ++reports);
     WriteFile("ZEP_BJ.DAT", sound);
-    ReadTable(false);  // a sound read: the next damage is reported again
+    ReadTable();  // a sound read: the next damage is reported again
   }
 }
 

@@ -122,11 +122,11 @@ TEST_F(TurnsTest, SynchronisingAHand) {
     SitAt(TableBytes(3, 0, Seats(seated), c.others), c.me, SeatOf(c.me));
     MoveClockEachRead(100);
     doorkit::TakeOutput();
-    ReadTable(true);  // as round play calls them, holding the lock
+    TableLock lock;  // as round play calls them, holding the lock
     if (c.dealer) {
-      SyncAsDealer();
+      SyncAsDealer(std::move(lock));
     } else {
-      SyncAsPlayer();
+      SyncAsPlayer(std::move(lock));
     }
     const std::string output = doorkit::TakeOutput();
     const size_t timeout_at = c.timeout ? output.find(c.timeout) : std::string::npos;
@@ -156,21 +156,24 @@ TEST_F(TurnsTest, SynchronisingAHand) {
 
 // Round play's choice: the first node to synchronise deals.
 bool SynchroniseAsRoundPlayDoes() {
-  ReadTable(true);
+  TableLock lock;
   bool dealer = true;
-  for (int node = 1; node <= table.node_count; ++node) {
-    if (table.Seated(node) && table.State(node) == kStateSynchronizingDealer) dealer = false;
+  for (int node = 1; node <= table_node.table.node_count; ++node) {
+    if (table_node.table.Seated(node) && table_node.table.State(node) == kStateSynchronizingDealer) {
+      dealer = false;
+    }
   }
   if (dealer) {
-    SyncAsDealer();
+    SyncAsDealer(std::move(lock));
   } else {
-    SyncAsPlayer();
+    SyncAsPlayer(std::move(lock));
   }
   return dealer;
 }
 
 bool EverybodyPlaysFromTheFirstSeat() {
-  ReadTable(false);
+  ReadTable();
+  TableRecord& table = table_node.table;
   return table.HandInProgress() && table.turn_node == 1 && table.State(1) == kStatePlaying &&
          table.State(2) == kStatePlaying;
 }
@@ -181,8 +184,8 @@ TEST_F(TurnsTest, TwoNodesInTwoProcessesMeetAtOneTable) {
   if (child == 0) {
     CloseTableFile();  // a node of its own, with its own open of the file
     OpenTableFile();
-    my_node = 2;
-    my_seat_value = SeatOf(2);
+    table_node.my_node = 2;
+    table_node.my_seat_value = SeatOf(2);
     const bool dealer = SynchroniseAsRoundPlayDoes();
     _exit(EverybodyPlaysFromTheFirstSeat() ? (dealer ? 10 : 11) : 1);
   }
