@@ -20,6 +20,8 @@
 #include "doorkit/testing.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
+#include "league/league.h"
+#include "tournament/listings.h"
 #include "tournament/players.h"
 
 namespace {
@@ -198,7 +200,44 @@ int main() {
               " (%d reads, %d failed)\n",
               load_ms, read_us, kSignOnReads, failed);
 
+  // The first page of a listing, from the caller's key to the page's pause:
+  // the top listing ends at that pause, after the same work as the first
+  // page of the full listing (the list loaded, 15 records read and shown).
+  double page_ms = 1e9;
+  size_t page_rows = 0;
+  for (int run = 0; run < kFastRuns; ++run) {
+    doorkit::TypeKeys(" ");
+    doorkit::TakeOutput();
+    const double start = NowMs();
+    ShowPlayerListing(kTopPlayers);
+    page_ms = std::min(page_ms, NowMs() - start);
+    const std::string page = doorkit::TakeOutput();
+    page_rows = static_cast<size_t>(std::count(page.begin(), page.end(), '$'));
+  }
+  std::printf("first listing page: %.1f ms (%zu rows; goal under 100 ms)\n", page_ms, page_rows);
+
+  // The first page of the standings: the players' BBSs 1 to 20 are a league
+  // of 255 members, the largest link table, the list loaded and ranked.
+  for (int16_t number = 1; number <= 255; ++number) {
+    LinkEntry link;
+    link.bbs_number = number;
+    link.name = "BBS " + std::to_string(number);
+    league_config.links.push_back(link);
+  }
+  this_bbs_number = 1;
+  double standings_ms = 1e9;
+  for (int run = 0; run < kFastRuns; ++run) {
+    doorkit::TypeKeys(std::string(20, ' '));
+    doorkit::TakeOutput();
+    const double start = NowMs();
+    LoadPlayerList(kOrderByBbs);
+    BuildBbsStandings(kByAverage);
+    standings_ms = std::min(standings_ms, NowMs() - start);
+  }
+  std::printf("standings of %zu BBSs: %.1f ms to load and rank (goal under 100 ms for the first page)\n",
+              bbs_standings.size(), standings_ms);
+
   std::filesystem::current_path(previous);
   std::filesystem::remove_all(folder);
-  return all_same && failed == 0 ? 0 : 1;
+  return all_same && failed == 0 && page_rows == 15 && page_ms < 100.0 && standings_ms < 100.0 ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "league/league.h"
 #include "shell/startup.h"
 #include "table/table.h"
+#include "tournament/listings.h"
 #include "tournament/players.h"
 #include "tournament/presence.h"
 
@@ -77,4 +78,5 @@ void BeforeExit() {
   RemovePresenceFile(node);
   if (platform::FileExists(ChatFileName(node))) platform::RemoveFile(ChatFileName(node));
   player_list.clear();
+  bbs_standings.clear();
 }

@@ -8,6 +8,7 @@
 #include "game/screens.h"
 #include "game/settings.h"
 #include "table/table.h"
+#include "tournament/listings.h"
 #include "tournament/players.h"
 #include "table/render.h"
 
@@ -182,9 +183,20 @@ void MainMenu() {
       case 'Q':
         Goodbye();
         return;
+      case 'C':
+        ShowCompetingBbss();
+        PressAnyKey();
+        break;
+      case 'L':
+        ShowPlayerListing(kAllPlayers);
+        PressAnyKey();
+        break;
+      case 'V':
+        ViewScoresMenu();
+        break;
       default:
-        // R, T, | and ! redraw the menu; so do the entries whose part of
-        // the game is not in the program yet (C, L, S, V).
+        // R, T, | and ! redraw the menu; so does S, whose part of the game
+        // is not in the program yet.
         break;
     }
   }

@@ -593,6 +593,8 @@ TEST_F(Table, ALateCallerWaitsForTheHandAndJoins) {
     SCOPED_TRACE(other->handle);
     size_t end = 0;
     ASSERT_EQ(other->door->WaitForAny({"Gamma "}, from, kWaitMs, &end), 0) << other->door->Screen();
+    // The rest of the line may still be on its way.
+    ASSERT_GE(other->door->WaitForAny({"\r", "\n"}, end, kWaitMs), 0) << other->door->Screen();
     const std::string line = other->door->Text().substr(end, 60);
     bool known = false;
     for (int n = 0; n <= 10; ++n) known = known || line.rfind(PhraseAt(TalkAction::kJoin, n), 0) == 0;

@@ -248,6 +248,41 @@ TEST(Visit, MenusRulesAndCardSymbols) {
   }
 }
 
+// L ranks the players richest first; V, then 4, without a league says the
+// game is not set up for it; both end at a key and come back to the menu.
+TEST(Visit, ListingsFromTheMainMenu) {
+  TempFolder folder;
+  MakeGameFolder(folder);
+  ASSERT_TRUE(folder.Write("PLAYER.DAT", RecordBytes("Janie", "Jane Doe", 0, 0, 1000, 0) +
+                                             RecordBytes("Ace", "Al Smith", 0, 0, 5000, 1) +
+                                             RecordBytes("Deuce", "Di Brown", 0, 0, 200, 2)));
+  auto door = StartVisit(folder, Caller::kAnsi);
+  ASSERT_TRUE(door->WaitForText("Which:", kWaitMs)) << door->Screen();
+  door->Type("l");
+  ASSERT_TRUE(door->WaitForText("Press any key to continue", kWaitMs)) << door->Screen();
+  const std::string listing = door->Screen();
+  const size_t ace = listing.find("    1   Ace                  $      5000   Test BBS");
+  const size_t janie = listing.find("    2   Janie                $      1000   Test BBS");
+  const size_t deuce = listing.find("    3   Deuce                $       200   Test BBS");
+  EXPECT_NE(ace, std::string::npos) << listing;
+  EXPECT_LT(ace, janie) << listing;
+  EXPECT_LT(janie, deuce) << listing;
+  EXPECT_EQ(listing.find("    4 "), std::string::npos) << listing;
+
+  door->Type(" ");
+  ASSERT_TRUE(door->WaitForText("Which:", kWaitMs)) << door->Screen();
+  door->Type("v");
+  ASSERT_TRUE(door->WaitForText("Which [Q]:", kWaitMs)) << door->Screen();
+  door->Type("4");
+  ASSERT_TRUE(door->WaitForText("This Tournament Game has NOT been setup for Inter-BBS", kWaitMs)) << door->Screen();
+  ASSERT_TRUE(door->WaitForText("Press any key to continue", kWaitMs)) << door->Screen();
+  door->Type(" ");
+  ASSERT_TRUE(door->WaitForText("Which [Q]:", kWaitMs)) << door->Screen();
+  door->Type("q");
+  ASSERT_TRUE(door->WaitForText("C)ompeting BBSs", kWaitMs)) << door->Screen();
+  QuitFromMenu(*door, Caller::kAnsi);
+}
+
 TEST(Visit, WithoutALeagueFileTheGameIsLocal) {
   TempFolder folder;
   MakeGameFolder(folder);
