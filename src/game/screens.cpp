@@ -71,6 +71,11 @@ int WaitKey() {
   return key <= 255 ? std::toupper(key) : key;
 }
 
+std::string LiteralName(std::string name) {
+  std::erase(name, '`');
+  return name;
+}
+
 int PopupChoice(const std::string& first_line, const std::string& second_line, const std::string& keys, bool low) {
   const bool any_key = SameText(keys, "ANY");
   int key = 0;

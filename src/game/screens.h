@@ -28,6 +28,10 @@ int PressAnyKey();
 // The next key the caller presses, upper-cased.
 int WaitKey();
 
+// A name as it may stand inside a text the kit reads colour names from (a
+// pop-up line): without the back-quotes that would start one.
+std::string LiteralName(std::string name);
+
 // A two-line choice in a pop-up window (or plain lines on a plain
 // terminal); keys is the text of the acceptable keys in upper case, or "ANY".
 int PopupChoice(const std::string& first_line, const std::string& second_line, const std::string& keys, bool low);

@@ -18,6 +18,7 @@
 #include "game/settings.h"
 #include "shell/main_menu.h"
 #include "table/table.h"
+#include "tournament/deletion.h"
 #include "tournament/players.h"
 #include "tournament/signon.h"
 #include "tournament/presence.h"
@@ -60,7 +61,7 @@ void RunSysopJob(const std::string& mode) {
       {"SENDALL", nullptr, true, nullptr},
       {"MAINTAIN", "Running Maintenance", true, nullptr},
       {"RESET", nullptr, true, nullptr},
-      {"DELETE", nullptr, true, nullptr},
+      {"DELETE", nullptr, true, DeletePlayerMode},
   };
   for (const Job& job : kJobs) {
     if (mode != job.keyword) continue;

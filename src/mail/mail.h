@@ -1,0 +1,20 @@
+// Player mail as the rest of the game uses it: picking a player by a part
+// of the handle, and the player picked.
+#pragma once
+
+#include <string>
+
+#include "tournament/players.h"
+
+// The player the last lookup picked (also the sender of the message being
+// read, and the one the composer writes to).
+extern PlayerListEntry selected_player;
+
+// Offers each player whose handle contains the text, richest first, until
+// the caller accepts one: 0 with that player in selected_player, or -1
+// (after saying the name is invalid) when none was accepted.
+int FindPlayerByName(const std::string& text);
+
+// The text occurs in the handle, letter case ignored; an empty text occurs
+// in every handle.
+bool HandleContains(const std::string& handle, const std::string& text);

@@ -1,0 +1,44 @@
+// The DELETE job's dialogue on a plain console: the player picked and
+// confirmed is marked deleted where the record stands, and leaves the list.
+#include "tournament/deletion.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game_folder_fixture.h"
+
+namespace {
+
+class DeletionTest : public GameFolderTest {};
+
+TEST_F(DeletionTest, APickedAndConfirmedPlayerIsMarkedDeletedInPlace) {
+  WritePlayers({Player("Ace", 100), Player("Deuce", 500), Player("Trey", 300)});
+  const std::string before = ReadFile("PLAYER.DAT");
+  // Enter at the first question goes straight to the handle; "euc" finds
+  // Deuce, Y accepts, Y deletes; then Y lists the players, a key, and a
+  // handle that matches nobody now; then N keeps a found player; Q ends.
+  doorkit::TypeKeys(std::string("\r") + "euc\r" + "y" + "y" + "y" + " " + "euc\r" + " " + "n" + "tre\r" + "y" + "n" +
+                    "q");
+  DeletePlayerMode();
+  const std::string out = doorkit::TakeOutput();
+
+  const std::string after = ReadFile("PLAYER.DAT");
+  ASSERT_EQ(after.size(), before.size());
+  PlayerRecord deuce = Player("Deuce", 500);
+  deuce.account = 1;
+  deuce.SetHandle("Deleted");
+  // Only the handle's first bytes change: "Deleted" and its NUL over "Deuce".
+  EXPECT_EQ(after.substr(kPlayerRecordSize, kPlayerRecordSize), Bytes(deuce));
+  EXPECT_EQ(after.substr(0, kPlayerRecordSize), before.substr(0, kPlayerRecordSize));
+  EXPECT_EQ(after.substr(2 * kPlayerRecordSize), before.substr(2 * kPlayerRecordSize));
+
+  EXPECT_NE(out.find("Handle: Deuce,  Real Name: Deuce Real"), std::string::npos) << out;
+  EXPECT_NE(out.find("euc is an Invalid Name!"), std::string::npos) << out;  // deleted: not found again
+  EXPECT_NE(out.find("Handle: Trey,  Real Name: Trey Real"), std::string::npos) << out;
+  LoadPlayerList(kOrderByWealth);
+  EXPECT_EQ(ListAccounts(), (std::vector<int>{2, 0}));
+  EXPECT_NE(Log().find("Deleted player Deuce (Deuce Real, account 1)"), std::string::npos) << Log();
+}
+
+}  // namespace
