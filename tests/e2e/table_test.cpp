@@ -176,6 +176,7 @@ std::string DealerRow() {
 }
 std::string ResultRow(const std::string& who) { return who + " +\\( ?\\d+\\) " + kCardsPattern + kResultEnd; }
 const std::string kAnyKeyRow = " {25}< Press any key to continue >";
+bool KnownAreaRow(const std::string& row);
 const std::string kBetRow = "You have \\$\\d+\\.  Bet amount or Quit \\[\\d+\\]:";
 
 // Checks rows from..to of a screen against whole-row patterns ("" for a
@@ -1112,6 +1113,10 @@ TEST_F(Table, ResultsSeenFromEverySeat) {
             others.insert(other->handle);
             known = true;
           }
+        // A later seat's play that reached this node only once its results
+        // screen was up (the node got its turn without looking into its
+        // inbox again): hand lines and table talk, each a whole row.
+        known = known || KnownAreaRow(text);
         EXPECT_TRUE(known) << "row " << i + 1 << ": \"" << text << "\"\n" << node->results;
       }
     }
