@@ -3,6 +3,7 @@
 // od_* operations and the od_control record declared here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -125,6 +126,34 @@ int od_get_answer(const char* allowed);
 std::string od_input_str(int max_length, unsigned char min_char, unsigned char max_char);
 void od_clear_keybuffer();
 void od_sleep(int milliseconds);
+
+// The full-screen editor. The caller edits the text in the buffer (NUL-
+// terminated, at most buffer_size - 1 bytes) inside the area, with arrows,
+// Home/End, PgUp/PgDn, insert and delete, and word wrap. Ctrl-Z and Esc call
+// the menu callback: 1 leaves the editor, 0 goes on editing (without a
+// callback they leave at once). With text format OD_EDIT_LINE_BREAKS the
+// text handed back ends every line, also a wrapped one, with CR LF.
+inline constexpr int OD_EDIT_LINE_BREAKS = 1;
+struct ODEditOptions {
+  int left = 1;
+  int top = 1;
+  int right = 80;
+  int bottom = 23;
+  int text_format = OD_EDIT_LINE_BREAKS;
+  int (*menu_callback)() = nullptr;
+};
+// OD_EDIT_DONE when the caller left the editor; -1 when it could not run
+// (an area off the screen, no buffer).
+inline constexpr int OD_EDIT_DONE = 0;
+int od_multiline_edit(char* buffer, size_t buffer_size, const ODEditOptions& options);
+
+// A pop-up menu of items separated by "|"; a "^" marks the next character
+// of an item as its hot key. The caller picks with the arrows and Enter or
+// with a hot key. Returns the chosen item's number from 1, 0 when the caller
+// left with Esc (flag OD_MENU_ESC_LEAVES), -1 when it could not be shown.
+// What the menu covered is put back.
+inline constexpr unsigned OD_MENU_ESC_LEAVES = 0x0001;
+int od_popup_menu(const char* title, const char* items, int left, int top, int level, unsigned flags);
 
 // Outside programs. od_spawn runs a DOS-style command line without a shell:
 // the first word names the program, ">NUL" discards its output. A program
