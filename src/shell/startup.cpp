@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "game/identity.h"
 #include "game/settings.h"
+#include "shell/config_editor.h"
 #include "shell/main_menu.h"
 #include "table/table.h"
 #include "tournament/deletion.h"
@@ -79,24 +80,12 @@ void RunSysopJob(const std::string& mode) {
   }
 }
 
-// The full-screen editor is not part of this version: CONFIG makes the
-// settings file with the editor's defaults when there is none, so that a
-// new game folder can be started, and says what it did.
+// The configuration editor; a save that failed ends the job with exit code 1.
 void RunConfig() {
   od_control.od_disable |= DIS_NAME_PROMPT;
-  const std::string folder = platform::CurrentFolder();
-  int status = 0;
-  if (platform::FileExists(SettingsFileName())) {
-    printf("ZEP_BJ.CFG already exists in %s; edit it with a text editor.\n", folder.c_str());
-  } else if (WriteSettingsFile(SettingsFileName(), ReadSettingsByPosition(SettingsFileName()))) {
-    printf("ZEP_BJ.CFG written with the default settings in %s.\n", folder.c_str());
-  } else {
-    printf("ZEP_BJ.CFG could not be written in %s.\n", folder.c_str());
-    status = 1;
-  }
-  fflush(stdout);
+  const int result = ConfigEditor();
   od_log_write("Configuring Program");
-  od_exit(status, false);
+  od_exit(result == 0 ? 0 : 1, false);
 }
 
 void RunCallerVisit();

@@ -89,17 +89,20 @@ TEST(SysopChecks, ACallerIsToldBeforeSignOn) {
   EXPECT_NE(folder.Read("ZEP1.LOG").find("ZEP_BJ.CFG is missing"), std::string::npos);
 }
 
-// CONFIG in a new folder makes the settings file the other jobs need.
+// CONFIG in a new folder makes the settings file the other jobs need: the
+// sysop saves the editor's defaults at once.
 TEST(SysopChecks, ConfigMakesTheMissingSettingsFile) {
   TempFolder folder;
-  e2e::RunResult config = e2e::RunWithoutTerminal({TABLEWIN_BINARY, "CONFIG"}, folder.path(), kWaitMs);
-  EXPECT_EQ(config.exit_code, 0) << config.output;
-  EXPECT_NE(config.output.find("ZEP_BJ.CFG written with the default settings"), std::string::npos) << config.output;
+  {
+    PtyProcess config({TABLEWIN_BINARY, "CONFIG"}, folder.path());
+    ASSERT_TRUE(config.WaitForText("Press the key corresponding to the option of your choice:", kWaitMs))
+        << config.Screen();
+    config.Type("Q\r");
+    int code = -1;
+    ASSERT_TRUE(config.WaitExit(kWaitMs, &code)) << config.Screen();
+    EXPECT_EQ(code, 0);
+  }
   EXPECT_NE(folder.Read("ZEP_BJ.CFG").find("Max_Bet 10000\n"), std::string::npos);
-
-  e2e::RunResult again = e2e::RunWithoutTerminal({TABLEWIN_BINARY, "CONFIG"}, folder.path(), kWaitMs);
-  EXPECT_EQ(again.exit_code, 0) << again.output;
-  EXPECT_NE(again.output.find("already exists"), std::string::npos) << again.output;
 
   // The settings made are usable: a job now gets past them.
   e2e::RunResult maintain = e2e::RunWithoutTerminal({TABLEWIN_BINARY, "MAINTAIN"}, folder.path(), kWaitMs);

@@ -1,0 +1,289 @@
+// The configuration editor: ZEP_BJ.CFG on two full-screen menus. The values
+// are held as the texts they are written as, read from the file by line
+// position and written back whole (game/settings.h); nothing is checked for
+// range here, the table's entry checks refuse bad bets and deck counts later.
+// A chosen option's prompt stands in a box drawn over the lower half of the
+// menu; a plain terminal gets it on the next line instead.
+#include "shell/config_editor.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "doorkit/opendoor.h"
+#include "game/identity.h"
+#include "game/screens.h"
+#include "game/settings.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The box of the prompts, and where a prompt (and the answer to a long one)
+// starts inside it.
+constexpr int kBoxLeft = 5;
+constexpr int kBoxTop = 12;
+constexpr int kBoxRight = 75;
+constexpr int kBoxBottom = 16;
+constexpr int kPromptRow = 14;
+constexpr int kAnswerRow = 15;
+constexpr int kPromptColumn = 7;
+
+constexpr int kRuleWidth = 79;
+
+// A value on the main screen starts in column 37 ("  [A] " and a 30-column
+// label); a longer one than this would run past column 79 and push the
+// menu's rows down.
+constexpr int kShownValueWidth = 43;
+
+enum class Kind {
+  kText,     // any character from 32 to 127
+  kDigits,   // '0' to '9'
+  kFolder,   // a text that always ends in a backslash
+  kLogging,  // the Yes/No of line 17, toggled
+};
+
+struct Option {
+  char letter;
+  const char* label;
+  const char* prompt;    // nullptr: no prompt
+  bool answer_below;     // the answer goes on the row under the prompt
+  Kind kind;
+  int limit;             // characters the sysop may type
+  std::string SettingsFileValues::*field;
+};
+
+// The main screen's options, in the order they are shown.
+const Option kOptions[] = {
+    {'A', "SysOp Name: ", "`bright cyan`Enter the SysOp Name: `bright white`", false, Kind::kText, 80,
+     &SettingsFileValues::sysop_name},
+    {'B', "BBS Name: ", "`bright cyan`Enter the BBS Name: `bright white`", false, Kind::kText, 80,
+     &SettingsFileValues::system_name},
+    {'D', "Dropfile Directory: ", "`bright cyan`Enter the Directory to your drop files: `bright white`", true,
+     Kind::kFolder, 128, &SettingsFileValues::bbs_dir},
+    {'F', "Use Logging: ", nullptr, false, Kind::kLogging, 0, nullptr},
+    {'G', "Total Number of Nodes: ", "`bright cyan`Enter the Total Number of Nodes: `bright white`", false,
+     Kind::kDigits, 4, &SettingsFileValues::total_nodes},
+    {'H', "Total Number of Decks: ", "`bright cyan`Enter the Total Number of Decks of Cards to Use: `bright white`",
+     false, Kind::kDigits, 4, &SettingsFileValues::total_decks},
+    {'I', "Minimum Bet: ", "`bright cyan`Enter the Mimimum Bet a Player Can Make: `bright white`", false,
+     Kind::kDigits, 14, &SettingsFileValues::min_bet},
+    {'J', "Maximum Bet: ", "`bright cyan`Enter the Maximum Bet a Player Can Make: `bright white`", false,
+     Kind::kDigits, 14, &SettingsFileValues::max_bet},
+    {'K', "Default Bet: ", "`bright cyan`Enter the Default Bet for the Player to Make: `bright white`", false,
+     Kind::kDigits, 14, &SettingsFileValues::default_bet},
+    {'L', "Starting Money: ",
+     "`bright cyan`Enter the Amount of dollars the player starts with (<=30,000): `bright white`", true,
+     Kind::kDigits, 14, &SettingsFileValues::start_money},
+    {'M', "Daily Money: ",
+     "`bright cyan`Enter the Amount of dollars the player gets each day (<=30,000): `bright white`", true,
+     Kind::kDigits, 14, &SettingsFileValues::daily_money},
+    {'N', "Tournament Length: ",
+     "`bright cyan`Enter the length of the Tournament in days (0 disables reset): `bright white`", false,
+     Kind::kDigits, 5, &SettingsFileValues::length},
+    {'O', "Inter-BBS League ID: ", "`bright cyan`Enter the Inter-BBS League ID: `bright white`", false, Kind::kText,
+     3, &SettingsFileValues::league},
+    {'P', "NetMail Address: ", "`bright cyan`Enter your BBS Fidonet Address: `bright white`", false, Kind::kText, 15,
+     &SettingsFileValues::this_bbs_address},
+    {'R', "Inbound File Directory: ",
+     "`bright cyan`Enter the path to your inbound file directory: `bright white`", true, Kind::kFolder, 127,
+     &SettingsFileValues::inbound_dir},
+    {'S', "NetMail Directory (*.MSG): ", "`bright cyan`Enter the path to your netmail directory: `bright white`",
+     true, Kind::kFolder, 127, &SettingsFileValues::netmail_dir},
+};
+
+// The flags of the advanced screen, in the order they are shown.
+struct Flag {
+  char letter;
+  const char* label;
+  bool SettingsFileValues::*field;
+};
+const Flag kFlags[] = {
+    {'A', "Crash Mail ALL Messages: ", &SettingsFileValues::crash},
+    {'B', "Hold ALL Messages: ", &SettingsFileValues::hold},
+    {'C', "Erase Messages After Sending: ", &SettingsFileValues::erase_on_send},
+};
+
+bool Graphics() { return od_control.user_ansi || od_control.user_avatar || od_control.user_rip; }
+
+const char* YesNo(bool flag) { return flag ? "Yes" : "No"; }
+
+// The rule under a screen's title and notice line.
+void ShowRule() {
+  od_printf("`dark red`");
+  od_repeat(od_control.user_ansi || od_control.user_avatar ? 196 : '-', kRuleWidth);
+  od_printf("\n\r`dark cyan`");
+}
+
+void ShowMainScreen(const SettingsFileValues& values) {
+  NewScreen();
+  od_printf("`bright white`                    %s `dark cyan`Configuration\n\r", od_control.od_prog_name.c_str());
+  od_printf("`dark cyan`                  %s\n\r", od_control.od_prog_copyright.c_str());
+  ShowRule();
+  for (const Option& option : kOptions) {
+    od_printf("`dark cyan`  [`bright cyan`%c`dark cyan`] %-30s", option.letter, option.label);
+    if (option.kind == Kind::kLogging) {
+      od_printf("`bright cyan`%s\n\r", YesNo(values.logging));
+    } else if (option.kind == Kind::kFolder) {
+      od_printf("`bright cyan`%-40.40s\n\r", (values.*option.field).c_str());
+    } else {
+      od_printf("`bright cyan`%.*s\n\r", kShownValueWidth, (values.*option.field).c_str());
+    }
+  }
+  od_printf("`dark cyan`  [`bright cyan`T`dark cyan`] Advanced Inter-BBS Options\n\r");
+  od_printf("`dark cyan`  [`bright cyan`Q`dark cyan`] Quit Configuration\n\r");
+  od_printf("`bright white`Press the key corresponding to the option of your choice: `dark cyan`");
+}
+
+// The box the prompt of a chosen option stands in, emptied of the menu
+// lines it covers, with the cursor where the prompt begins. A plain terminal
+// gets the prompt on the next line.
+void OpenPromptBox() {
+  if (!Graphics()) {
+    od_printf("\n\r");
+    return;
+  }
+  od_draw_box(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom);
+  for (int row = kBoxTop + 1; row < kBoxBottom; ++row) {
+    od_set_cursor(row, kBoxLeft + 1);
+    od_repeat(' ', kBoxRight - kBoxLeft - 1);
+  }
+  od_set_cursor(kPromptRow, kPromptColumn);
+}
+
+// The typed text from where the cursor stands, as od_input_str takes it (at
+// most limit characters from low to high, Backspace, Enter), but echoed
+// inside the box: a text longer than the room up to the box's right side
+// shows its last part, so a long folder never runs over the box or past the
+// screen's edge. A plain terminal has no box and gets od_input_str.
+std::string InputInBox(int limit, unsigned char low, unsigned char high) {
+  int row = 0;
+  int column = 0;
+  if (!od_get_cursor(&row, &column) || column >= kBoxRight) return od_input_str(limit, low, high);
+  // Up to the last column inside the box; the cursor may then rest on the
+  // box's side, where nothing is written.
+  const size_t room = static_cast<size_t>(kBoxRight - column);
+  std::string text;
+  for (;;) {
+    const int key = od_get_key(true);
+    if (key == '\r') break;
+    if (key == 8 || key == 127) {
+      if (text.empty()) continue;
+      text.pop_back();
+    } else if (key >= low && key <= high && key <= 255 && text.size() < static_cast<size_t>(limit)) {
+      text += static_cast<char>(key);
+    } else {
+      continue;
+    }
+    const size_t shown = std::min(text.size(), room);
+    od_set_cursor(row, column);
+    od_printf("%s", text.substr(text.size() - shown).c_str());
+    od_repeat(' ', static_cast<int>(room - shown));
+    od_set_cursor(row, column + static_cast<int>(shown));
+  }
+  return text;
+}
+
+// Asks for an option's new value; what was typed replaces the old value,
+// also when it is empty.
+void EditOption(const Option& option, SettingsFileValues* values) {
+  od_disp_str(option.prompt);
+  if (option.answer_below) {
+    if (Graphics())
+      od_set_cursor(kAnswerRow, kPromptColumn);
+    else
+      od_printf("\n\r");
+  }
+  const bool digits = option.kind == Kind::kDigits;
+  std::string text = InputInBox(option.limit, digits ? '0' : 32, digits ? '9' : 127);
+  if (option.kind == Kind::kFolder && (text.empty() || text.back() != '\\')) text += '\\';
+  values->*option.field = text;
+}
+
+void AdvancedScreen(SettingsFileValues* values) {
+  for (;;) {
+    NewScreen();
+    od_printf("`bright cyan`                    %s `cyan`Configuration\n\r", od_control.od_prog_name.c_str());
+    od_printf("`dark cyan`                 %s\n\r", od_control.od_prog_copyright.c_str());
+    ShowRule();
+    for (const Flag& flag : kFlags)
+      od_printf("`dark cyan`  [`bright cyan`%c`dark cyan`] %-35s`bright cyan`%s\n\r", flag.letter, flag.label,
+                YesNo(values->*flag.field));
+    od_printf("`dark cyan`  [`bright cyan`Q`dark cyan`] Quit Back to Main Configuration\n\r\n\r");
+    od_printf("`bright white`Press the key corresponding to the option of your choice: `dark cyan`");
+    const int choice = od_get_answer("ABCDEQ");
+    if (choice == 'Q') return;
+    for (const Flag& flag : kFlags)
+      if (flag.letter == choice) values->*flag.field = !(values->*flag.field);
+    // D and E only draw the screen again.
+  }
+}
+
+// Saves the values; on failure tells the sysop and the log. The file is
+// written only after every line is known to be sound, so a refused save
+// leaves it as it was.
+bool Save(const SettingsFileValues& values) {
+  if (WriteSettingsFile(SettingsFileName(), values)) return true;
+  const std::string folder = platform::CurrentFolder();
+  od_clr_scr();
+  od_printf("`bright red`ZEP_BJ.CFG could not be written in %s\n\r", folder.c_str());
+  od_printf("`red`Your changes were not saved; the file is left as it was.``\n\r");
+  od_log_write("ZEP_BJ.CFG could not be written in " + folder + "; the changes were not saved");
+  return false;
+}
+
+// The kit's before-exit call while the editor is open: the console went
+// away or a signal ended the run before the sysop quit, so nothing was saved
+// and the job did not do its work. The kit sends nothing more to a caller
+// it takes for gone, so whoever started the job (cron, a script) is told on
+// standard output.
+void EndedBeforeQuit() {
+  std::printf("\r\nThe configuration editor ended before you quit it; ZEP_BJ.CFG is left as it was.\r\n");
+  std::fflush(stdout);
+  od_log_write("Configuration editor ended before the sysop quit it; ZEP_BJ.CFG left as it was");
+  od_exit(1, false);
+}
+
+}  // namespace
+
+int ConfigEditor() {
+  od_control.od_force_local = true;
+  od_control.od_logfile = true;
+  od_control.od_before_exit = EndedBeforeQuit;
+  od_init();
+  od_set_statusline(STATUS_NONE);
+
+  NewScreen();
+  od_control.od_status_help = std::string(kProgramNotice) + "  - [F1]=User Info [F10]=Disable Status Line";
+  static const unsigned char kBox[8] = {218, 196, 183, 179, 212, 188, 205, 186};
+  std::copy(kBox, kBox + 8, od_control.od_box_chars);
+
+  SettingsFileValues values = ReadSettingsByPosition(SettingsFileName());
+  int result = 0;
+  for (bool editing = true; editing;) {
+    ShowMainScreen(values);
+    const int choice = od_get_answer("ABDFGHIJKLMNOPQRST");
+    OpenPromptBox();
+    if (choice == 'Q') {
+      od_printf("`cyan`Save any changes (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)? ");
+      if (od_get_answer("YN\r") == 'N') {
+        od_clr_scr();
+        od_printf("`cyan`Nothing was saved; ZEP_BJ.CFG is left as it was.``\n\r");
+      } else if (Save(values)) {
+        od_clr_scr();
+        od_printf("`cyan`ZEP_BJ.CFG saved.``\n\r");
+      } else {
+        result = -1;
+      }
+      editing = false;
+    } else if (choice == 'T') {
+      AdvancedScreen(&values);
+    } else if (choice == 'F') {
+      values.logging = !values.logging;
+    } else {
+      for (const Option& option : kOptions)
+        if (option.letter == choice) EditOption(option, &values);
+    }
+  }
+  od_control.od_before_exit = nullptr;
+  return result;
+}

@@ -1,0 +1,231 @@
+// The configuration editor driven by typed keys: what reaches ZEP_BJ.CFG
+// for each option, the save question, the letters the menus take, and a
+// save that cannot be written. The screens as the sysop sees them are
+// checked end to end (tests/e2e/config_test.cpp).
+#include "shell/config_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../common/game_folder.h"
+#include "doorkit/emulation.h"
+#include "doorkit/testing.h"
+#include "game/settings.h"
+
+namespace {
+
+using doorkit::Emulation;
+
+class ConfigEditorTest : public GameFolderFixture {
+ protected:
+  ConfigEditorTest() : GameFolderFixture("config") {}
+
+  void SetUp() override {
+    doorkit::UseMemoryLink(Emulation::kAnsi);
+    od_control.user_ansi = true;
+    LogToTestFile();
+  }
+  void TearDown() override {
+    doorkit::UseMemoryLink(Emulation::kPlain);
+    od_control.user_ansi = false;
+  }
+
+  // Runs the editor on the keys; they must end with the answer to the save
+  // question, or the editor takes the end of the keys for a hang-up.
+  int Edit(const std::string& keys) {
+    doorkit::TypeKeys(keys);
+    const int result = ConfigEditor();
+    output_ = doorkit::TakeOutput();
+    return result;
+  }
+
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  // What the editor writes for its defaults.
+  static std::string Defaults() {
+    EXPECT_TRUE(WriteSettingsFile("defaults.txt", SettingsFileValues{}));
+    std::string text = ReadFile("defaults.txt");
+    std::filesystem::remove("defaults.txt");
+    return text;
+  }
+
+  static size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+  }
+
+  std::string output_;
+};
+
+TEST_F(ConfigEditorTest, WithoutAFileSavingAtOnceWritesTheDefaults) {
+  const std::string defaults = Defaults();
+  ASSERT_EQ(Lines(defaults).size(), 23u);
+  for (const char* keys : {"Q\r", "QY", "qy"}) {
+    SCOPED_TRACE(keys);
+    std::filesystem::remove("ZEP_BJ.CFG");
+    EXPECT_EQ(Edit(keys), 0);
+    EXPECT_EQ(ReadFile("ZEP_BJ.CFG"), defaults);
+    EXPECT_NE(output_.find("ZEP_BJ.CFG saved."), std::string::npos);
+  }
+}
+
+// N at the save question leaves the file as it was, or absent.
+TEST_F(ConfigEditorTest, NoAtTheSaveQuestionDiscards) {
+  EXPECT_EQ(Edit("AJoe\rNn12\rQN"), 0);
+  EXPECT_FALSE(std::filesystem::exists("ZEP_BJ.CFG"));
+
+  const std::string hand_written = "SysopName Jane\r\nSystemName Jane's Board\r\n";
+  WriteFile("ZEP_BJ.CFG", hand_written);
+  EXPECT_EQ(Edit("AJoe\rFTAQqn"), 0);
+  EXPECT_EQ(ReadFile("ZEP_BJ.CFG"), hand_written);
+  EXPECT_NE(output_.find("Nothing was saved; ZEP_BJ.CFG is left as it was."), std::string::npos);
+}
+
+// A file in the editor's own layout comes back byte for byte: every value is
+// read from its line and written to the same line.
+TEST_F(ConfigEditorTest, AFileSavedUnchangedComesBackAsItWas) {
+  SettingsFileValues v;
+  v.sysop_name = "Jane Sysop";
+  v.system_name = "The Board";
+  v.bbs_dir = "/bbs/node\\";
+  v.total_nodes = "4";
+  v.total_decks = "6";
+  v.min_bet = "5";
+  v.max_bet = "500";
+  v.default_bet = "25";
+  v.start_money = "2000";
+  v.daily_money = "0";
+  v.length = "60";
+  v.league = "123";
+  v.this_bbs_address = "2:250/1.5";
+  v.netmail_dir = "/fido/netmail\\";
+  v.inbound_dir = "/fido/in\\";
+  v.logging = false;
+  v.crash = true;
+  v.hold = true;
+  v.erase_on_send = false;
+  ASSERT_TRUE(WriteSettingsFile("ZEP_BJ.CFG", v));
+  const std::string before = ReadFile("ZEP_BJ.CFG");
+  EXPECT_EQ(Edit("Q\r"), 0);
+  EXPECT_EQ(ReadFile("ZEP_BJ.CFG"), before);
+}
+
+// Each option's answer lands on its own line of the file, as typed within
+// its limit and characters; an empty answer replaces the old value too.
+TEST_F(ConfigEditorTest, EachAnswerIsSavedOnItsLine) {
+  const std::string long_folder = "/srv/bbs/" + std::string(60, 'f') + "/drop";  // longer than the 40 shown
+  struct Case {
+    const char* what;
+    std::string keys;  // before Q and the save
+    int line;          // 1-based
+    std::string want;
+  };
+  const Case cases[] = {
+      {"sysop name", "AJane Q. Sysop\r", 1, "SysopName Jane Q. Sysop"},
+      {"empty BBS name", "B\r", 2, "SystemName "},
+      {"BBS name within 80", "B" + std::string(85, 'b') + "\r", 2, "SystemName " + std::string(80, 'b')},
+      {"folder gets its backslash", "DC:\\BBS\r", 4, "BBSDir C:\\BBS\\"},
+      {"folder keeps its backslash", "DC:\\BBS\\\r", 4, "BBSDir C:\\BBS\\"},
+      {"empty folder", "D\r", 4, "BBSDir \\"},
+      {"long folder saved whole", "D" + long_folder + "\r", 4, "BBSDir " + long_folder + "\\"},
+      {"full drop folder still takes its backslash", "D" + std::string(130, 'd') + "\r", 4,
+       "BBSDir " + std::string(128, 'd') + "\\"},
+      {"full inbound folder", "R" + std::string(130, 'i') + "\r", 23, "InboundDir " + std::string(127, 'i') + "\\"},
+      {"netmail folder", "S/fido/netmail\r", 16, "NetMailDir /fido/netmail\\"},
+      {"nodes, four digits", "G123456\r", 5, "Total_Nodes 1234"},
+      {"decks, digits only", "H1x-2 \r", 6, "Total_Decks 12"},
+      {"minimum bet", "I50\r", 7, "Min_Bet 50"},
+      {"maximum bet, 14 digits", "J123456789012345\r", 8, "Max_Bet 12345678901234"},
+      {"default bet", "K75\r", 9, "Default_Bet 75"},
+      {"start money", "L25000\r", 10, "Start_money 25000"},
+      {"daily money", "M0\r", 11, "Daily_money 0"},
+      {"tournament length", "N30\r", 12, "Length 30"},
+      {"tournament length, five digits", "N1234567\r", 12, "Length 12345"},
+      {"backspace", "N309\b\x7f" "0\r", 12, "Length 30"},
+      {"league, three characters", "OABCD\r", 13, "League ABC"},
+      {"address", "P2:250/1.5\r", 15, "ThisBBSAddress 2:250/1.5"},
+      {"logging off", "F", 17, "DisableLogging"},
+      {"logging back on", "FF", 17, ";DisableLogging"},
+      {"the last answer counts", "N5\rN7\r", 12, "Length 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("ZEP_BJ.CFG");
+    ASSERT_EQ(Edit(c.keys + "Q\r"), 0);
+    const std::vector<std::string> lines = Lines(ReadFile("ZEP_BJ.CFG"));
+    ASSERT_EQ(lines.size(), 23u);
+    EXPECT_EQ(lines[c.line - 1], c.want);
+    // The others keep their defaults.
+    const std::vector<std::string> defaults = Lines(Defaults());
+    for (int i = 0; i < 23; ++i) {
+      if (i == c.line - 1) continue;
+      EXPECT_EQ(lines[i], defaults[i]) << "line " << i + 1;
+    }
+  }
+}
+
+// C and E are no options of the main screen: they draw nothing, and the
+// menu goes on waiting for a letter it takes.
+TEST_F(ConfigEditorTest, TheMainScreenTakesNoCOrE) {
+  EXPECT_EQ(Edit("CcEeQ\r"), 0);
+  EXPECT_EQ(Count(output_, "Press the key corresponding to the option of your choice"), 1u);
+  EXPECT_EQ(ReadFile("ZEP_BJ.CFG"), Defaults());
+}
+
+// A, B and C toggle the three netmail flags; D and E only draw the screen
+// again; Q goes back to the main screen.
+TEST_F(ConfigEditorTest, TheAdvancedFlagsToggleAndAreSaved) {
+  struct Case {
+    const char* keys;  // on the advanced screen, before its Q
+    const char* crash;
+    const char* hold;
+    const char* erase;
+  };
+  const Case cases[] = {
+      {"", "Crash No", "Hold No", "EraseOnSend Yes"},
+      {"A", "Crash Yes", "Hold No", "EraseOnSend Yes"},
+      {"b", "Crash No", "Hold Yes", "EraseOnSend Yes"},
+      {"C", "Crash No", "Hold No", "EraseOnSend No"},
+      {"ABCA", "Crash No", "Hold Yes", "EraseOnSend No"},
+      {"DEFZ", "Crash No", "Hold No", "EraseOnSend Yes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::filesystem::remove("ZEP_BJ.CFG");
+    ASSERT_EQ(Edit(std::string("T") + c.keys + "QQ\r"), 0);
+    const std::vector<std::string> lines = Lines(ReadFile("ZEP_BJ.CFG"));
+    ASSERT_EQ(lines.size(), 23u);
+    EXPECT_EQ(lines[17], c.crash);
+    EXPECT_EQ(lines[18], c.hold);
+    EXPECT_EQ(lines[19], c.erase);
+  }
+  // D and E redraw the advanced screen; F and Z are not taken.
+  Edit("TDEFZQQN");
+  EXPECT_EQ(Count(output_, "Quit Back to Main Configuration"), 3u);
+}
+
+// A settings file that cannot be written: the sysop and the log are told,
+// the editor reports the failure, and what stands there is left alone.
+TEST_F(ConfigEditorTest, ASaveThatCannotBeWrittenIsReported) {
+  ASSERT_TRUE(std::filesystem::create_directory("ZEP_BJ.CFG"));  // no file can be made there, not even by root
+  EXPECT_EQ(Edit("N30\rQY"), -1);
+  EXPECT_TRUE(std::filesystem::is_directory("ZEP_BJ.CFG"));
+  EXPECT_NE(output_.find("ZEP_BJ.CFG could not be written in " + dir_), std::string::npos) << output_;
+  EXPECT_NE(output_.find("Your changes were not saved; the file is left as it was."), std::string::npos);
+  EXPECT_EQ(output_.find("ZEP_BJ.CFG saved."), std::string::npos);
+  EXPECT_NE(Log().find("ZEP_BJ.CFG could not be written in " + dir_ + "; the changes were not saved"),
+            std::string::npos)
+      << Log();
+}
+
+}  // namespace
