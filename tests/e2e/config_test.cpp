@@ -197,8 +197,8 @@ TEST(ConfigEditor, EachPromptStandsInTheBox) {
 }
 
 // A folder longer than the box scrolls inside it as it is typed, is shown
-// cut to 40 characters on the menu, and is saved whole.
-TEST(ConfigEditor, ALongFolderStaysInTheBoxAndIsSavedWhole) {
+// cut to 40 characters on the menu, and is saved whole; so is a long name.
+TEST(ConfigEditor, LongAnswersStayInTheBoxAndAreSavedWhole) {
   Editor editor;
   PtyProcess& door = editor.door;
   ASSERT_TRUE(door.WaitForText(kMenuPrompt, kWaitMs)) << door.Screen();
@@ -223,6 +223,16 @@ TEST(ConfigEditor, ALongFolderStaysInTheBoxAndIsSavedWhole) {
   EXPECT_EQ(door.Row(6), OptionRow('D', "Dropfile Directory: ", folder.substr(0, 40))) << door.Screen();
   ExpectNothingPastColumn79(door);
 
+  // A name of 80 characters: shown as far as the row goes, saved whole.
+  const std::string name = Repeat("Sysop-", 13) + "Jo";
+  door.Type("A" + name);
+  ASSERT_TRUE(door.WaitForText(name.substr(name.size() - 46), kWaitMs)) << door.Screen();
+  ExpectBox(door);
+  ExpectNothingPastColumn79(door);
+  door.Type("\r");
+  ASSERT_TRUE(door.WaitForText(OptionRow('A', "SysOp Name: ", name.substr(0, 43)), kWaitMs)) << door.Screen();
+  ExpectNothingPastColumn79(door);
+
   door.Type("QY");
   int code = -1;
   ASSERT_TRUE(door.WaitExit(kWaitMs, &code)) << door.Screen();
@@ -230,6 +240,7 @@ TEST(ConfigEditor, ALongFolderStaysInTheBoxAndIsSavedWhole) {
   const std::vector<std::string> lines = Lines(editor.folder.Read("ZEP_BJ.CFG"));
   ASSERT_EQ(lines.size(), 23u);
   EXPECT_EQ(lines[3], "BBSDir " + folder + "\\");
+  EXPECT_EQ(lines[0], "SysopName " + name);
 }
 
 // The advanced screen composed, and its flags saved.

@@ -214,6 +214,26 @@ TEST_F(ConfigEditorTest, TheAdvancedFlagsToggleAndAreSaved) {
   EXPECT_EQ(Count(output_, "Quit Back to Main Configuration"), 3u);
 }
 
+// A console that cannot place the cursor gets no box and no cursor codes:
+// each prompt on a line of its own, the answer of a long one on the next.
+TEST_F(ConfigEditorTest, APlainConsoleGetsThePromptsOnNewLines) {
+  doorkit::UseMemoryLink(Emulation::kPlain);
+  od_control.user_ansi = false;
+  EXPECT_EQ(Edit("N30\rDC:\\BBS\rQ\r"), 0);
+  EXPECT_EQ(output_.find('\x1b'), std::string::npos);
+  EXPECT_NE(output_.find(std::string(79, '-') + "\n\r"), std::string::npos);
+  EXPECT_NE(output_.find("choice: \n\rEnter the length of the Tournament in days (0 disables reset): 30\r\n"),
+            std::string::npos)
+      << output_;
+  EXPECT_NE(output_.find("choice: \n\rEnter the Directory to your drop files: \n\rC:\\BBS\r\n"), std::string::npos)
+      << output_;
+  EXPECT_NE(output_.find("choice: \n\rSave any changes (Y/n)? "), std::string::npos) << output_;
+  const std::vector<std::string> lines = Lines(ReadFile("ZEP_BJ.CFG"));
+  ASSERT_EQ(lines.size(), 23u);
+  EXPECT_EQ(lines[11], "Length 30");
+  EXPECT_EQ(lines[3], "BBSDir C:\\BBS\\");
+}
+
 // A settings file that cannot be written: the sysop and the log are told,
 // the editor reports the failure, and what stands there is left alone.
 TEST_F(ConfigEditorTest, ASaveThatCannotBeWrittenIsReported) {
