@@ -219,8 +219,8 @@ void AdvancedScreen(SettingsFileValues* values) {
 }
 
 // Saves the values; on failure tells the sysop and the log. The file is
-// written only after every line is known to be sound, so a refused save
-// leaves it as it was.
+// touched only once every line is sound and it is open for writing, so a
+// file that cannot be created or opened is left as it was.
 bool Save(const SettingsFileValues& values) {
   if (WriteSettingsFile(SettingsFileName(), values)) return true;
   const std::string folder = platform::CurrentFolder();
