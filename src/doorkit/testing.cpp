@@ -24,6 +24,7 @@ void UseMemoryLink(Emulation emulation) {
   k.inactivity_warned = false;
   k.time_limit_ms = 0;
   k.key_wait_watch = nullptr;
+  k.backspace_sends_bs = false;
 }
 
 std::string TakeOutput() {
