@@ -2,9 +2,9 @@
 // of the caller's screen, edited with the caller's keys.
 //
 // Drawing compares each row of the area with what the virtual screen says
-// the caller sees and sends only the columns that differ: a typed letter
-// costs a cursor move and one character, a re-flowed paragraph or a scroll
-// redraws what moved. After the menu callback the whole area is drawn again,
+// the caller sees and sends only the columns that differ: a letter typed at
+// the end of a line costs that letter alone, a re-flowed paragraph or a
+// scroll redraws what moved. After the menu callback the whole area is drawn again,
 // whatever the callback did to the screen. Nothing is ever written outside
 // the area.
 #include <algorithm>
@@ -30,9 +30,12 @@ struct KeyMove {
 };
 
 constexpr KeyMove kMoves[] = {
-    {OD_KEY_LEFT, [](EditText& t) { t.Left(); }},  {OD_KEY_RIGHT, [](EditText& t) { t.Right(); }},
-    {OD_KEY_UP, [](EditText& t) { t.Up(); }},      {OD_KEY_DOWN, [](EditText& t) { t.Down(); }},
-    {OD_KEY_HOME, [](EditText& t) { t.Home(); }},  {OD_KEY_END, [](EditText& t) { t.End(); }},
+    {OD_KEY_LEFT, [](EditText& t) { t.Left(); }},
+    {OD_KEY_RIGHT, [](EditText& t) { t.Right(); }},
+    {OD_KEY_UP, [](EditText& t) { t.Up(); }},
+    {OD_KEY_DOWN, [](EditText& t) { t.Down(); }},
+    {OD_KEY_HOME, [](EditText& t) { t.Home(); }},
+    {OD_KEY_END, [](EditText& t) { t.End(); }},
     {OD_KEY_INSERT, [](EditText& t) { t.ToggleOverwrite(); }},
 };
 
@@ -105,8 +108,8 @@ class Editor {
 };
 
 bool AreaOnScreen(const ODEditOptions& o) {
-  return o.left >= 1 && o.top >= 1 && o.right <= OD_SCREEN_WIDTH && o.bottom <= OD_SCREEN_HEIGHT &&
-         o.left <= o.right && o.top <= o.bottom;
+  return o.left >= 1 && o.top >= 1 && o.right <= OD_SCREEN_WIDTH && o.bottom <= OD_SCREEN_HEIGHT && o.left <= o.right &&
+         o.top <= o.bottom;
 }
 
 // Writes the text into the program's buffer, which has room for it.

@@ -68,8 +68,8 @@ struct KeyMove {
 };
 
 constexpr KeyMove kMoves[] = {
-    {OD_KEY_UP, Move::kUp},     {'8', Move::kUp},      {OD_KEY_DOWN, Move::kDown}, {'2', Move::kDown},
-    {OD_KEY_HOME, Move::kFirst}, {'7', Move::kFirst},  {OD_KEY_END, Move::kLast},  {'1', Move::kLast},
+    {OD_KEY_UP, Move::kUp},      {'8', Move::kUp},    {OD_KEY_DOWN, Move::kDown}, {'2', Move::kDown},
+    {OD_KEY_HOME, Move::kFirst}, {'7', Move::kFirst}, {OD_KEY_END, Move::kLast},  {'1', Move::kLast},
 };
 
 Move MoveOfKey(int key) {

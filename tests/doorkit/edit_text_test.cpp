@@ -27,17 +27,39 @@ int Play(EditText& text, const std::string& script) {
   for (char c : script) {
     bool kept = true;
     switch (c) {
-      case '\x02': text.Left(); break;
-      case '\x06': text.Right(); break;
-      case '\x10': text.Up(); break;
-      case '\x0e': text.Down(); break;
-      case '\x01': text.Home(); break;
-      case '\x05': text.End(); break;
-      case '\x0f': text.ToggleOverwrite(); break;
-      case '\x08': kept = text.Backspace(); break;
-      case '\x7f': kept = text.Delete(); break;
-      case '\r': kept = text.Enter(); break;
-      default: kept = text.Type(static_cast<unsigned char>(c)); break;
+      case '\x02':
+        text.Left();
+        break;
+      case '\x06':
+        text.Right();
+        break;
+      case '\x10':
+        text.Up();
+        break;
+      case '\x0e':
+        text.Down();
+        break;
+      case '\x01':
+        text.Home();
+        break;
+      case '\x05':
+        text.End();
+        break;
+      case '\x0f':
+        text.ToggleOverwrite();
+        break;
+      case '\x08':
+        kept = text.Backspace();
+        break;
+      case '\x7f':
+        kept = text.Delete();
+        break;
+      case '\r':
+        kept = text.Enter();
+        break;
+      default:
+        kept = text.Type(static_cast<unsigned char>(c));
+        break;
     }
     refused += kept ? 0 : 1;
   }
@@ -112,9 +134,9 @@ TEST(EditText, CursorMovesKeepTheirColumn) {
   EditText text(10, 1000);
   Play(text, "one two three four\rab\rlast line");  // rows: "one two ", "three four", "ab", "last line"
   const Move moves[] = {
-      {UP, 2, 2},   {UP, 1, 9},  {UP, 0, 7},   {DOWN DOWN DOWN, 3, 9}, {HOME, 3, 0},
-      {UP UP, 1, 0}, {END, 1, 9}, {UP END, 0, 7}, {RIGHT, 1, 0},          {LEFT LEFT, 0, 6},
-      {UP, 0, 6},   {DOWN DOWN DOWN DOWN DOWN, 3, 6},
+      {UP, 2, 2},    {UP, 1, 9},        {UP, 0, 7},  {DOWN DOWN DOWN, 3, 9},
+      {HOME, 3, 0},  {UP UP, 1, 0},     {END, 1, 9}, {UP END, 0, 7},
+      {RIGHT, 1, 0}, {LEFT LEFT, 0, 6}, {UP, 0, 6},  {DOWN DOWN DOWN DOWN DOWN, 3, 6},
   };
   for (const Move& m : moves) {
     Play(text, m.keys);

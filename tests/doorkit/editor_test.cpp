@@ -39,8 +39,8 @@ const doorkit::VirtualScreen& Screen() { return doorkit::kit().screen; }
 
 // The composer's screen: a heading, a bright cyan box around the area, the
 // text colour cyan.
-void DrawComposer() {
-  UseMemoryLink(Emulation::kAnsi);
+void DrawComposer(Emulation emulation = Emulation::kAnsi) {
+  UseMemoryLink(emulation);
   od_clr_scr();
   od_set_cursor(7, 7);
   od_printf("`cyan`To: `bright cyan`Bob`cyan` on `bright cyan`The Board`cyan`\n\r\n\r");
@@ -104,42 +104,46 @@ int ChangedOutsideArea(const doorkit::VirtualScreen& before) {
 // Typed words wrap into rows that the caller sees as the text handed back;
 // at every key the screen outside the area is untouched.
 TEST(Editor, TypedTextWrapsOnScreenAsItIsHandedBack) {
-  DrawComposer();
-  const doorkit::VirtualScreen before = Screen();
-  int frames = 0, spoiled = 0;
-  doorkit::WatchKeyWaits([&] {
-    ++frames;
-    spoiled += ChangedOutsideArea(before) > 0;
-  });
-  std::string paragraph;
-  for (int i = 0; i < 5; ++i) paragraph += "The quick brown fox jumps over the lazy dog. `red`Red`` ";
-  const std::string text = Edit("", paragraph + "\rSecond line.\x1a");
-  EXPECT_EQ(frames, static_cast<int>(paragraph.size()) + 14);  // a wait for every key
-  EXPECT_EQ(spoiled, 0);
+  for (Emulation emulation : {Emulation::kAnsi, Emulation::kAvatar}) {
+    SCOPED_TRACE(emulation == Emulation::kAnsi ? "ANSI" : "AVATAR");
+    DrawComposer(emulation);
+    const doorkit::VirtualScreen before = Screen();
+    int frames = 0, spoiled = 0;
+    doorkit::WatchKeyWaits([&] {
+      ++frames;
+      spoiled += ChangedOutsideArea(before) > 0;
+    });
+    std::string paragraph;
+    for (int i = 0; i < 5; ++i) paragraph += "The quick brown fox jumps over the lazy dog. `red`Red`` ";
+    const std::string text = Edit("", paragraph + "\rSecond line.\x1a");
+    EXPECT_EQ(frames, static_cast<int>(paragraph.size()) + 14);  // a wait for every key
+    EXPECT_EQ(spoiled, 0);
 
-  const std::vector<std::string> lines = Lines(text);
-  ASSERT_GE(lines.size(), 5u);
-  EXPECT_EQ(lines.back(), "Second line.");
-  std::string joined;
-  for (size_t i = 0; i + 1 < lines.size(); ++i) {
-    EXPECT_LE(lines[i].size(), static_cast<size_t>(kWidth));
-    // A line ends where the next word would no longer have fitted.
-    if (i + 2 < lines.size()) {
-      const std::string next_word = lines[i + 1].substr(0, lines[i + 1].find(' '));
-      EXPECT_GT(lines[i].size() + 1 + next_word.size(), static_cast<size_t>(kWidth)) << lines[i];
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines.back(), "Second line.");
+    std::string joined;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+      EXPECT_LE(lines[i].size(), static_cast<size_t>(kWidth));
+      // A line ends where the next word would no longer have fitted.
+      if (i + 2 < lines.size()) {
+        const std::string next_word = lines[i + 1].substr(0, lines[i + 1].find(' '));
+        EXPECT_GT(lines[i].size() + 1 + next_word.size(), static_cast<size_t>(kWidth)) << lines[i];
+      }
+      joined += lines[i] + (i + 2 < lines.size() ? " " : "");  // the blanks wrapped at are left out
     }
-    joined += lines[i] + (i + 2 < lines.size() ? " " : "");  // the blanks wrapped at are left out
+    EXPECT_EQ(joined, paragraph);
+    std::vector<std::string> shown = AreaRows();
+    shown.resize(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+      EXPECT_EQ(shown[i], lines[i].substr(0, lines[i].find_last_not_of(' ') + 1));
+    // The text is in the program's colour, which is left set; the cursor
+    // waits at the area's bottom left for what the program prints next.
+    EXPECT_EQ(Screen().At(kTop, kLeft).attribute, kCyan);
+    EXPECT_EQ(Screen().Attribute(), kCyan);
+    EXPECT_EQ(Screen().Row(), kBottom);
+    EXPECT_EQ(Screen().Column(), kLeft);
   }
-  EXPECT_EQ(joined, paragraph);
-  std::vector<std::string> shown = AreaRows();
-  shown.resize(lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(shown[i], lines[i].substr(0, lines[i].find_last_not_of(' ') + 1));
-  // The text is in the program's colour, which is left set; the cursor
-  // waits at the area's bottom left for what the program prints next.
-  EXPECT_EQ(Screen().At(kTop, kLeft).attribute, kCyan);
-  EXPECT_EQ(Screen().Attribute(), kCyan);
-  EXPECT_EQ(Screen().Row(), kBottom);
-  EXPECT_EQ(Screen().Column(), kLeft);
 }
 
 // A letter typed at the end of a line costs that letter; one typed inside a
@@ -203,15 +207,15 @@ TEST(Editor, PagesAndScrolling) {
   EXPECT_EQ(Edit(start, keys), handed_back);
   // 41 rows (the last one empty) in an area of 13.
   const Frame expected[] = {
-      {"line 1", kTop},        // start
-      {"line 14", kTop},       // PgDn: the next page, the cursor on its first row
-      {"line 27", kTop},       // PgDn
+      {"line 1", kTop},          // start
+      {"line 14", kTop},         // PgDn: the next page, the cursor on its first row
+      {"line 27", kTop},         // PgDn
       {"line 29", kBottom - 1},  // PgDn: the last page shows the end; the cursor on line 40
       {"line 29", kBottom},      // PgDn: to the empty last row
       {"line 16", kBottom},      // PgUp
       {"line 3", kBottom},       // PgUp
       {"line 1", kTop + 1},      // PgUp: the first page
-      {"line 1", kTop},        // PgUp: the top
+      {"line 1", kTop},          // PgUp: the top
   };
   ASSERT_EQ(frames.size(), 9u + 13u);
   for (size_t i = 0; i < std::size(expected); ++i) {
@@ -250,7 +254,7 @@ TEST(Editor, TheMenuCallbackLeavesOrGoesOn) {
     rows_after_first_call = AreaRows();
     return 1;
   };
-  EXPECT_EQ(Edit("quoted\r\n", "ab\x1a" "cd\x1b", options), "abcdquoted\r\n");
+  EXPECT_EQ(Edit("quoted\r\n", "ab\032cd\033", options), "abcdquoted\r\n");
   EXPECT_EQ(calls, 2);
   ASSERT_FALSE(rows_after_first_call.empty());
   EXPECT_EQ(rows_after_first_call[0], "abcdquoted");  // redrawn, in the program's colour
@@ -318,8 +322,9 @@ TEST(Editor, AnAreaInTheScreensCorner) {
   std::string keys;
   for (int i = 0; i < 12; ++i) keys += "abcdefghij";
   keys += "\x1a";
-  EXPECT_EQ(Edit("", keys, options), "abcdefghijabcdefghij\r\nabcdefghijabcdefghij\r\nabcdefghijabcdefghij\r\n"
-                                     "abcdefghijabcdefghij\r\nabcdefghijabcdefghij\r\nabcdefghijabcdefghij\r\n");
+  EXPECT_EQ(Edit("", keys, options),
+            "abcdefghijabcdefghij\r\nabcdefghijabcdefghij\r\nabcdefghijabcdefghij\r\n"
+            "abcdefghijabcdefghij\r\nabcdefghijabcdefghij\r\nabcdefghijabcdefghij\r\n");
   for (int row = 1; row <= OD_SCREEN_HEIGHT; ++row) {
     const std::string label = "row " + std::to_string(row);
     EXPECT_EQ(Screen().RowText(row).substr(0, label.size()), label);

@@ -52,17 +52,17 @@ TEST(PopupMenu, KeysThatChooseAndKeysThatLeave) {
   };
   const Case cases[] = {
       {"\r", 1, 1},
-      {"\x1b[B\x1b[B\r", 1, 3},           // down twice
-      {"\x1b[A\r", 1, 4},                 // up from the first wraps to the last
-      {"\x1bOB\x1bOB\x1bOA\r", 1, 2},     // the arrows in application mode
-      {"22228\r", 1, 4},                  // the keypad's 2 and 8 (the fourth down wraps)
-      {"\x1b[F\r", 1, 4},                 // End
-      {"\x1b[4~\x1b[1~\r", 1, 1},         // End then Home, as PuTTY and the console send them
-      {"c", 1, 3},                        // a hot key chooses at once, in either case
+      {"\x1b[B\x1b[B\r", 1, 3},        // down twice
+      {"\x1b[A\r", 1, 4},              // up from the first wraps to the last
+      {"\x1bOB\x1bOB\x1bOA\r", 1, 2},  // the arrows in application mode
+      {"22228\r", 1, 4},               // the keypad's 2 and 8 (the fourth down wraps)
+      {"\x1b[F\r", 1, 4},              // End
+      {"\x1b[4~\x1b[1~\r", 1, 1},      // End then Home, as PuTTY and the console send them
+      {"c", 1, 3},                     // a hot key chooses at once, in either case
       {"A", 1, 2},
       {"\x1b[B?", 1, 4},
-      {"\x1bq", 1, 0},                    // Esc leaves with the flag ...
-      {"\x1bq\x1b[B\r", 0, 2},            // ... and is ignored without it; q is no hot key
+      {"\x1bq", 1, 0},          // Esc leaves with the flag ...
+      {"\x1bq\x1b[B\r", 0, 2},  // ... and is ignored without it; q is no hot key
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

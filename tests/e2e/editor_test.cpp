@@ -3,11 +3,11 @@
 // edit area), typing with word wrap, the editor menu over it, and the text
 // handed back. The test starts its own program as the door: this test binary,
 // asked through the environment to play the door's part.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "doorkit/opendoor.h"
 #include "harness.h"
@@ -26,8 +26,8 @@ char message[3750];
 // with nothing written, the rest go on editing.
 int EditorMenu() {
   const int item = od_popup_menu("Editor Help (Use NumPad or Arrows)",
-                                 " /^S Save Message | /^A Abort Message | /^C Color Help | /^? Display Help ", 1,
-                                 1, 1, OD_MENU_ESC_LEAVES);
+                                 " /^S Save Message | /^A Abort Message | /^C Color Help | /^? Display Help ", 1, 1, 1,
+                                 OD_MENU_ESC_LEAVES);
   if (item == 2) message[0] = '\0';
   return item == 1 || item == 2 ? 1 : 0;
 }
