@@ -1,9 +1,9 @@
 // The pop-up menu: a framed list of items over the caller's screen. The
-// caller moves the highlight with the arrows (or the numeric keypad's digits,
-// since a keypad without Num Lock off sends those), Home and End, and picks
-// with Enter, or at once with an item's hot key. What the menu covered, the
-// cursor and the colour are put back before it returns, so the caller's
-// screen is exactly as it was.
+// caller moves the highlight with the arrows, Home and End (or the numeric
+// keypad's 8, 2, 7 and 1, which is what the keypad sends with Num Lock on)
+// and picks with Enter, or at once with an item's hot key. What the menu
+// covered, the cursor and the colour are put back before it returns, so the
+// caller's screen is exactly as it was.
 //
 // A plain terminal cannot place the cursor: there the menu is a numbered
 // list followed by the answer, taken as a hot key or an item number 1 to 9.
