@@ -174,6 +174,7 @@ int TakeKey() {
 // 0 when none came in time. The time counts toward the inactivity limit.
 int WaitForKey(int timeout_ms) {
   Kit& k = kit();
+  if (k.key_wait_watch) k.key_wait_watch();
   const int64_t deadline = timeout_ms >= 0 ? platform::MonotonicMs() + timeout_ms : -1;
   k.key_wait_since_ms = std::max<int64_t>(1, platform::MonotonicMs());
   int key = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -22,6 +23,8 @@ struct Kit {
   std::optional<Utf8Translator> utf8;
   KeyDecoder keys;
   int64_t pending_since_ms = 0;  // when an unfinished escape sequence began
+  std::function<void()> key_wait_watch;  // tests: called at every wait for a key
+  bool backspace_sends_bs = false;       // the caller's terminal has sent 8 (its 127 is Delete)
 
   bool initialised = false;
   bool exiting = false;

@@ -131,8 +131,11 @@ void od_sleep(int milliseconds);
 // terminated, at most buffer_size - 1 bytes) inside the area, with arrows,
 // Home/End, PgUp/PgDn, insert and delete, and word wrap. Ctrl-Z and Esc call
 // the menu callback: 1 leaves the editor, 0 goes on editing (without a
-// callback they leave at once). With text format OD_EDIT_LINE_BREAKS the
-// text handed back ends every line, also a wrapped one, with CR LF.
+// callback they leave at once). The callback finds the text so far in the
+// buffer; when it leaves, the buffer stays as the callback left it (an
+// abort may empty it). With text format OD_EDIT_LINE_BREAKS the text handed
+// back ends every line, also a wrapped one, with CR LF; blank lines at its
+// end are left out, so a text with nothing written comes back as "".
 inline constexpr int OD_EDIT_LINE_BREAKS = 1;
 struct ODEditOptions {
   int left = 1;
@@ -143,15 +146,18 @@ struct ODEditOptions {
   int (*menu_callback)() = nullptr;
 };
 // OD_EDIT_DONE when the caller left the editor; -1 when it could not run
-// (an area off the screen, no buffer).
+// (an area off the screen, no buffer or a size of 0, another text format, a
+// plain terminal, which cannot place the cursor).
 inline constexpr int OD_EDIT_DONE = 0;
 int od_multiline_edit(char* buffer, size_t buffer_size, const ODEditOptions& options);
 
 // A pop-up menu of items separated by "|"; a "^" marks the next character
 // of an item as its hot key. The caller picks with the arrows and Enter or
 // with a hot key. Returns the chosen item's number from 1, 0 when the caller
-// left with Esc (flag OD_MENU_ESC_LEAVES), -1 when it could not be shown.
-// What the menu covered is put back.
+// left with Esc (flag OD_MENU_ESC_LEAVES), -1 when it could not be shown
+// (too many items or too wide for the screen). What the menu covered, the
+// cursor and the colour are put back. The level is not used. A plain
+// terminal gets a numbered list, answered by a hot key or a number 1 to 9.
 inline constexpr unsigned OD_MENU_ESC_LEAVES = 0x0001;
 int od_popup_menu(const char* title, const char* items, int left, int top, int level, unsigned flags);
 

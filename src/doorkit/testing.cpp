@@ -1,6 +1,8 @@
 // The memory link for tests of code that talks to the caller.
 #include "doorkit/testing.h"
 
+#include <utility>
+
 #include "doorkit/kit.h"
 
 namespace doorkit {
@@ -21,6 +23,8 @@ void UseMemoryLink(Emulation emulation) {
   k.key_wait_since_ms = 0;
   k.inactivity_warned = false;
   k.time_limit_ms = 0;
+  k.key_wait_watch = nullptr;
+  k.backspace_sends_bs = false;
 }
 
 std::string TakeOutput() {
@@ -32,5 +36,7 @@ std::string TakeOutput() {
 void TypeKeys(std::string_view bytes) { memory()->input.append(bytes); }
 
 void StayConnected() { memory()->stay_connected = true; }
+
+void WatchKeyWaits(std::function<void()> watch) { kit().key_wait_watch = std::move(watch); }
 
 }  // namespace doorkit

@@ -2,6 +2,7 @@
 // buffer instead of a terminal, and keys are typed into it by the test.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,9 @@ void TypeKeys(std::string_view bytes);
 // A caller who stays on the line without typing: once the typed keys are
 // used up, waits for keys last as long as they are allowed to.
 void StayConnected();
+
+// Calls watch each time the program waits for the caller's key: the moments
+// the caller looks at a finished screen. An empty function stops it.
+void WatchKeyWaits(std::function<void()> watch);
 
 }  // namespace doorkit
