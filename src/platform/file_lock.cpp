@@ -18,9 +18,9 @@ namespace platform {
 namespace {
 
 // A write lock (or an unlock) of length bytes from an offset, without
-// waiting unless asked to (the system then puts us to sleep until the holder
-// lets go, and wakes us in turn); a length of 0 reaches to the end of the file, whatever its length
-// now or later. 0 when done, else the errno of the failure.
+// waiting unless asked to (the system then puts us to sleep until the
+// holder lets go); a length of 0 reaches to the end of the file, whatever
+// its length now or later. 0 when done, else the errno of the failure.
 int SetLock(int fd, short type, int64_t offset, int64_t length, bool wait = false) {
   struct flock lock = {};
   lock.l_type = type;

@@ -3,6 +3,7 @@
 // ANSI file with a banner, for the BBS to show outside the door.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // WriteTop15Bulletins' choice: the ended tournament's files (LST15*) or the
