@@ -47,12 +47,10 @@ void RemoveMailboxes() {
   LoadPlayerList(kOrderByWealth);
   const int accounts = AccountNumbersOnFile();
   od_printf("`Cyan`Removing player message files..");
-  std::string dots;
   for (const PlayerListEntry& entry : player_list) {
-    dots += '.';
+    od_printf(".");
     RemoveIfThere(MailboxFileName(entry.account));
   }
-  od_disp_str(dots);
   for (int account = 0; account < accounts; ++account) RemoveIfThere(MailboxFileName(account));
   od_printf("\n\r");
 }
