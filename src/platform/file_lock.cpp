@@ -18,9 +18,10 @@ namespace platform {
 namespace {
 
 // A write lock (or an unlock) of length bytes from an offset, without
-// waiting; a length of 0 reaches to the end of the file, whatever its length
-// now or later. 0 when done, else the errno of the failure.
-int SetLock(int fd, short type, int64_t offset, int64_t length) {
+// waiting unless asked to (the system then puts us to sleep until the
+// holder lets go); a length of 0 reaches to the end of the file, whatever
+// its length now or later. 0 when done, else the errno of the failure.
+int SetLock(int fd, short type, int64_t offset, int64_t length, bool wait = false) {
   struct flock lock = {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
@@ -28,7 +29,7 @@ int SetLock(int fd, short type, int64_t offset, int64_t length) {
   lock.l_len = static_cast<off_t>(length);
   int result;
   do {
-    result = fcntl(fd, F_OFD_SETLK, &lock);
+    result = fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &lock);
   } while (result < 0 && errno == EINTR);
   return result == 0 ? 0 : errno;
 }
@@ -51,6 +52,8 @@ void CloseShared(int fd) {
 }
 
 bool LockWholeFile(int fd) { return fd >= 0 && SetWholeFileLock(fd, F_WRLCK); }
+
+bool LockWholeFileWaiting(int fd) { return fd >= 0 && SetLock(fd, F_WRLCK, 0, 0, true) == 0; }
 
 void UnlockWholeFile(int fd) {
   if (fd >= 0) SetWholeFileLock(fd, F_UNLCK);

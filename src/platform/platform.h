@@ -52,6 +52,15 @@ int64_t MonotonicMs();
 int64_t WallSeconds();
 void SetWallClockForTests(int64_t (*clock)());
 
+// The local calendar date of the wall clock above (so tests that replace the
+// clock move the date too).
+struct LocalDate {
+  int year = 0;   // e.g. 2026
+  int month = 0;  // 1 to 12
+  int day = 0;    // 1 to 31
+};
+LocalDate Today();
+
 // A file that several processes read and change under a lock of their own
 // (the table record): opened for reading and writing without a sharing lock,
 // created (empty) when asked and missing. The descriptor or -1.
@@ -62,6 +71,10 @@ void CloseShared(int fd);
 // of other descriptors of the file and ends with the process.
 bool LockWholeFile(int fd);
 void UnlockWholeFile(int fd);
+// The same lock, waiting (asleep, without a time-out) while another open
+// holds it. False only when the lock cannot be taken at all (a bad
+// descriptor, a file system without locks).
+bool LockWholeFileWaiting(int fd);
 // One byte of a lock file that says "in use" for as long as a process holds
 // it: an exclusive open-file-description lock on the byte at offset, taken
 // without waiting through a descriptor from OpenShared. The lock belongs to

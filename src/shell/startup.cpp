@@ -19,7 +19,9 @@
 #include "shell/config_editor.h"
 #include "shell/main_menu.h"
 #include "table/table.h"
+#include "tournament/bulletins.h"
 #include "tournament/deletion.h"
+#include "tournament/maintenance.h"
 #include "tournament/players.h"
 #include "tournament/signon.h"
 #include "tournament/presence.h"
@@ -36,12 +38,19 @@ std::string Upper(std::string text) {
 }
 
 // Every sysop job but CONFIG starts the kit in local mode, without a caller.
-void SysopPreparation() {
+// Some run the day's maintenance first when it is due.
+void SysopPreparation(bool maintenance_check) {
   od_control.od_force_local = true;
   od_control.od_disable |= DIS_NAME_PROMPT;
   DoorStart();
-  // The daily-maintenance check comes here once maintenance is part of the
-  // program.
+  if (maintenance_check) RunDailyMaintenanceIfDue(false);
+}
+
+// The jobs that run the daily maintenance first when it is due.
+bool ChecksMaintenanceFirst(const std::string& mode) {
+  for (const char* keyword : {"ROUTE", "BULLETINS", "INBOUND", "OUTBOUND", "RESET"})
+    if (mode == keyword) return true;
+  return false;
 }
 
 // One sysop job: its log line before or after its work, then the exit. A job
@@ -56,17 +65,17 @@ void RunSysopJob(const std::string& mode) {
   };
   static const Job kJobs[] = {
       {"ROUTE", "Creating routing report", false, nullptr},
-      {"BULLETINS", "Creating top 15 bulletins", false, nullptr},
+      {"BULLETINS", "Creating top 15 bulletins", false, [] { WriteTop15Bulletins(kCurrentBulletins); }},
       {"INBOUND", "Receiving inbound information", true, nullptr},
       {"OUTBOUND", "Sending Outbound information", true, nullptr},
       {"SENDALL", nullptr, true, nullptr},
-      {"MAINTAIN", "Running Maintenance", true, nullptr},
+      {"MAINTAIN", "Running Maintenance", true, RunMaintenanceNow},
       {"RESET", nullptr, true, nullptr},
       {"DELETE", nullptr, true, DeletePlayerMode},
   };
   for (const Job& job : kJobs) {
     if (mode != job.keyword) continue;
-    SysopPreparation();
+    SysopPreparation(ChecksMaintenanceFirst(mode));
     if (job.work == nullptr) {
       const std::string text = mode + " is not part of this version of Tablewin yet; nothing was done.";
       od_printf("`bright red`%s``\r\n", text.c_str());
@@ -134,7 +143,7 @@ int RunDoor(int argc, char** argv) {
 namespace {
 
 // A caller's visit, station by station. Stations that are not part of the
-// program yet (daily maintenance, waiting messages) are passed over.
+// program yet (waiting messages) are passed over.
 void RunCallerVisit() {
   od_control.od_disable |= DIS_NAME_PROMPT;
   DoorStart();
@@ -148,6 +157,7 @@ void RunCallerVisit() {
     if (od_control.user_name.find_first_not_of(' ') == std::string::npos) od_exit(0, false);
   }
 
+  RunDailyMaintenanceIfDue(true);
   SignOn();
 
   WritePresenceFile(od_control.od_node, current_player);

@@ -94,9 +94,7 @@ TEST(Startup, LocalModeBlankNameEndsVisit) {
 }
 
 // A sysop job from cron: no terminal, keyword in any letter case; it makes
-// the working folders and drops the stale league marker. Maintenance is not
-// part of this version: the job says so and fails rather than report work
-// it did not do.
+// the working folders, drops the stale league marker and does its work.
 TEST(Startup, SysopJobRunsWithoutTerminal) {
   for (const char* keyword : {"MAINTAIN", "maintain"}) {
     SCOPED_TRACE(keyword);
@@ -107,11 +105,9 @@ TEST(Startup, SysopJobRunsWithoutTerminal) {
     EXPECT_FALSE(run.timed_out) << run.output;
     for (const char* sub : {"IN", "OUT", "OUTBOUND"}) EXPECT_TRUE(folder.IsFolder(sub)) << sub;
     EXPECT_FALSE(folder.Exists("FROMBBS.DAT"));
-    const std::string told = "MAINTAIN is not part of this version of Tablewin yet; nothing was done.";
-    EXPECT_EQ(run.exit_code, 1) << run.output;
-    EXPECT_NE(run.output.find(told), std::string::npos) << run.output;
-    EXPECT_NE(folder.Read("ZEP0.LOG").find(told), std::string::npos) << folder.Read("ZEP0.LOG");
-    EXPECT_EQ(folder.Read("ZEP0.LOG").find("Running Maintenance"), std::string::npos);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("Advancing current day to 1."), std::string::npos) << run.output;
+    EXPECT_NE(folder.Read("ZEP0.LOG").find("Running Maintenance"), std::string::npos) << folder.Read("ZEP0.LOG");
   }
 }
 

@@ -107,7 +107,8 @@ TEST(SysopChecks, ConfigMakesTheMissingSettingsFile) {
   // The settings made are usable: a job now gets past them.
   e2e::RunResult maintain = e2e::RunWithoutTerminal({TABLEWIN_BINARY, "MAINTAIN"}, folder.path(), kWaitMs);
   EXPECT_EQ(maintain.output.find("ZEP_BJ.CFG"), std::string::npos) << maintain.output;
-  EXPECT_NE(maintain.output.find("MAINTAIN is not part of this version"), std::string::npos) << maintain.output;
+  EXPECT_EQ(maintain.exit_code, 0) << maintain.output;
+  EXPECT_NE(maintain.output.find("Advancing current day to 1."), std::string::npos) << maintain.output;
 }
 
 // Node 3 on a table of two seats: J says why and logs it, then the menu is back.

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +29,17 @@ const char* const kLeague =
     "LinkWith 1:1/0\nLinkName Test BBS\nLinkNumber 1\n"
     "LinkWith 1:2/0\nLinkName Other BBS\nLinkNumber 2\n";
 
-void MakeGameFolder(const TempFolder& folder) { ASSERT_TRUE(e2e::WriteGameFolder(folder, 2, 10, "Test BBS")); }
+// Today's maintenance is done already, so the visits play the day the test
+// puts into CURRENT.DAY.
+void MakeGameFolder(const TempFolder& folder) {
+  ASSERT_TRUE(e2e::WriteGameFolder(folder, 2, 10, "Test BBS"));
+  const time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  char today[16];
+  strftime(today, sizeof today, "%m/%d/%y\n", &local);
+  ASSERT_TRUE(folder.Write("ZEP_BJ_D.DAT", today));
+}
 
 std::string RecordBytes(const char* handle, const char* real_name, int16_t home_bbs, int16_t day, uint32_t wealth,
                         int16_t account) {

@@ -1,0 +1,40 @@
+// The tournament's days: the daily marker ZEP_BJ_D.DAT, the daily
+// maintenance that advances the day counter, and the end of the tournament,
+// which writes the last bulletins and wipes the tournament back to day 0.
+//
+// The first run of a new day may start on several nodes at once. The check
+// for a new day, the maintenance and the marker update are one step across
+// processes: they run under the maintenance lock (the whole of
+// ZEP_BJ_D.LCK, an open-file-description lock that the system drops when
+// its holder dies), taken with a blocking wait. A process that finds
+// maintenance running sleeps until it is done, looks at the marker again,
+// and goes on without running it a second time.
+#pragma once
+
+#include <string>
+
+// ZEP_BJ_D.DAT: the date of the last maintenance, "MM/DD/YY" and a newline.
+std::string DailyMarkerFileName();
+// ZEP_BJ_D.LCK: only its lock counts; nothing is ever written into it.
+std::string MaintenanceLockFileName();
+// Today's local date as the marker holds it, e.g. "07/04/99".
+std::string MarkerDate();
+
+// True when maintenance is due today: the marker holds another date (also
+// an earlier one), or there is no marker, which is reported and then made
+// with today's date.
+bool IsNewDay();
+// The whole daily run: the day counter one further, the tournament's end,
+// the marker set to today. (The league's inbound and outbound exchange
+// joins this run once the league jobs are part of the program.)
+void RunMaintenance();
+// Ends and resets the tournament when it has a length (not 0) and the day
+// counter has passed it; does nothing otherwise.
+void CheckTournamentEnd();
+
+// The daily-maintenance check of a caller's visit (announce: tells the
+// caller it is running) and of the sysop jobs: under the maintenance lock,
+// runs maintenance when IsNewDay() says it is due. True when it ran here.
+bool RunDailyMaintenanceIfDue(bool announce);
+// MAINTAIN: maintenance whatever the marker says, under the same lock.
+void RunMaintenanceNow();
