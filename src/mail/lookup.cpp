@@ -35,6 +35,12 @@ std::string AskPlayerName(const std::string& prompt) {
     od_window_remove(window);
   } else {
     od_save_screen(screen_buffer);
+    // The screen put back after a choice leaves the cursor behind its last
+    // text: the prompt takes a line of its own.
+    int row = 0;
+    int column = 0;
+    od_get_cursor(&row, &column);
+    if (column != 1) od_disp_str("\r\n");
     od_disp_str(prompt + "\n\r");
     typed = od_input_str(20, 32, 127);
     od_restore_screen(screen_buffer);
