@@ -177,7 +177,7 @@ void OfferReply() {
 bool ReadMessage(int fd, int64_t* at) {
   uint8_t head[kMessageHeadSize] = {};
   const long got = platform::ReadAt(fd, *at, head, sizeof head);
-  if (got < static_cast<long>(kMessageRealNameAt)) return false;
+  if (got < static_cast<long>(kMessageHandleSize)) return false;
   MessageRecord record;
   DecodeMessageHead(head, &record);
   *at += got;

@@ -30,6 +30,7 @@ std::string MessageText();
 void SetMessageText(const std::string& text);
 
 inline constexpr size_t kMessageHandleAt = 0;
+inline constexpr size_t kMessageHandleSize = 21;
 inline constexpr size_t kMessageRealNameAt = 21;
 inline constexpr size_t kMessageHomeBbsAt = 72;
 inline constexpr size_t kMessageLengthAt = 74;
@@ -43,7 +44,8 @@ struct MessageRecord {
   int16_t length = 0;  // as stored: a damaged record may hold any value
   std::string text;
 };
-static_assert(kMessageHeadSize == 21 + 51 + 2 + 2);
+static_assert(kMessageHeadSize == kMessageHandleSize + 51 + 2 + 2);
+static_assert(kMessageRealNameAt == kMessageHandleAt + kMessageHandleSize);
 
 // The head and the text, length field set from the text (which the writer
 // keeps shorter than kMessageTextSize).
