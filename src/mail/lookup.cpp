@@ -1,13 +1,16 @@
 // Picking a player by a part of the handle, for the composer and the
-// sysop's deletion: every match is offered in turn, richest first.
+// sysop's deletion: the offer to list the players, the name asked, and
+// every match offered in turn, richest first.
 #include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "doorkit/opendoor.h"
 #include "game/screens.h"
 #include "league/league.h"
 #include "mail/mail.h"
+#include "tournament/listings.h"
 
 PlayerListEntry selected_player;
 
@@ -16,6 +19,33 @@ namespace {
 std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
+}
+
+// The name to look for: in a window for callers whose cursor the kit
+// places, else on a line of its own with the screen put back afterwards.
+std::string AskPlayerName(const std::string& prompt) {
+  std::string typed;
+  if (od_control.user_ansi || od_control.user_rip) {
+    ODWindow* window = od_window_create(5, 10, 75, 13, "Make your choice", 9, 11, 0, 0);
+    od_set_attrib(3);
+    od_set_cursor(11, 7);
+    od_disp_str(prompt);
+    od_set_cursor(12, 7);
+    typed = od_input_str(20, 32, 127);
+    od_window_remove(window);
+  } else {
+    od_save_screen(screen_buffer);
+    // The screen put back after a choice leaves the cursor behind its last
+    // text: the prompt takes a line of its own.
+    int row = 0;
+    int column = 0;
+    od_get_cursor(&row, &column);
+    if (column != 1) od_disp_str("\r\n");
+    od_disp_str(prompt + "\n\r");
+    typed = od_input_str(20, 32, 127);
+    od_restore_screen(screen_buffer);
+  }
+  return typed;
 }
 
 }  // namespace
@@ -44,4 +74,19 @@ int FindPlayerByName(const std::string& text) {
            LiteralName(text).c_str());
   PopupChoice(line, "Press any key to continue", "ANY", false);
   return -1;
+}
+
+int ChoosePlayer(const std::string& name_prompt) {
+  for (;;) {
+    const int answer = PopupChoice(
+        "`cyan`Do you want to view the list of players (`bright cyan`y`cyan`/`bright cyan`N`cyan`) or `bright "
+        "cyan`q`cyan`)uit",
+        "", "QYN\n\r", false);
+    if (answer == 'Q') return -1;
+    if (answer == 'Y') {
+      ShowPlayerListing(kAllPlayers);
+      PressAnyKey();
+    }
+    if (FindPlayerByName(AskPlayerName(name_prompt)) == 0) return 0;
+  }
 }

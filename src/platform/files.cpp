@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/platform.h"
 
@@ -65,6 +66,13 @@ bool MakeFolder(std::string_view path) {
 
 bool RemoveFile(std::string_view path) {
   return unlink(NativePath(path).c_str()) == 0;
+}
+
+// Replaces a file of the new name, as rename(2) does. Unlike some systems,
+// this one renames a file that another process holds open: that process
+// goes on writing into the file under its new name.
+bool RenameFile(std::string_view from, std::string_view to) {
+  return rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
 }
 
 // The target is truncated only after it is known not to be the source:

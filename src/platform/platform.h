@@ -36,6 +36,7 @@ bool FileExists(std::string_view path);
 bool IsFolder(std::string_view path);
 bool MakeFolder(std::string_view path);
 bool RemoveFile(std::string_view path);
+bool RenameFile(std::string_view from, std::string_view to);
 bool CopyFile(std::string_view from, std::string_view to);
 
 // File names in a folder that match a DOS wildcard ("*.MSG", "ZEP_BJ?.DAT"),

@@ -7,6 +7,7 @@
 #include "game/identity.h"
 #include "game/screens.h"
 #include "game/settings.h"
+#include "mail/mail.h"
 #include "table/table.h"
 #include "tournament/listings.h"
 #include "tournament/players.h"
@@ -163,6 +164,7 @@ void MainMenu() {
   od_printf("`Cyan`%s\r\n", od_control.od_prog_name.c_str());
   if (NodeAtTable()) LeaveSeat();
   for (;;) {
+    ReadPlayerMessages();
     ShowMenu();
     switch (od_get_answer("CIJLPRSTVQ|!")) {
       case 'I':
@@ -191,12 +193,13 @@ void MainMenu() {
         ShowPlayerListing(kAllPlayers);
         PressAnyKey();
         break;
+      case 'S':
+        ComposeMessage(kComposeNew);
+        break;
       case 'V':
         ViewScoresMenu();
         break;
-      default:
-        // R, T, | and ! redraw the menu; so does S, whose part of the game
-        // is not in the program yet.
+      default:  // R, T, | and ! redraw the menu
         break;
     }
   }

@@ -13,6 +13,7 @@
 #include "doorkit/cmdline.h"
 #include "doorkit/opendoor.h"
 #include "league/league.h"
+#include "mail/mail.h"
 #include "platform/platform.h"
 #include "game/identity.h"
 #include "game/settings.h"
@@ -161,6 +162,7 @@ void RunCallerVisit() {
   SignOn();
 
   WritePresenceFile(od_control.od_node, current_player);
+  ReadPlayerMessages();
 
   PrepareTable();
   MainMenu();

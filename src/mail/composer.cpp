@@ -1,0 +1,136 @@
+// Writing a message: the recipient (asked for, or the sender of the message
+// just read), the text in the full-screen editor for ANSI callers or in the
+// line editor for everybody else, and the append to the recipient's mailbox
+// or to the league's outbound message file for the recipient's BBS.
+#include <cstdint>
+#include <string>
+
+#include "doorkit/opendoor.h"
+#include "game/identity.h"
+#include "game/screens.h"
+#include "game/shared_file.h"
+#include "league/league.h"
+#include "mail/mail.h"
+#include "mail/mail_files.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr char kNamePrompt[] = "Enter the name of the person you want to send mail to:`bright cyan`";
+
+void ShowComposeScreen() {
+  od_clr_scr();
+  ShowScreen("ZEP_14");
+  if (od_control.user_ansi) od_printf("\n\r");
+}
+
+void PrintRecipient() {
+  od_printf("`cyan`To: `bright cyan`%s`cyan` on `bright cyan`%s`cyan`\n\r\n\r", selected_player.handle.c_str(),
+            BbsNameByNumber(selected_player.home_bbs).c_str());
+}
+
+// The text in the kit's full-screen editor, inside a box under the "To:"
+// line. False when there is nothing to send.
+bool EditFullScreen() {
+  od_set_cursor(7, 7);
+  PrintRecipient();
+  od_set_cursor(8, 1);
+  od_printf("`bright cyan`");
+  od_draw_box(4, 9, 76, 23);
+  od_printf("`cyan`");
+  ODEditOptions options;
+  options.left = 5;
+  options.top = 10;
+  options.right = 75;
+  options.bottom = 22;
+  options.text_format = OD_EDIT_LINE_BREAKS;
+  options.menu_callback = EditorMenuCallback;
+  // An editor that could not run has left the buffer as it was (a quoted
+  // text, say), which the caller never saw: nothing is sent then.
+  if (od_multiline_edit(message_text.data(), message_text.size(), options) != OD_EDIT_DONE) {
+    od_log_write("The message editor could not run; no message sent");
+    return false;
+  }
+  return message_text[0] != '\0';
+}
+
+bool EditLineByLine() {
+  od_printf("\n\rUse Ctrl-Z, Ctrl-K, or Escape to save message, Ctrl-C to abort (15 line Max)\n\r");
+  PrintRecipient();
+  return LineEditor(75, 15) != 0;
+}
+
+}  // namespace
+
+void QuoteMessageText() {
+  const std::string original = MessageText();
+  std::string quoted = ">";
+  for (char c : original) {
+    quoted += c;
+    if (c == '\n') quoted += '>';
+  }
+  SetMessageText(quoted);  // cut where the NUL would no longer fit
+}
+
+int DeliverMessage() {
+  std::string path;
+  std::string bytes;
+  if (selected_player.home_bbs == this_bbs_number) {
+    path = MailboxFileName(selected_player.account);
+  } else {
+    path = OutboundMessageFileName(selected_player.home_bbs);
+    bytes = EncodeLeagueMessageHead(selected_player.handle, selected_player.real_name);
+  }
+  MessageRecord record;
+  record.handle = current_player.handle;
+  record.real_name = current_player.real_name;
+  record.home_bbs = current_player.home_bbs;
+  record.text = MessageText();
+  bytes += EncodeMessageRecord(record);
+
+  // One exclusive open for the whole record: writers on other nodes wait
+  // their turn, so records never interleave.
+  const int fd = NOpen(path, kOpenAppend);
+  if (fd < 0) {
+    if (selected_player.home_bbs == this_bbs_number) {
+      od_printf("`bright red`ERROR: Couldn't create/open the Player's %d.MSG file\n\r", selected_player.account);
+      od_log_write("ERROR: Couldn't create/open the Player's .MSG file\n\r");
+    } else {
+      od_printf("`bright red`ERROR: Couldn't create/open the OUT\\%s_M.%d file\n\r", kBaseName,
+                selected_player.home_bbs);
+      od_log_write("ERROR: Couldn't create/open the GAME_M.[BBS] file\n\r");
+    }
+    return -1;
+  }
+  const int64_t end = platform::FileLength(fd);
+  const bool written = end >= 0 && platform::WriteAt(fd, end, bytes.data(), bytes.size());
+  // Half a record would put every later message of the file out of step.
+  if (!written && end >= 0) platform::CutFile(fd, end);
+  platform::CloseShared(fd);
+  if (!written) {
+    od_printf("`bright red`ERROR: Couldn't write the message\n\r");
+    od_log_write("ERROR: Couldn't write the message to " + path);
+    return -1;
+  }
+  return 0;
+}
+
+void ComposeMessage(int mode) {
+  ShowComposeScreen();
+  if (mode == kComposeNew) {
+    if (ChoosePlayer(kNamePrompt) != 0) return;
+    message_text.fill('\0');
+  } else if (mode == kComposeReply) {
+    if (PopupChoice("Do you want to quote the original message (`bright cyan`y`cyan`/`bright cyan`N`cyan`)?", "",
+                    "YN\n\r", false) == 'Y')
+      QuoteMessageText();
+    else
+      message_text.fill('\0');
+  } else {
+    message_text.fill('\0');
+  }
+
+  ShowComposeScreen();
+  const bool have_text = od_control.user_ansi ? EditFullScreen() : EditLineByLine();
+  if (have_text) DeliverMessage();
+}

@@ -1,0 +1,38 @@
+// The full-screen editor's menu: a pop-up of four items that the editor
+// calls up with Ctrl-Z or Esc, and what each item does.
+#include <cctype>
+
+#include "doorkit/opendoor.h"
+#include "game/screens.h"
+#include "mail/mail.h"
+
+namespace {
+
+constexpr char kMenuLetters[] = "SAC?";
+
+}  // namespace
+
+int EditorMenu() {
+  if (!od_control.user_ansi && !od_control.user_avatar && !od_control.user_rip) return 0;
+  const int chosen = od_popup_menu("Editor Help (Use NumPad or Arrows)",
+                                   " /^S Save Message | /^A Abort Message | /^C Color Help | /^? Display Help ", 1, 1,
+                                   1, OD_MENU_ESC_LEAVES);
+  if (chosen < 1 || chosen > 4) return 0;
+  return kMenuLetters[chosen - 1];
+}
+
+int EditorMenuCallback() {
+  switch (std::toupper(EditorMenu())) {
+    case 'S':
+      return 1;  // leave the editor; the text is sent
+    case 'A':
+      message_text.fill('\0');  // an empty text is never sent
+      return 1;
+    case 'C':
+      od_save_screen(screen_buffer);
+      ShowColorHelp();
+      return 0;
+    default:  // Display Help has nothing of its own to show; no choice goes on editing
+      return 0;
+  }
+}

@@ -1,0 +1,224 @@
+// The caller's waiting messages. The mailbox is renamed away before it is
+// read, so that writers on other nodes start a new one meanwhile; each
+// message is shown in pages under its sender's header, a reply is offered,
+// and the copy is removed at the end.
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "doorkit/colour.h"
+#include "doorkit/opendoor.h"
+#include "game/coding.h"
+#include "game/screens.h"
+#include "game/shared_file.h"
+#include "league/league.h"
+#include "mail/mail.h"
+#include "mail/mail_files.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int kPageLines = 15;            // text lines under one header
+constexpr size_t kShownCharacters = 1126;  // of a text, the most that is shown
+constexpr size_t kScreenColumns = 79;     // a shown line never reaches column 80
+
+// The sender's header over the ZEP_15 art, on a clear screen.
+void ShowPageHead(bool continued) {
+  od_clr_scr();
+  ShowScreen("ZEP_15");
+  const std::string bbs = BbsNameByNumber(selected_player.home_bbs);
+  const char* handle = selected_player.handle.c_str();
+  if (!od_control.user_ansi) {
+    od_printf("`cyan`From: `bright cyan`%s`cyan` on `bright cyan`%s`cyan`\n\r\n\r", handle, bbs.c_str());
+    return;
+  }
+  od_set_cursor(6, 7);
+  if (continued) {
+    od_printf("`cyan`From: `bright cyan`%s`cyan` on `bright cyan`%s`cyan` <`bright cyan`Continued`cyan`>\n\r\n\r",
+              handle, bbs.c_str());
+  } else {
+    od_printf("`cyan`From: `bright cyan`%s`cyan` on `bright cyan`%s`cyan`\n\r\n\r", handle, bbs.c_str());
+  }
+  od_set_cursor(8, 1);
+}
+
+// One character the caller sees, with the colour the text switches to just
+// before it (-1: none).
+struct ShownChar {
+  char c;
+  int attribute;
+};
+
+// A line of message text as the caller sees it: senders may colour their
+// text with colour names, which take no room on the screen.
+std::vector<ShownChar> ShownChars(const std::string& line, int* trailing_attribute) {
+  std::vector<ShownChar> shown;
+  int pending = -1;
+  for (const doorkit::ColourSegment& segment : doorkit::SplitColourCodes(line, od_control.od_colour_delimiter)) {
+    if (segment.is_colour) {
+      pending = segment.attribute;
+      continue;
+    }
+    for (char c : segment.text) {
+      shown.push_back({c, pending});
+      pending = -1;
+    }
+  }
+  *trailing_attribute = pending;
+  return shown;
+}
+
+// Prints characters, colours switched where the text switches them.
+void PrintShown(std::vector<ShownChar>::const_iterator from, std::vector<ShownChar>::const_iterator to) {
+  std::string run;
+  for (auto it = from; it != to; ++it) {
+    if (it->attribute >= 0) {
+      if (!run.empty()) od_printf("%s", run.c_str());
+      run.clear();
+      od_set_attrib(it->attribute);
+    }
+    run += it->c;
+  }
+  if (!run.empty()) od_printf("%s", run.c_str());
+}
+
+// Prints the text lines of one message, 15 to a page.
+class MessagePages {
+ public:
+  // A line of the text. One longer than the screen is shown on several
+  // rows, broken after the last blank that lets a row hold at most 79
+  // characters (or at 79 when the row has no blank); each row counts as a
+  // line of the page.
+  void Line(const std::string& line) {
+    int trailing = -1;
+    const std::vector<ShownChar> shown = ShownChars(line, &trailing);
+    size_t start = 0;
+    do {
+      size_t end = shown.size();
+      if (end - start > kScreenColumns) {
+        end = start + kScreenColumns;
+        for (size_t at = end - 1; at > start; --at) {
+          if (shown[at].c == ' ') {
+            end = at + 1;
+            break;
+          }
+        }
+      }
+      PrintShown(shown.begin() + start, shown.begin() + end);
+      if (end == shown.size() && trailing >= 0) od_set_attrib(trailing);
+      Row();
+      start = end;
+    } while (start < shown.size());
+  }
+
+ private:
+  void Row() {
+    od_printf("\r\n");
+    if (++lines_ < kPageLines) return;
+    PressAnyKey();
+    ShowPageHead(true);
+    lines_ = 0;
+  }
+
+  int lines_ = 0;
+};
+
+// The text in message_text: CR and LF each end a line, so CR LF leaves an
+// empty line after the text's line.
+void ShowMessageText() {
+  MessagePages pages;
+  std::string line;
+  bool collecting = false;
+  for (size_t i = 0; i < kShownCharacters && message_text[i] != '\0'; ++i) {
+    const char c = message_text[i];
+    if (c == '\r' || c == '\n') {
+      pages.Line(line);
+      line.clear();
+      collecting = false;
+    } else {
+      line += c;
+      collecting = true;
+    }
+  }
+  if (collecting) pages.Line(line);
+}
+
+// The reply goes to the sender as the message names him; a sender of this
+// BBS is looked up again (the last of equal handles in wealth order counts)
+// and may have been deleted since.
+void OfferReply() {
+  if (PopupChoice("`cyan`Do you want to reply to this message (`bright cyan`y`cyan`/`bright cyan`N`cyan`) ?", "",
+                  "YN\n\r", false) != 'Y')
+    return;
+  if (selected_player.home_bbs == this_bbs_number) {
+    LoadPlayerList(kOrderByWealth);
+    const PlayerListEntry* found = nullptr;
+    for (const PlayerListEntry& entry : player_list)
+      if (strcasecmp(entry.handle.c_str(), selected_player.handle.c_str()) == 0) found = &entry;
+    if (found == nullptr) {
+      PopupChoice("The user was not found in the database, unable to respond.", "Press any key to continue", "ANY",
+                  false);
+      return;
+    }
+    selected_player = *found;
+  }
+  ComposeMessage(kComposeReply);
+}
+
+// Reads the record at *at into selected_player and message_text and moves
+// *at past it; false when no sender's handle is left to read. A record cut
+// short keeps what was read. The length field is taken as unsigned (a
+// writer that counted past 32,767 keeps us in step), and of a text too long
+// for the buffer the part that fits is kept and the rest passed over, so
+// the next record is read where it starts.
+bool ReadMessage(int fd, int64_t* at) {
+  uint8_t head[kMessageHeadSize] = {};
+  const long got = platform::ReadAt(fd, *at, head, sizeof head);
+  if (got < static_cast<long>(kMessageHandleSize)) return false;
+  MessageRecord record;
+  DecodeMessageHead(head, &record);
+  *at += got;
+  const size_t length = got == static_cast<long>(kMessageHeadSize) ? DecodeFixed16(head + kMessageLengthAt) : 0;
+  message_text.fill('\0');
+  platform::ReadAt(fd, *at, message_text.data(), std::min(length, kMessageTextSize - 1));
+  *at += static_cast<int64_t>(length);
+  selected_player.handle = FieldText(record.handle);
+  selected_player.real_name = FieldText(record.real_name);
+  selected_player.home_bbs = record.home_bbs;
+  return true;
+}
+
+}  // namespace
+
+void ReadPlayerMessages() {
+  const std::string mailbox = MailboxFileName(current_player.account);
+  const std::string copy = MailboxCopyFileName(current_player.account);
+  if (!platform::FileExists(mailbox)) return;
+  if (platform::FileExists(copy)) platform::RemoveFile(copy);
+  platform::RenameFile(mailbox, copy);
+
+  // This system renames a file that a writer holds open, and the writer's
+  // record then ends up in the copy: a deny-write open waits until such a
+  // writer is done. Held to the end, it also turns away a writer that
+  // opened the mailbox just before the rename but had not yet taken it, so
+  // that one starts the new mailbox. Nobody else opens the copy, so holding
+  // it while the caller reads keeps no other node waiting.
+  const int fd = NOpen(copy, kOpenRead);
+  if (fd < 0) {
+    od_printf("`bright red`ERROR: Couldn't open the Player's .MSG file\n\r");
+    od_log_write("ERROR: Couldn't open the Player's .MSG file\n\r");
+    return;
+  }
+  int64_t at = 0;
+  while (ReadMessage(fd, &at)) {
+    ShowPageHead(false);
+    ShowMessageText();
+    PressAnyKey();
+    OfferReply();
+  }
+  platform::RemoveFile(copy);
+  platform::CloseShared(fd);
+}

@@ -1,0 +1,116 @@
+// Writing a message: the quoting of a reply, the recipient picked by name,
+// the record appended to the right file, and the ways nothing is sent.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "mail/mail_files.h"
+#include "mail_fixture.h"
+#include "platform/platform.h"
+
+namespace {
+
+class ComposerTest : public MailTest {
+ protected:
+  void SetUp() override {
+    MailTest::SetUp();
+    platform::MakeFolder("OUT");
+  }
+};
+
+TEST_F(ComposerTest, QuotingPutsAMarkInFrontOfEveryLine) {
+  struct Case {
+    std::string text;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"abc\r\ndef", ">abc\r\n>def"},
+      {"abc\r\n", ">abc\r\n>"},  // a text ending in a line break ends with a lone mark
+      {"abc\rdef", ">abc\rdef"},  // only a line feed starts a new line
+      {"", ">"},
+      // Cut where the NUL would no longer fit.
+      {std::string(3748, 'q') + "\n", ">" + std::string(3748, 'q')},
+      {std::string(3000, '\n'), (">" + [] {
+         std::string s;
+         for (int i = 0; i < 1874; ++i) s += "\n>";
+         return s;
+       }())},
+  };
+  for (const Case& c : cases) {
+    SetMessageText(c.text);
+    QuoteMessageText();
+    EXPECT_EQ(MessageText(), c.quoted) << c.text.size();
+    EXPECT_LT(MessageText().size(), kMessageTextSize);
+  }
+}
+
+TEST_F(ComposerTest, APlainCallerWritesToALocalPlayerPickedByName) {
+  WritePlayers({Player("Bob", 50), Player("Bobby", 80), Player("Carol", 20)});
+  current_player.home_bbs = 0;
+  // Enter: no listing; "bob": Bobby (richer) is offered first, n; Bob, y;
+  // then the text in the line editor.
+  doorkit::TypeKeys(std::string("\r") + "bob\r" + "n" + "y" + "Hi Bob\rsee you\x1a");
+  ComposeMessage(kComposeNew);
+  const std::string out = doorkit::TakeOutput();
+  EXPECT_EQ(ReadFile("0.MSG"), Message("Reader", 0, "Hi Bob\r\nsee you"));
+  EXPECT_NE(out.find("Use Ctrl-Z, Ctrl-K, or Escape to save message, Ctrl-C to abort (15 line Max)\n\r"
+                     "To: Bob on Home BBS\n\r\n\r\r\n 1: Hi Bob"),
+            std::string::npos)
+      << out;
+
+  // A second message is appended after the first.
+  doorkit::TypeKeys(std::string("\r") + "carol\r" + "y" + "again\x1a");
+  ComposeMessage(kComposeNew);
+  EXPECT_EQ(ReadFile("2.MSG"), Message("Reader", 0, "again"));
+  selected_player.account = 0;
+  SetMessageText("third");
+  EXPECT_EQ(DeliverMessage(), 0);
+  EXPECT_EQ(ReadFile("0.MSG"), Message("Reader", 0, "Hi Bob\r\nsee you") + Message("Reader", 0, "third"));
+}
+
+TEST_F(ComposerTest, AMessageToAnotherBbsGoesOutHeadedByTheRecipient) {
+  JoinLeague();
+  current_player.home_bbs = 1;
+  WritePlayers({Player("Duke", 700, 2), Player("Reader", 1000, 1)});
+  doorkit::TypeKeys(std::string("\r") + "duke\r" + "y" + "hello there\x1a");
+  ComposeMessage(kComposeNew);
+  EXPECT_NE(doorkit::TakeOutput().find("To: Duke on Far BBS"), std::string::npos);
+  EXPECT_EQ(ReadFile("OUT/ZEP_BJ_M.2"), EncodeLeagueMessageHead("Duke", "Duke Real") + Message("Reader", 1, "hello there"));
+  EXPECT_FALSE(platform::FileExists("0.MSG"));
+}
+
+TEST_F(ComposerTest, NothingIsSentWhenTheCallerGivesUp) {
+  WritePlayers({Player("Bob", 50)});
+  struct Case {
+    const char* what;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"quit at the first question", "q"},
+      {"Ctrl-C in the line editor", std::string("\r") + "bob\r" + "y" + "never mind\x03"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doorkit::TypeKeys(c.keys);
+    ComposeMessage(kComposeNew);
+    EXPECT_FALSE(platform::FileExists("0.MSG"));
+  }
+}
+
+TEST_F(ComposerTest, AMailboxThatCannotBeOpenedIsReported) {
+  platform::MakeFolder("7.MSG");  // a folder where the mailbox should be
+  selected_player.account = 7;
+  SetMessageText("lost");
+  EXPECT_EQ(DeliverMessage(), -1);
+  EXPECT_EQ(doorkit::TakeOutput(), "ERROR: Couldn't create/open the Player's 7.MSG file\n\r");
+  EXPECT_NE(Log().find("ERROR: Couldn't create/open the Player's .MSG file"), std::string::npos) << Log();
+
+  JoinLeague();
+  platform::MakeFolder("OUT/ZEP_BJ_M.2");
+  selected_player.home_bbs = 2;
+  EXPECT_EQ(DeliverMessage(), -1);
+  EXPECT_EQ(doorkit::TakeOutput(), "ERROR: Couldn't create/open the OUT\\ZEP_BJ_M.2 file\n\r");
+  EXPECT_NE(Log().find("ERROR: Couldn't create/open the GAME_M.[BBS] file"), std::string::npos) << Log();
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// Reading the waiting messages: what each text shows line by line and page
+// by page, damaged and cut-off records, the mailbox taken away from writers
+// that append at the same moment, and the reply offered after each message.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "mail/mail.h"
+#include "mail/mail_files.h"
+#include "game/shared_file.h"
+#include "mail_fixture.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Asked once after each message. (A plain caller's screen is drawn again
+// after each prompt, so the texts above it may show twice.)
+constexpr char kReplyOffer[] = "Do you want to reply to this message";
+
+class ReaderTest : public MailTest {
+ protected:
+  // Reads the caller's mailbox (account 3) with the keys given; the output.
+  static std::string Read(const std::string& mailbox, const std::string& keys) {
+    WriteFile("3.MSG", mailbox);
+    doorkit::TypeKeys(keys);
+    ReadPlayerMessages();
+    return doorkit::TakeOutput();
+  }
+
+  // What a plain caller was shown of the first message's text: from the
+  // header's end to the key prompt.
+  static std::string ShownText(const std::string& out) {
+    const std::string header = "From: Sender on Home BBS\n\r\n\r";
+    const size_t from = out.find(header);
+    const size_t to = out.find("                         < Press any key", from);
+    if (from == std::string::npos || to == std::string::npos) return "(not shown) " + out;
+    return out.substr(from + header.size(), to - from - header.size());
+  }
+};
+
+TEST_F(ReaderTest, EachLineBreakEndsALineAndTheLastLineShowsToo) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"abc", "abc\r\n"},                                 // no line break at the end
+      {"abc\r\ndef", "abc\r\n\r\ndef\r\n"},               // CR LF: the line, then an empty one
+      {"abc\ndef\r", "abc\r\ndef\r\n"},                    // a lone LF or CR ends a line as well
+      {"", ""},
+      {"colour `bright red`red``!", "colour red!\r\n"},  // a sender's colour names take no room
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ShownText(Read(Message("Sender", 0, c.text), " n")), c.shown);
+    EXPECT_FALSE(platform::FileExists("3.MSG"));
+    EXPECT_FALSE(platform::FileExists("3.TMP"));
+  }
+}
+
+TEST_F(ReaderTest, LongTextsAreCutAndLongLinesBrokenToTheScreen) {
+  UseAnsi(true);
+  // 2,000 characters: only the first 1,126 are shown, in rows of at most 79
+  // (a row without a blank is broken at 79), 15 rows to a page.
+  std::string out = Read(Message("Sender", 0, std::string(2000, 'x')), "  n");
+  EXPECT_EQ(Count(out, "x"), 1126);
+  EXPECT_EQ(Count(out, std::string(79, 'x') + "\r\n"), 14);
+
+  // A line of words is broken after a blank, never inside a word.
+  std::string words;
+  for (int i = 0; i < 25; ++i) words += "word" + std::to_string(i % 10) + " ";  // 150 characters
+  out = Read(Message("Sender", 0, words + "\r\nend"), " n");
+  EXPECT_EQ(ScreenRow(8).size(), 77u) << ScreenRow(8);  // 13 words and their blanks
+  EXPECT_EQ(ScreenRow(8).substr(0, 12), "word0 word1 ");
+  EXPECT_EQ(ScreenRow(9).substr(0, 6), "word3 ");
+  EXPECT_EQ(ScreenRow(9).size(), 71u);  // the other 12 words
+  EXPECT_EQ(ScreenRow(10), "");
+  EXPECT_EQ(ScreenRow(11), "end");
+}
+
+TEST_F(ReaderTest, TheFifteenthLineBringsAKeyPromptAndAContinuedPage) {
+  UseAnsi(true);
+  std::string text;
+  for (int i = 1; i <= 16; ++i) text += "Line " + std::to_string(i) + "\r";
+  const std::string out = Read(Message("Sender", 0, text), "  n");
+  const size_t line15 = out.find("Line 15");
+  const size_t prompt = out.find("Press any key", line15);
+  const size_t continued = out.find("Continued", line15);
+  const size_t line16 = out.find("Line 16");
+  EXPECT_LT(line15, prompt);
+  EXPECT_LT(prompt, continued);
+  EXPECT_LT(continued, line16);
+  EXPECT_EQ(Count(out, "Continued"), 1);
+  // The continued page: its header at row 6, column 7, the text from row 8.
+  EXPECT_EQ(ScreenRow(6), "      From: Sender on Home BBS <Continued>");
+  EXPECT_EQ(ScreenRow(8), "Line 16");
+}
+
+TEST_F(ReaderTest, DamagedAndCutOffRecordsStayInsideTheBuffer) {
+  struct Case {
+    const char* what;
+    std::string mailbox;
+    const char* keys;
+    int messages;  // replies offered
+    std::vector<std::string> shown;
+  };
+  const Case cases[] = {
+      // Too long for the buffer: what fits is kept, the rest passed over,
+      // and the next record is read where it starts.
+      {"length 4000", MessageWithLength("Sender", 4000, std::string(4000, 'y')) + Message("Next", 0, "after"),
+       "  n n", 2, {"after"}},
+      // A negative length is a length past 32,767: nothing of it fits after
+      // the two bytes that are there.
+      {"length -1", MessageWithLength("Sender", -1, "zz") + Message("Next", 0, "lost"), " n", 1, {"zz"}},
+      // The file ends inside the text: what was read is shown.
+      {"cut text", MessageWithLength("Sender", 10, "abc"), " n", 1, {"abc\r\n"}},
+      // The file ends inside the next head: its sender shows, no text.
+      {"cut head", Message("Sender", 0, "first") + Message("Next", 0, "gone").substr(0, 30), " n n", 2,
+       {"first\r\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = Read(c.mailbox, c.keys);
+    EXPECT_EQ(Count(out, kReplyOffer), c.messages) << out;
+    for (const std::string& text : c.shown) EXPECT_NE(out.find(text), std::string::npos) << out;
+    EXPECT_EQ(out.find("lost"), std::string::npos);
+    EXPECT_FALSE(platform::FileExists("3.TMP"));
+  }
+  // Of the 4,000-byte text the first 1,126 characters were shown.
+  EXPECT_EQ(Count(ShownText(Read(MessageWithLength("Sender", 4000, std::string(4000, 'y')), "  n")), "y"), 1126);
+}
+
+TEST_F(ReaderTest, AnOldCopyIsRemovedUnreadAndAMissingMailboxShowsNothing) {
+  WriteFile("3.TMP", Message("Stale", 0, "old news"));
+  const std::string out = Read(Message("Sender", 0, "new"), " n");
+  EXPECT_EQ(out.find("old news"), std::string::npos);
+  EXPECT_NE(out.find("new"), std::string::npos);
+  EXPECT_FALSE(platform::FileExists("3.TMP"));
+
+  ReadPlayerMessages();  // nothing waits: no key is asked for
+  EXPECT_EQ(doorkit::TakeOutput(), "");
+}
+
+// A writer on another node is in the middle of its record when the mailbox
+// is taken: the record is read whole once the writer is done with it.
+TEST_F(ReaderTest, AWriterInTheMiddleOfItsRecordFinishesItFirst) {
+  const std::string record = Message("Slow", 0, "the whole text");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t writer = fork();
+  if (writer == 0) {
+    const int fd = NOpen("3.MSG", kOpenAppend);
+    platform::WriteAt(fd, 0, record.data(), 80);
+    (void)!write(ready[1], "w", 1);
+    usleep(300 * 1000);
+    platform::WriteAt(fd, 80, record.data() + 80, record.size() - 80);
+    platform::CloseShared(fd);
+    _exit(0);
+  }
+  ASSERT_GT(writer, 0);
+  char signal = 0;
+  ASSERT_EQ(read(ready[0], &signal, 1), 1);
+  close(ready[0]);
+  close(ready[1]);
+  doorkit::TypeKeys(" n");
+  ReadPlayerMessages();
+  waitpid(writer, nullptr, 0);
+  EXPECT_NE(doorkit::TakeOutput().find("the whole text\r\n"), std::string::npos);
+  EXPECT_FALSE(platform::FileExists("3.MSG"));
+  EXPECT_FALSE(platform::FileExists("3.TMP"));
+}
+
+// Another node appends while this one reads, again and again: every message
+// is shown exactly once, either now or at the next look.
+TEST_F(ReaderTest, AWriterAppendingMeanwhileLosesNothing) {
+  constexpr int kMessages = 400;
+  std::string keys;
+  for (int i = 0; i < kMessages; ++i) keys += " n";
+  doorkit::TypeKeys(keys);
+
+  selected_player.account = current_player.account;
+  selected_player.home_bbs = 0;
+  const pid_t writer = fork();
+  if (writer == 0) {
+    current_player = Player("Writer");
+    for (int i = 0; i < kMessages; ++i) {
+      SetMessageText("<" + std::to_string(i) + ">");
+      if (DeliverMessage() != 0) _exit(1);
+    }
+    _exit(0);
+  }
+  ASSERT_GT(writer, 0);
+  int status = -1;
+  int looks = 0;
+  for (bool writing = true; writing; ++looks) {
+    writing = waitpid(writer, &status, WNOHANG) == 0;
+    ReadPlayerMessages();  // after the writer ended, one last look
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // As many messages shown as were written, and each of them among them.
+  const std::string out = doorkit::TakeOutput();
+  EXPECT_EQ(Count(out, kReplyOffer), kMessages);
+  for (int i = 0; i < kMessages; ++i) EXPECT_GE(Count(out, "<" + std::to_string(i) + ">"), 1) << i;
+  EXPECT_FALSE(platform::FileExists("3.MSG"));
+  EXPECT_GT(looks, 2);  // the reader did look while the writer wrote
+}
+
+TEST_F(ReaderTest, AReplyGoesToTheLastMatchingPlayerOrNowhere) {
+  // Two players whose handles differ only in letter case: in wealth order
+  // the poorer one comes last, and it is the one the reply goes to.
+  WritePlayers({Player("Sam", 10), Player("sam", 500), Player("Reader", 1000)});
+  // y: reply; n: no quote; the line editor's text and Ctrl-Z.
+  Read(Message("SAM", 0, "hello"), " yn" + std::string("thanks\x1a"));
+  EXPECT_EQ(ReadFile("0.MSG"), Message("Reader", 0, "thanks"));
+  EXPECT_FALSE(platform::FileExists("1.MSG"));
+
+  // A sender deleted since is not found, and nothing is written.
+  const std::string out = Read(Message("Gone", 0, "bye"), " y ");
+  EXPECT_NE(out.find("The user was not found in the database, unable to respond."), std::string::npos) << out;
+  EXPECT_NE(out.find("Press any key to continue"), std::string::npos);
+  EXPECT_FALSE(platform::FileExists("2.MSG"));
+}
+
+TEST_F(ReaderTest, AReplyToAnotherBbsGoesToItsOutboundFileHeadedByTheSender) {
+  JoinLeague();
+  platform::MakeFolder("OUT");
+  current_player.home_bbs = 1;
+  const std::string out = Read(Message("Far", 2, "from afar"), " yn" + std::string("back\x1a"));
+  EXPECT_NE(out.find("From: Far on Far BBS"), std::string::npos) << out;
+  EXPECT_NE(out.find("To: Far on Far BBS"), std::string::npos) << out;
+  EXPECT_EQ(ReadFile("OUT/ZEP_BJ_M.2"), EncodeLeagueMessageHead("Far", "Far Real") + Message("Reader", 1, "back"));
+}
+
+}  // namespace
