@@ -143,8 +143,7 @@ int RunDoor(int argc, char** argv) {
 
 namespace {
 
-// A caller's visit, station by station. Stations that are not part of the
-// program yet (waiting messages) are passed over.
+// A caller's visit, station by station.
 void RunCallerVisit() {
   od_control.od_disable |= DIS_NAME_PROMPT;
   DoorStart();
