@@ -41,4 +41,22 @@ TEST_F(DeletionTest, APickedAndConfirmedPlayerIsMarkedDeletedInPlace) {
   EXPECT_NE(Log().find("Deleted player Deuce (Deuce Real, account 1)"), std::string::npos) << Log();
 }
 
+// Several handles match: they are offered richest first, and the first one
+// accepted is the one deleted.
+TEST_F(DeletionTest, OfSeveralMatchesTheFirstAcceptedIsDeleted) {
+  WritePlayers({Player("Dan", 300), Player("anna", 200), Player("Brian", 100)});
+  doorkit::TypeKeys(std::string("\r") + "AN\r" + "n" + "y" + "y" + "q");
+  DeletePlayerMode();
+  const std::string out = doorkit::TakeOutput();
+
+  const size_t dan = out.find("Do you mean Dan ");
+  const size_t anna = out.find("Do you mean anna ");
+  ASSERT_NE(dan, std::string::npos) << out;
+  ASSERT_NE(anna, std::string::npos) << out;
+  EXPECT_LT(dan, anna);
+  EXPECT_EQ(out.find("Do you mean Brian "), std::string::npos) << out;
+  LoadPlayerList(kOrderByWealth);
+  EXPECT_EQ(ListAccounts(), (std::vector<int>{0, 2}));
+}
+
 }  // namespace
