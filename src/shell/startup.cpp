@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archivers.h"
 #include "doorkit/cmdline.h"
 #include "doorkit/opendoor.h"
 #include "league/league.h"
@@ -115,6 +116,7 @@ int RunDoor(int argc, char** argv) {
   od_control.od_prog_version = kVersionText;
   od_control.od_prog_copyright = kProgramNotice;
   game_folder = ".\\";
+  archive::MapArchivers();  // PKZIP, PKUNZIP and copy, for every run mode
   od_control.od_config_filename = SettingsFileName();
 
   std::string command_line = doorkit::JoinCommandLine(std::vector<std::string>(argv + 1, argv + argc));

@@ -1,0 +1,90 @@
+// DOS file names: wildcards, base names and file specifications.
+#include "archive/dos_names.h"
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/platform.h"
+
+namespace archive {
+namespace {
+
+bool SameLetter(char a, char b) {
+  return toupper(static_cast<unsigned char>(a)) == toupper(static_cast<unsigned char>(b));
+}
+
+// Plain glob matching with backtracking over the last "*".
+bool Glob(std::string_view pattern, std::string_view name) {
+  size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && SameLetter(pattern[p], name[n])))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
+
+bool DosWildcardMatch(std::string_view pattern, std::string_view name) {
+  if (Glob(pattern, name)) return true;
+  // DOS reads "NAME.*" as "any extension, or none".
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+      name.find('.') == std::string_view::npos) {
+    return Glob(pattern.substr(0, pattern.size() - 2), name);
+  }
+  return false;
+}
+
+std::string_view BaseName(std::string_view name) {
+  size_t slash = name.find_last_of("\\/");
+  return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+std::string UpperName(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+FileSpec SplitFileSpec(std::string_view dos_spec) {
+  std::string native = platform::NativePath(dos_spec);
+  size_t slash = native.rfind('/');
+  if (slash == std::string::npos) return {".", native};
+  if (slash == 0) return {"/", native.substr(1)};
+  return {FindFolder(native.substr(0, slash)), native.substr(slash + 1)};
+}
+
+std::string FindFolder(const std::string& native) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (fs::is_directory(native, error)) return native;
+  fs::path found;
+  for (const fs::path& part : fs::path(native)) {
+    if (part.empty()) continue;  // after a trailing slash
+    fs::path next = found / part;
+    if (!fs::exists(next, error)) {
+      for (const fs::directory_entry& entry : fs::directory_iterator(found.empty() ? "." : found, error)) {
+        if (entry.is_directory(error) && UpperName(entry.path().filename().string()) == UpperName(part.string())) {
+          next = found / entry.path().filename();
+          break;
+        }
+      }
+    }
+    found = next;
+  }
+  return fs::is_directory(found, error) ? found.string() : native;
+}
+
+}  // namespace archive

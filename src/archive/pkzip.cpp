@@ -1,0 +1,223 @@
+// PKZIP: adds files to a ZIP archive. Options: -a add (the default), -u add
+// new files and replace changed ones, -f replace changed ones only, -m move
+// (delete each file that was stored, once the archive is safely written),
+// -e[x|n|f|s|0] compression, -x<spec> exclude. File specifications are DOS
+// paths with * and ? that ignore letter case; names are stored bare and in
+// upper case, as DOS holds them.
+#include <zip.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "archive/archivers.h"
+#include "archive/dos_names.h"
+#include "platform/platform.h"
+
+namespace fs = std::filesystem;
+
+namespace archive {
+namespace {
+
+enum class Mode { kAdd, kUpdate, kFreshen };
+
+struct ZipOptions {
+  Mode mode = Mode::kAdd;
+  bool move = false;
+  int level = 0;  // 0: the library's default
+  bool store = false;
+  std::string archive;
+  std::vector<std::string> specs;
+  std::vector<std::string> excludes;
+};
+
+struct Candidate {
+  fs::path path;
+  std::string stored_name;
+  std::time_t mtime = 0;
+  std::uintmax_t size = 0;
+};
+
+bool ParseZipOptions(const std::vector<std::string>& args, ZipOptions* options, std::ostream& out) {
+  for (const std::string& arg : args) {
+    if (arg.size() > 1 && arg[0] == '-') {
+      std::string option = UpperName(arg.substr(1));
+      if (option[0] == 'X') {
+        if (option.size() == 1) return false;
+        options->excludes.push_back(arg.substr(2));
+      } else if (option[0] == 'E' && option.size() <= 2) {
+        char how = option.size() == 2 ? option[1] : 'N';
+        if (how == 'X') options->level = 9;
+        else if (how == 'N') options->level = 6;
+        else if (how == 'F') options->level = 3;
+        else if (how == 'S') options->level = 1;
+        else if (how == '0') options->store = true;
+        else return false;
+      } else {
+        for (char c : option) {
+          if (c == 'A') options->mode = Mode::kAdd;
+          else if (c == 'U') options->mode = Mode::kUpdate;
+          else if (c == 'F') options->mode = Mode::kFreshen;
+          else if (c == 'M') options->move = true;
+          else {
+            out << "PKZIP: unknown option " << arg << "\n";
+            return false;
+          }
+        }
+      }
+    } else if (options->archive.empty()) {
+      options->archive = platform::NativePath(arg);
+    } else {
+      options->specs.push_back(arg);
+    }
+  }
+  if (options->archive.empty()) return false;
+  // An archive name without an extension gets .ZIP.
+  if (BaseName(options->archive).find('.') == std::string_view::npos) options->archive += ".ZIP";
+  if (options->specs.empty()) options->specs.push_back("*.*");
+  return true;
+}
+
+std::time_t FileTime(const fs::path& path, std::error_code& error) {
+  auto when = fs::last_write_time(path, error);
+  if (error) return 0;
+  return std::chrono::system_clock::to_time_t(std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(when)));
+}
+
+bool Excluded(const ZipOptions& options, std::string_view name) {
+  for (const std::string& exclude : options.excludes) {
+    if (DosWildcardMatch(BaseName(exclude), name)) return true;
+  }
+  return false;
+}
+
+// The regular files that the specifications name, by stored name; the
+// archive itself is never one of them.
+std::map<std::string, Candidate> FindFiles(const ZipOptions& options) {
+  std::map<std::string, Candidate> found;
+  std::error_code error;
+  for (const std::string& spec : options.specs) {
+    FileSpec split = SplitFileSpec(spec);
+    for (const fs::directory_entry& entry : fs::directory_iterator(split.folder, error)) {
+      std::string name = entry.path().filename().string();
+      if (!DosWildcardMatch(split.pattern, name) || Excluded(options, name)) continue;
+      std::error_code ignored;
+      if (!entry.is_regular_file(ignored)) continue;
+      if (fs::equivalent(entry.path(), options.archive, ignored)) continue;
+      Candidate candidate{entry.path(), UpperName(name)};
+      candidate.size = entry.file_size(ignored);
+      candidate.mtime = FileTime(entry.path(), ignored);
+      found.emplace(candidate.stored_name, candidate);
+    }
+  }
+  return found;
+}
+
+// DOS keeps times to two seconds.
+bool SameTime(std::time_t a, std::time_t b) { return (a > b ? a - b : b - a) < 2; }
+
+bool ReadWhole(const fs::path& path, std::string* bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+}  // namespace
+
+int RunPkzip(const std::vector<std::string>& args, std::ostream& out) {
+  ZipOptions options;
+  if (!ParseZipOptions(args, &options, out)) {
+    out << "PKZIP: usage: PKZIP [-a|-u|-f] [-m] [-ex] [-x<spec>] archive[.ZIP] files...\n";
+    return kZipBadParameters;
+  }
+  std::error_code error;
+  bool existed = fs::exists(options.archive, error);
+  std::map<std::string, Candidate> files = FindFiles(options);
+
+  int zip_error = 0;
+  zip_t* zip = zip_open(options.archive.c_str(), ZIP_CREATE, &zip_error);
+  if (!zip) {
+    out << "PKZIP: " << options.archive << " is not a readable ZIP file\n";
+    return kZipDamaged;
+  }
+  out << (existed ? "Updating ZIP: " : "Creating ZIP: ") << options.archive << "\n";
+
+  // The bytes stay alive until zip_close has written them.
+  std::vector<std::string> contents;
+  contents.reserve(files.size());
+  std::vector<const Candidate*> stored;
+  int result = kZipOk;
+  for (const auto& [name, file] : files) {
+    zip_stat_t stat;
+    zip_int64_t index = zip_name_locate(zip, name.c_str(), ZIP_FL_NOCASE);
+    bool present = index >= 0 && zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &stat) == 0;
+    if (options.mode == Mode::kFreshen && !present) continue;
+    if (options.mode != Mode::kAdd && present && SameTime(stat.mtime, file.mtime) && stat.size == file.size) continue;
+
+    std::string bytes;
+    if (!ReadWhole(file.path, &bytes)) {
+      out << "  Cannot open " << file.path.string() << "\n";
+      result = kZipCannotOpenFile;
+      continue;
+    }
+    contents.push_back(std::move(bytes));
+    zip_source_t* source = zip_source_buffer(zip, contents.back().data(), contents.back().size(), 0);
+    if (!source) return zip_discard(zip), kZipWriteFailed;
+    if (present) {
+      if (zip_file_replace(zip, static_cast<zip_uint64_t>(index), source, 0) != 0) {
+        zip_source_free(source);
+        zip_discard(zip);
+        return kZipWriteFailed;
+      }
+    } else {
+      index = zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_CP437);
+      if (index < 0) {
+        zip_source_free(source);
+        zip_discard(zip);
+        return kZipWriteFailed;
+      }
+    }
+    auto at = static_cast<zip_uint64_t>(index);
+    zip_set_file_compression(zip, at, options.store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                             static_cast<zip_uint32_t>(options.level));
+    zip_file_set_mtime(zip, at, file.mtime, 0);
+    zip_file_set_external_attributes(zip, at, 0, ZIP_OPSYS_DOS, 0x20);  // the DOS archive bit
+    out << (present ? "  Updating: " : "  Adding: ") << name << "\n";
+    stored.push_back(&file);
+  }
+
+  if (stored.empty()) {
+    zip_discard(zip);
+    out << "Nothing to do!\n";
+    return result == kZipOk ? kZipNothingToDo : result;
+  }
+  if (zip_close(zip) != 0) {
+    out << "PKZIP: cannot write " << options.archive << ": " << zip_strerror(zip) << "\n";
+    zip_discard(zip);
+    return kZipWriteFailed;
+  }
+
+  // Moving: only what was stored, and only while it is still what was
+  // stored; a file that changed meanwhile stays for the next run.
+  if (options.move) {
+    for (const Candidate* file : stored) {
+      std::error_code ignored;
+      if (fs::file_size(file->path, ignored) != file->size || FileTime(file->path, ignored) != file->mtime) {
+        out << "  Kept " << file->stored_name << ": it changed while it was zipped\n";
+        continue;
+      }
+      fs::remove(file->path, ignored);
+    }
+  }
+  return result;
+}
+
+}  // namespace archive
