@@ -8,43 +8,9 @@
 #include "platform/platform.h"
 
 namespace archive {
-namespace {
-
-bool SameLetter(char a, char b) {
-  return toupper(static_cast<unsigned char>(a)) == toupper(static_cast<unsigned char>(b));
-}
-
-// Plain glob matching with backtracking over the last "*".
-bool Glob(std::string_view pattern, std::string_view name) {
-  size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || (pattern[p] != '*' && SameLetter(pattern[p], name[n])))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = n;
-    } else if (star != std::string_view::npos) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
-}  // namespace
 
 bool DosWildcardMatch(std::string_view pattern, std::string_view name) {
-  if (Glob(pattern, name)) return true;
-  // DOS reads "NAME.*" as "any extension, or none".
-  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-      name.find('.') == std::string_view::npos) {
-    return Glob(pattern.substr(0, pattern.size() - 2), name);
-  }
-  return false;
+  return platform::WildcardMatch(pattern, name);
 }
 
 std::string_view BaseName(std::string_view name) {

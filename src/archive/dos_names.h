@@ -10,7 +10,8 @@ namespace archive {
 
 // "*" matches any run of characters, "?" exactly one; letter case is
 // ignored. A pattern ending in ".*" also matches a name without an
-// extension, so "*.*" matches every name.
+// extension, so "*.*" matches every name. (The platform's folder search
+// matches the same way.)
 bool DosWildcardMatch(std::string_view pattern, std::string_view name);
 
 // The part of a stored or DOS name after its last "\" or "/".

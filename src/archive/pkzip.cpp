@@ -3,7 +3,12 @@
 // (delete each file that was stored, once the archive is safely written),
 // -e[x|n|f|s|0] compression, -x<spec> exclude. File specifications are DOS
 // paths with * and ? that ignore letter case; names are stored bare and in
-// upper case, as DOS holds them.
+// upper case, as DOS holds them. Each file is read under the game's sharing
+// lock: deny-write, and exclusive when it is to be moved, held until it is
+// deleted, so a node appending to a packet in OUT\ meanwhile waits and
+// writes a new file instead of losing its record; a file that a writer
+// holds is left for the next run.
+#include <fcntl.h>
 #include <zip.h>
 
 #include <chrono>
@@ -43,6 +48,7 @@ struct Candidate {
   std::string stored_name;
   std::time_t mtime = 0;
   std::uintmax_t size = 0;
+  int fd = -1;  // the shared open, held from reading until the end
 };
 
 bool ParseZipOptions(const std::vector<std::string>& args, ZipOptions* options, std::ostream& out) {
@@ -102,18 +108,15 @@ bool Excluded(const ZipOptions& options, std::string_view name) {
 // archive itself is never one of them.
 std::map<std::string, Candidate> FindFiles(const ZipOptions& options) {
   std::map<std::string, Candidate> found;
-  std::error_code error;
   for (const std::string& spec : options.specs) {
     FileSpec split = SplitFileSpec(spec);
-    for (const fs::directory_entry& entry : fs::directory_iterator(split.folder, error)) {
-      std::string name = entry.path().filename().string();
-      if (!DosWildcardMatch(split.pattern, name) || Excluded(options, name)) continue;
+    for (const std::string& name : platform::FindFiles(split.folder, split.pattern)) {
+      if (Excluded(options, name)) continue;
       std::error_code ignored;
-      if (!entry.is_regular_file(ignored)) continue;
-      if (fs::equivalent(entry.path(), options.archive, ignored)) continue;
-      Candidate candidate{entry.path(), UpperName(name)};
-      candidate.size = entry.file_size(ignored);
-      candidate.mtime = FileTime(entry.path(), ignored);
+      fs::path path = fs::path(split.folder) / name;
+      if (fs::equivalent(path, options.archive, ignored)) continue;
+      Candidate candidate{path, UpperName(name)};
+      candidate.mtime = FileTime(path, ignored);
       found.emplace(candidate.stored_name, candidate);
     }
   }
@@ -123,11 +126,26 @@ std::map<std::string, Candidate> FindFiles(const ZipOptions& options) {
 // DOS keeps times to two seconds.
 bool SameTime(std::time_t a, std::time_t b) { return (a > b ? a - b : b - a) < 2; }
 
-bool ReadWhole(const fs::path& path, std::string* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// Opens the file under its sharing lock and reads it whole; the open stays
+// with the candidate. False when it cannot be opened (or a writer holds it).
+bool ReadWhole(Candidate* file, bool move, std::string* bytes) {
+  platform::OpenError error;
+  file->fd = platform::ShareOpen(file->path.string(), O_RDONLY,
+                                 move ? platform::Share::kExclusive : platform::Share::kDenyWrite, &error);
+  if (file->fd < 0) return false;
+  const int64_t length = platform::FileLength(file->fd);
+  if (length < 0) return false;
+  bytes->resize(static_cast<size_t>(length));
+  if (platform::ReadAt(file->fd, 0, bytes->data(), bytes->size()) != length) return false;
+  file->size = bytes->size();
+  return true;
+}
+
+void CloseAll(std::map<std::string, Candidate>* files) {
+  for (auto& [name, file] : *files) {
+    if (file.fd >= 0) platform::CloseShared(file.fd);
+    file.fd = -1;
+  }
 }
 
 }  // namespace
@@ -155,26 +173,30 @@ int RunPkzip(const std::vector<std::string>& args, std::ostream& out) {
   contents.reserve(files.size());
   std::vector<const Candidate*> stored;
   int result = kZipOk;
-  for (const auto& [name, file] : files) {
+  for (auto& [name, file] : files) {
     zip_stat_t stat;
     zip_int64_t index = zip_name_locate(zip, name.c_str(), ZIP_FL_NOCASE);
     bool present = index >= 0 && zip_stat_index(zip, static_cast<zip_uint64_t>(index), 0, &stat) == 0;
     if (options.mode == Mode::kFreshen && !present) continue;
-    if (options.mode != Mode::kAdd && present && SameTime(stat.mtime, file.mtime) && stat.size == file.size) continue;
-
     std::string bytes;
-    if (!ReadWhole(file.path, &bytes)) {
-      out << "  Cannot open " << file.path.string() << "\n";
+    if (!ReadWhole(&file, options.move, &bytes)) {
+      out << "  Cannot open " << file.path.string() << " (in use?): left for the next run\n";
       result = kZipCannotOpenFile;
       continue;
     }
+    if (options.mode != Mode::kAdd && present && SameTime(stat.mtime, file.mtime) && stat.size == file.size) continue;
     contents.push_back(std::move(bytes));
     zip_source_t* source = zip_source_buffer(zip, contents.back().data(), contents.back().size(), 0);
-    if (!source) return zip_discard(zip), kZipWriteFailed;
+    if (!source) {
+      zip_discard(zip);
+      CloseAll(&files);
+      return kZipWriteFailed;
+    }
     if (present) {
       if (zip_file_replace(zip, static_cast<zip_uint64_t>(index), source, 0) != 0) {
         zip_source_free(source);
         zip_discard(zip);
+        CloseAll(&files);
         return kZipWriteFailed;
       }
     } else {
@@ -182,6 +204,7 @@ int RunPkzip(const std::vector<std::string>& args, std::ostream& out) {
       if (index < 0) {
         zip_source_free(source);
         zip_discard(zip);
+        CloseAll(&files);
         return kZipWriteFailed;
       }
     }
@@ -196,27 +219,22 @@ int RunPkzip(const std::vector<std::string>& args, std::ostream& out) {
 
   if (stored.empty()) {
     zip_discard(zip);
+    CloseAll(&files);
     out << "Nothing to do!\n";
     return result == kZipOk ? kZipNothingToDo : result;
   }
   if (zip_close(zip) != 0) {
     out << "PKZIP: cannot write " << options.archive << ": " << zip_strerror(zip) << "\n";
     zip_discard(zip);
+    CloseAll(&files);
     return kZipWriteFailed;
   }
 
-  // Moving: only what was stored, and only while it is still what was
-  // stored; a file that changed meanwhile stays for the next run.
+  // Moving: only what was stored, still under the lock it was read with.
   if (options.move) {
-    for (const Candidate* file : stored) {
-      std::error_code ignored;
-      if (fs::file_size(file->path, ignored) != file->size || FileTime(file->path, ignored) != file->mtime) {
-        out << "  Kept " << file->stored_name << ": it changed while it was zipped\n";
-        continue;
-      }
-      fs::remove(file->path, ignored);
-    }
+    for (const Candidate* file : stored) platform::RemoveFile(file->path.string());
   }
+  CloseAll(&files);
   return result;
 }
 

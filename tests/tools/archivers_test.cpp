@@ -2,6 +2,7 @@
 // programs through od_spawn, in a game folder of their own, checked against
 // the archives' contents, Info-ZIP's zip and unzip, and archives made
 // malicious or damaged on purpose.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -189,15 +190,26 @@ TEST_F(Archivers, ExistingFilesAreKeptWithoutOverwrite) {
 }
 
 // -m deletes what was stored and nothing else: not what was excluded, not
-// what -u found already there unchanged.
+// what -u found already there unchanged, not a packet that a node is
+// writing (it holds the file's exclusive lock; the packet waits for the
+// next run).
 TEST_F(Archivers, MoveDeletesOnlyWhatWasStored) {
   WriteFile("OUT/A.DAT", "a");
   WriteFile("OUT/B.EXE", "b");
   WriteFile("OUT/C.DAT", "c");
+  WriteFile("OUT/ZEP_BJ_M.4", "being written");
   EXPECT_EQ(Run({"pkzip", "-u", "X.ZIP", "OUT\\C.DAT"}), archive::kZipOk);
-  EXPECT_EQ(Run({"pkzip", "-m", "-u", "X", "OUT\\*.*", "-x*.exe"}), archive::kZipOk);
+  platform::OpenError error;
+  const int writer = platform::ShareOpen("OUT/ZEP_BJ_M.4", O_RDWR, platform::Share::kExclusive, &error);
+  ASSERT_GE(writer, 0);
+  EXPECT_EQ(Run({"pkzip", "-m", "-u", "X", "OUT\\*.*", "-x*.exe"}), archive::kZipCannotOpenFile);
+  platform::CloseShared(writer);
   EXPECT_EQ(Entries("X.ZIP"), (std::map<std::string, std::string>{{"A.DAT", "a"}, {"C.DAT", "c"}}));
-  EXPECT_EQ(Tree("OUT"), (std::map<std::string, std::string>{{"B.EXE", "b"}, {"C.DAT", "c"}}));
+  EXPECT_EQ(Tree("OUT"), (std::map<std::string, std::string>{
+                             {"B.EXE", "b"}, {"C.DAT", "c"}, {"ZEP_BJ_M.4", "being written"}}));
+  EXPECT_EQ(Run({"pkzip", "-m", "X", "OUT\\ZEP_BJ_M.4"}), archive::kZipOk);  // the next run takes it
+  EXPECT_EQ(Entries("X.ZIP")["ZEP_BJ_M.4"], "being written");
+  EXPECT_FALSE(fs::exists("OUT/ZEP_BJ_M.4"));
 }
 
 TEST_F(Archivers, ExitCodes) {
