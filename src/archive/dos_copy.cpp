@@ -3,6 +3,7 @@
 // name. The copy is written to a temporary name beside the destination and
 // renamed into place when whole, so a failed copy leaves the destination as
 // it was. Switches (/B /V /Y ...) are accepted and change nothing.
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <system_error>

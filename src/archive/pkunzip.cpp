@@ -38,6 +38,7 @@ struct Extraction {
   fs::path temporary;
   fs::path final_path;
   time_t mtime = 0;
+  zip_uint64_t size = 0;
 };
 
 bool ParseUnzipOptions(const std::vector<std::string>& args, UnzipOptions* options, std::ostream& out) {
@@ -102,8 +103,8 @@ bool Selected(const UnzipOptions& options, std::string_view base) {
   return wanted;
 }
 
-// Writes one entry whole to its temporary file; false when the entry cannot
-// be read to its end with a good checksum, or the file cannot be written.
+// Writes one entry whole to its temporary file: damaged when the entry
+// cannot be read to its stored length with a good checksum.
 enum class WriteResult { kOk, kDamaged, kWriteFailed };
 WriteResult WriteEntry(zip_t* zip, Extraction* extraction) {
   zip_file_t* entry = zip_fopen_index(zip, extraction->index, 0);
@@ -121,6 +122,7 @@ WriteResult WriteEntry(zip_t* zip, Extraction* extraction) {
   }
   extraction->temporary = temporary;
   WriteResult result = WriteResult::kOk;
+  zip_uint64_t total = 0;
   char buffer[16384];
   for (;;) {
     zip_int64_t got = zip_fread(entry, buffer, sizeof buffer);
@@ -129,12 +131,14 @@ WriteResult WriteEntry(zip_t* zip, Extraction* extraction) {
       break;
     }
     if (got == 0) break;
+    total += static_cast<zip_uint64_t>(got);
     if (std::fwrite(buffer, 1, static_cast<size_t>(got), file) != static_cast<size_t>(got)) {
       result = WriteResult::kWriteFailed;
       break;
     }
   }
   if (zip_fclose(entry) != 0 && result == WriteResult::kOk) result = WriteResult::kDamaged;
+  if (total != extraction->size && result == WriteResult::kOk) result = WriteResult::kDamaged;
   if (std::fclose(file) != 0 && result == WriteResult::kOk) result = WriteResult::kWriteFailed;
   if (result == WriteResult::kOk) {
     std::error_code ignored;
@@ -192,7 +196,7 @@ int RunPkunzip(const std::vector<std::string>& args, std::ostream& out) {
       result = kUnzipWarning;
       continue;
     }
-    Extraction extraction{index, base, {}, fs::path(options.target) / base, stat.mtime};
+    Extraction extraction{index, base, {}, fs::path(options.target) / base, stat.mtime, stat.size};
     if (!options.overwrite && fs::exists(fs::symlink_status(extraction.final_path, error))) {
       out << "  Skipped: " << base << " (exists; -o overwrites)\n";
       result = kUnzipWarning;

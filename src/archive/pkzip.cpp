@@ -94,7 +94,9 @@ bool ParseZipOptions(const std::vector<std::string>& args, ZipOptions* options, 
 std::time_t FileTime(const fs::path& path, std::error_code& error) {
   auto when = fs::last_write_time(path, error);
   if (error) return 0;
-  return std::chrono::system_clock::to_time_t(std::chrono::time_point_cast<std::chrono::system_clock::duration>(std::chrono::file_clock::to_sys(when)));
+  auto system = std::chrono::file_clock::to_sys(when);
+  return std::chrono::system_clock::to_time_t(
+      std::chrono::time_point_cast<std::chrono::system_clock::duration>(system));
 }
 
 bool Excluded(const ZipOptions& options, std::string_view name) {
