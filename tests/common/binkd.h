@@ -405,6 +405,7 @@ class BinkdNode {
   // prefix: '^' delete after sending, '#' truncate after sending, 0 none.
   bool AttachFile(const std::string& address, const std::string& path, char flavour = 'f', char prefix = '^',
                   int timeout_ms = 5000) const {
+    if (std::string("icdfh").find(flavour) == std::string::npos || flavour == 0) return false;
     const std::string base = FlowBase(FidoAddress::Parse(address));
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(base).parent_path(), error);
