@@ -1,4 +1,4 @@
-// DOS file names: wildcards, base names and file specifications.
+// DOS file names: wildcards, base names and file patterns.
 #include "archive/dos_names.h"
 
 #include <cctype>

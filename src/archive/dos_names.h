@@ -1,5 +1,5 @@
 // DOS file names for the archivers and the copy command: wildcard matching
-// without regard to letter case, and splitting a DOS file specification into
+// without regard to letter case, and splitting a DOS file pattern into
 // its folder and its name pattern.
 #pragma once
 

@@ -1,7 +1,7 @@
 // PKUNZIP: extracts files from a ZIP archive, flat by base name, into the
 // working folder or a target folder given as an argument ending in "\".
 // Options: -o overwrite existing files (without it they are kept, never
-// asked about: there is no one to ask), -x<spec> exclude. Entries whose
+// asked about: there is no one to ask), -x<files> exclude. Entries whose
 // stored names are absolute, carry a drive letter or a ".." component, and
 // symbolic links are refused. Every file is first written whole to a
 // temporary name in the target folder; only when all of them are complete
@@ -96,7 +96,7 @@ bool IsSymbolicLink(zip_t* zip, zip_uint64_t index) {
 
 bool Selected(const UnzipOptions& options, std::string_view base) {
   bool wanted = false;
-  for (const std::string& spec : options.specs) wanted = wanted || DosWildcardMatch(BaseName(spec), base);
+  for (const std::string& file_spec : options.specs) wanted = wanted || DosWildcardMatch(BaseName(file_spec), base);
   for (const std::string& exclude : options.excludes) {
     if (DosWildcardMatch(BaseName(exclude), base)) return false;
   }
@@ -153,7 +153,7 @@ WriteResult WriteEntry(zip_t* zip, Extraction* extraction) {
 int RunPkunzip(const std::vector<std::string>& args, std::ostream& out) {
   UnzipOptions options;
   if (!ParseUnzipOptions(args, &options, out)) {
-    out << "PKUNZIP: usage: PKUNZIP [-o] [-x<spec>] archive[.ZIP] [files...] [target\\]\n";
+    out << "PKUNZIP: usage: PKUNZIP [-o] [-x<files>] archive[.ZIP] [files...] [target\\]\n";
     return kUnzipBadParameters;
   }
   std::error_code error;

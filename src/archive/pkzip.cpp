@@ -1,7 +1,7 @@
 // PKZIP: adds files to a ZIP archive. Options: -a add (the default), -u add
 // new files and replace changed ones, -f replace changed ones only, -m move
 // (delete each file that was stored, once the archive is safely written),
-// -e[x|n|f|s|0] compression, -x<spec> exclude. File specifications are DOS
+// -e[x|n|f|s|0] compression, -x<files> exclude. File patterns are DOS
 // paths with * and ? that ignore letter case; names are stored bare and in
 // upper case, as DOS holds them. Each file is read under the game's sharing
 // lock: deny-write, and exclusive when it is to be moved, held until it is
@@ -106,12 +106,12 @@ bool Excluded(const ZipOptions& options, std::string_view name) {
   return false;
 }
 
-// The regular files that the specifications name, by stored name; the
+// The regular files that the patterns name, by stored name; the
 // archive itself is never one of them.
 std::map<std::string, Candidate> FindFiles(const ZipOptions& options) {
   std::map<std::string, Candidate> found;
-  for (const std::string& spec : options.specs) {
-    FileSpec split = SplitFileSpec(spec);
+  for (const std::string& file_spec : options.specs) {
+    FileSpec split = SplitFileSpec(file_spec);
     for (const std::string& name : platform::FindFiles(split.folder, split.pattern)) {
       if (Excluded(options, name)) continue;
       std::error_code ignored;
@@ -155,7 +155,7 @@ void CloseAll(std::map<std::string, Candidate>* files) {
 int RunPkzip(const std::vector<std::string>& args, std::ostream& out) {
   ZipOptions options;
   if (!ParseZipOptions(args, &options, out)) {
-    out << "PKZIP: usage: PKZIP [-a|-u|-f] [-m] [-ex] [-x<spec>] archive[.ZIP] files...\n";
+    out << "PKZIP: usage: PKZIP [-a|-u|-f] [-m] [-ex] [-x<files>] archive[.ZIP] files...\n";
     return kZipBadParameters;
   }
   std::error_code error;
