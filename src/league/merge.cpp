@@ -89,8 +89,8 @@ int MergeMessagePacket(const std::string& archive_name) {
     std::array<char, 51> real_name{};
     DecodeField(head, &handle);
     DecodeField(head + handle.size(), &real_name);
-    const uint8_t(&message_head)[kMessageHeadSize] =
-        *reinterpret_cast<const uint8_t(*)[kMessageHeadSize]>(head + kLeagueMessageHeadSize);
+    uint8_t message_head[kMessageHeadSize];
+    std::copy_n(head + kLeagueMessageHeadSize, kMessageHeadSize, message_head);
     MessageRecord message;
     DecodeMessageHead(message_head, &message);
     // Where the next record starts follows from this length alone: past a

@@ -1,6 +1,7 @@
 // The routing report: BBSTIMES.ASC and BBSTIMES.ANS, bulletins that list the
 // league's members in INTERBBS.CFG order with how long the last packet from
 // each took to arrive, when it was made and by which version.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -87,9 +88,9 @@ void WriteRoutingReport() {
     const std::string name = BbsNameByNumber(link.bbs_number);
     // A record past the end of the file, or cut short, was never received.
     uint8_t bytes[kRoutingRecordSize];
-    std::fill(std::begin(bytes), std::end(bytes), static_cast<uint8_t>(kRouteInfoFill));
-    if (n >= 0 && fseeko(route_info, static_cast<off_t>(n) * kRoutingRecordSize, SEEK_SET) == 0)
-      (void)!std::fread(bytes, 1, sizeof bytes, route_info);
+    const bool read = n >= 0 && fseeko(route_info, static_cast<off_t>(n) * kRoutingRecordSize, SEEK_SET) == 0 &&
+                      std::fread(bytes, sizeof bytes, 1, route_info) == 1;
+    if (!read) std::fill(std::begin(bytes), std::end(bytes), static_cast<uint8_t>(kRouteInfoFill));
     RoutingRecord record;
     DecodeRoutingRecord(bytes, &record);
 

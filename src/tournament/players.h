@@ -97,5 +97,5 @@ int CreatePlayerRecord(PlayerRecord* record);
 // deleted record. 0 when written; kAccountTaken when a player holds the
 // number (one who joined on another node meanwhile); -1 when the record
 // could not be written.
-inline constexpr int kAccountTaken = -2;
+inline constexpr int kAccountTaken = -4;
 int WriteNewPlayerRecord(const PlayerRecord& record, int index);
