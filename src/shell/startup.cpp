@@ -14,6 +14,7 @@
 #include "doorkit/cmdline.h"
 #include "doorkit/opendoor.h"
 #include "league/league.h"
+#include "league/packets.h"
 #include "mail/mail.h"
 #include "platform/platform.h"
 #include "game/identity.h"
@@ -66,7 +67,7 @@ void RunSysopJob(const std::string& mode) {
     void (*work)();  // nullptr: not part of this version yet
   };
   static const Job kJobs[] = {
-      {"ROUTE", "Creating routing report", false, nullptr},
+      {"ROUTE", "Creating routing report", false, WriteRoutingReport},
       {"BULLETINS", "Creating top 15 bulletins", false, [] { WriteTop15Bulletins(kCurrentBulletins); }},
       {"INBOUND", "Receiving inbound information", true, nullptr},
       {"OUTBOUND", "Sending Outbound information", true, nullptr},

@@ -237,3 +237,18 @@ int CreatePlayerRecord(PlayerRecord* record) {
   if (!CloseWritten(stream, written, path)) return -1;
   return account;
 }
+
+// The check and the write happen under one exclusive open, so a caller who
+// joins on another node cannot be overwritten between them.
+int WriteNewPlayerRecord(const PlayerRecord& record, int index) {
+  if (index < 0 || index > kMaxAccountNumber) return -1;
+  const std::string path = PlayerFilePath();
+  FILE* stream = OpenForWriting(path);
+  PlayerRecord on_file;
+  if (HoldsRecord(stream, index) && ReadRecordAt(stream, index, &on_file) && !on_file.IsDeleted()) {
+    fclose(stream);
+    return kAccountTaken;
+  }
+  const bool written = WriteRecordAt(stream, index, record);
+  return CloseWritten(stream, written, path) ? 0 : -1;
+}

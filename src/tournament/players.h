@@ -91,3 +91,11 @@ void InsertPlayerSorted(const PlayerListEntry& entry, int order);
 inline constexpr int kHandleTaken = -2;
 inline constexpr int kNameTaken = -3;
 int CreatePlayerRecord(PlayerRecord* record);
+
+// Writes a player who is new here (one a league packet brings) at an
+// account number that is free: past the end of PLAYER.DAT or holding a
+// deleted record. 0 when written; kAccountTaken when a player holds the
+// number (one who joined on another node meanwhile); -1 when the record
+// could not be written.
+inline constexpr int kAccountTaken = -4;
+int WriteNewPlayerRecord(const PlayerRecord& record, int index);

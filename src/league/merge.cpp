@@ -1,0 +1,137 @@
+// The inbound merge of one received archive: its routing record into
+// ROUTEINF.DAT, its player packet into PLAYER.DAT and the messages for this
+// BBS's players into their mailboxes. What other BBSs send is checked
+// before it is used: a message whose length cannot be a message's ends the
+// reading of its file (the records after it cannot be found any more), one
+// from a player of no member BBS is dropped; each is logged by file name.
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <unordered_map>
+
+#include "doorkit/opendoor.h"
+#include "game/coding.h"
+#include "game/identity.h"
+#include "game/shared_file.h"
+#include "league/league.h"
+#include "league/packets.h"
+#include "mail/mail_files.h"
+#include "mail/message_record.h"
+#include "platform/platform.h"
+#include "tournament/players.h"
+
+namespace {
+
+std::string Lower(const std::string& text) {
+  std::string lower = text;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+std::string RecipientKey(const std::string& handle, const std::string& real_name) {
+  return Lower(handle) + '\n' + Lower(real_name);
+}
+
+// The name a log line gives a packet file: the archive's, when known.
+std::string LogName(const std::string& archive_name, const std::string& file) {
+  return archive_name.empty() ? file : archive_name + " (" + file + ")";
+}
+
+void ReportMessageSkipped(const std::string& log_name, int64_t offset, const std::string& reason) {
+  od_log_write(log_name + ": message at byte " + std::to_string(offset) + " skipped: " + reason);
+}
+
+// Appends one message to a player's mailbox.
+void Deliver(int account, const std::string& handle, const std::string& message) {
+  const int mailbox = NOpen(MailboxFileName(account), kOpenAppend);
+  if (mailbox < 0) {
+    od_printf("`bright red`ERROR: Couldn't create/open the Player's .MSG file\n\r");
+    od_log_write("ERROR: Couldn't create/open the Player's .MSG file\n\r");
+    return;
+  }
+  od_printf("`cyan`Message for `bright cyan`%s`cyan` received.\n\r", handle.c_str());
+  const int64_t end = std::max<int64_t>(0, platform::FileLength(mailbox));
+  if (!platform::WriteAt(mailbox, end, message.data(), message.size()))
+    od_log_write("ERROR Writing: " + MailboxFileName(account));
+  platform::CloseShared(mailbox);
+}
+
+// -1 when the packet could not be opened (which ends the merge), else 0.
+int MergeMessagePacket(const std::string& archive_name) {
+  const std::string file = std::string("IN\\") + kBaseName + "_M." + std::to_string(this_bbs_number);
+  const std::string path = game_folder + file;
+  if (!platform::FileExists(path)) return 0;
+  const int fd = NOpen(path, kOpenRead);
+  if (fd < 0) {
+    od_printf("`bright red`ERROR: Couldn't create/open the IN\\%s_M.%d file\n\r", kBaseName, this_bbs_number);
+    od_log_write("ERROR: Couldn't create/open the IN\\GAME_M.<BBS> file\n\r");
+    return -1;
+  }
+  const std::string log_name = LogName(archive_name, file);
+  LoadPlayerList(kOrderByWealth);
+  // The first player of the list with the handle and the real name.
+  std::unordered_map<std::string, int> recipients;
+  for (const PlayerListEntry& entry : player_list)
+    recipients.emplace(RecipientKey(entry.handle, entry.real_name), entry.account);
+
+  int64_t offset = 0;
+  for (;;) {
+    uint8_t head[kLeagueMessageHeadSize + kMessageHeadSize];
+    const long got = platform::ReadAt(fd, offset, head, sizeof head);
+    if (got <= 0) break;
+    if (got < static_cast<long>(sizeof head)) {
+      ReportMessageSkipped(log_name, offset, "the file ends inside it");
+      break;
+    }
+    std::array<char, 21> handle{};
+    std::array<char, 51> real_name{};
+    DecodeField(head, &handle);
+    DecodeField(head + handle.size(), &real_name);
+    uint8_t message_head[kMessageHeadSize];
+    std::copy_n(head + kLeagueMessageHeadSize, kMessageHeadSize, message_head);
+    MessageRecord message;
+    DecodeMessageHead(message_head, &message);
+    // Where the next record starts follows from this length alone: past a
+    // length no message can have, nothing more of the file can be trusted.
+    if (message.length < 0 || static_cast<size_t>(message.length) >= kMessageTextSize) {
+      ReportMessageSkipped(log_name, offset,
+                           "text length " + std::to_string(message.length) + "; the rest of the file is not read");
+      break;
+    }
+    std::string bytes(reinterpret_cast<const char*>(message_head), kMessageHeadSize);
+    bytes.resize(kMessageHeadSize + message.length);
+    const long text = message.length == 0 ? 0
+                                          : platform::ReadAt(fd, offset + sizeof head, bytes.data() + kMessageHeadSize,
+                                                             static_cast<size_t>(message.length));
+    if (text != message.length) {
+      ReportMessageSkipped(log_name, offset, "the file ends inside it");
+      break;
+    }
+    const int64_t at = offset;
+    offset += static_cast<int64_t>(sizeof head) + message.length;
+
+    const auto recipient = recipients.find(RecipientKey(FieldText(handle), FieldText(real_name)));
+    if (recipient == recipients.end()) continue;  // nobody here by that name
+    if (!IsLeagueMember(message.home_bbs)) {
+      ReportMessageSkipped(log_name, at, "sender's home BBS " + std::to_string(message.home_bbs) +
+                                             " is no member of the league");
+      continue;
+    }
+    Deliver(recipient->second, FieldText(handle), bytes);
+  }
+  platform::CloseShared(fd);
+  platform::RemoveFile(path);
+  return 0;
+}
+
+}  // namespace
+
+void MergeInboundPackets(int16_t sender_bbs, const std::string& archive_name) {
+  const std::string routing_file = std::string("IN\\") + kBaseName + "_R.DAT";
+  const int16_t origin = ReadRoutingRecord(LogName(archive_name, routing_file));
+  const std::string player_file = std::string("IN\\") + kBaseName + "_P.DAT";
+  if (MergePlayerPacket(PacketOwner(sender_bbs, origin), LogName(archive_name, player_file)) != 0) return;
+  MergeMessagePacket(archive_name);
+}

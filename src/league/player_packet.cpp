@@ -1,0 +1,222 @@
+// The player packet: this BBS's players sent out richest first, and the
+// records other members send merged into PLAYER.DAT. A packet record takes
+// the place of the local record of the same player (same home BBS, same
+// real name in any letter case) unless it is older; a player not known here
+// is added at the next free account number.
+//
+// The merge indexes PLAYER.DAT once, by home BBS and real name, and keeps
+// the index up to date as it writes, instead of loading the whole player
+// list again for every record; it gives the same file as that would: of
+// several local records of one player it takes the one the wealth-ordered
+// list would show first (highest wealth, of equals the later record).
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "doorkit/opendoor.h"
+#include "game/identity.h"
+#include "game/shared_file.h"
+#include "league/league.h"
+#include "league/packets.h"
+#include "platform/platform.h"
+#include "tournament/players.h"
+
+void WritePlayerPacket() {
+  od_printf("`Bright cyan`Making Outbound Inter-BBS Packages\n\r\n\r");
+  od_printf("`cyan`Reading list of players\n\r");
+  LoadPlayerList(kOrderByWealth);
+  // The list is ours to walk; reading records refreshes nothing in it.
+  const std::vector<PlayerListEntry> players = player_list;
+  int written = 0;
+  for (const PlayerListEntry& entry : players) {
+    if (entry.home_bbs != this_bbs_number && entry.home_bbs != 0) continue;
+    PlayerRecord record;
+    if (ReadPlayerRecord(&record, entry.account, 1) != 0) continue;
+    od_printf("`cyan`Writing `bright cyan`%s`cyan`'s Information to OUT\\%s_P.DAT file\n\r", record.Handle().c_str(),
+              kBaseName);
+    if (record.home_bbs == 0) {
+      record.home_bbs = this_bbs_number;
+      WritePlayerRecord(record, record.account, 1);
+    }
+    WritePlayerRecord(record, written++, 2);
+  }
+}
+
+int16_t PacketOwner(int16_t sender_bbs, int16_t routing_origin) {
+  const bool sender_known = sender_bbs != this_bbs_number && IsLeagueMember(sender_bbs);
+  // A spoke of a wagon wheel sends its own archives only; the hub, and every
+  // member of a league without one, also passes on the archives of others.
+  const bool sender_relays = !Use_Wagon_Wheel || league_config.links.empty() ||
+                             league_config.links.front().bbs_number == sender_bbs || !sender_known;
+  if (!sender_relays) return sender_bbs;
+  if (routing_origin != this_bbs_number && IsLeagueMember(routing_origin)) return routing_origin;
+  return sender_known ? sender_bbs : 0;
+}
+
+const char* PacketPlayerRefusal(const PlayerRecord& record, int16_t owner) {
+  if (owner == 0) return "the sending BBS is not known";
+  if (record.Handle().empty()) return "empty handle";
+  if (record.RealName().empty()) return "empty real name";
+  if (record.IsDeleted()) return "a deleted record";
+  if (record.home_bbs == this_bbs_number) return "a player of this BBS";
+  if (!IsLeagueMember(record.home_bbs)) return "home BBS is no member of the league";
+  if (record.home_bbs != owner) return "home BBS is not the BBS that sent the packet";
+  return nullptr;
+}
+
+namespace {
+
+std::string Lower(const std::string& text) {
+  std::string lower = text;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+// What the merge needs to know of the local players that are not deleted.
+struct PlayerIndex {
+  std::unordered_map<std::string, std::vector<int>> by_key;  // accounts by home BBS and real name
+  std::vector<uint32_t> wealth;                             // by account
+  std::vector<int16_t> day_last_played;                     // by account
+  int highest = -1;                                         // the highest account, -1 when none
+
+  static std::string Key(int16_t home_bbs, const std::string& real_name) {
+    return std::to_string(home_bbs) + '\n' + Lower(real_name);
+  }
+
+  void Add(const PlayerRecord& record, int account) {
+    if (static_cast<size_t>(account) >= wealth.size()) {
+      wealth.resize(account + 1);
+      day_last_played.resize(account + 1);
+    }
+    wealth[account] = record.wealth;
+    day_last_played[account] = record.day_last_played;
+    by_key[Key(record.home_bbs, record.RealName())].push_back(account);
+    highest = std::max(highest, account);
+  }
+
+  // The account the wealth-ordered list shows first for the player, or -1.
+  int Find(const PlayerRecord& record) const {
+    const auto found = by_key.find(Key(record.home_bbs, record.RealName()));
+    if (found == by_key.end()) return -1;
+    int best = -1;
+    for (int account : found->second)
+      if (best < 0 || wealth[account] > wealth[best] || (wealth[account] == wealth[best] && account > best))
+        best = account;
+    return best;
+  }
+};
+
+// Reads PLAYER.DAT whole into the index. Records past the last account
+// number have no account and are left out, as the player list leaves them.
+void LoadIndex(PlayerIndex* index) {
+  *index = PlayerIndex{};
+  const std::string path = game_folder + "PLAYER.DAT";
+  if (!platform::FileExists(path)) return;
+  FILE* stream = NOpenStream(path, kOpenRead, INTENT_READ);
+  if (stream == nullptr) {
+    od_printf("`Bright Red`ERROR OPENING %s\n\r", path.c_str());
+    od_log_write("ERROR Opening: " + path + "\n");
+    od_exit(1, false);
+  }
+  std::vector<uint8_t> block(1024 * kPlayerRecordSize);
+  int account = 0;
+  for (;;) {
+    const size_t got = std::fread(block.data(), kPlayerRecordSize, 1024, stream);
+    for (size_t i = 0; i < got && account <= kMaxAccountNumber; ++i, ++account) {
+      uint8_t bytes[kPlayerRecordSize];
+      std::copy_n(block.data() + i * kPlayerRecordSize, kPlayerRecordSize, bytes);
+      PlayerRecord record;
+      DecodePlayerRecord(bytes, &record);
+      if (!record.IsDeleted()) index->Add(record, account);
+    }
+    if (got < 1024 || account > kMaxAccountNumber) break;
+  }
+  std::fclose(stream);
+}
+
+// Writes a player new here at the next free account number. A caller who
+// joined on another node meanwhile may hold that number: then the index is
+// read again and the next number tried. Why the player was not added, or
+// nullptr when added.
+const char* AddNewPlayer(PlayerIndex* index, PlayerRecord* record) {
+  for (;;) {
+    const int next = index->highest + 1;
+    if (next > kMaxAccountNumber) return "no free account number";
+    record->account = static_cast<int16_t>(next);
+    const int result = WriteNewPlayerRecord(*record, next);
+    if (result == kAccountTaken) {
+      LoadIndex(index);
+      continue;
+    }
+    if (result != 0) return "PLAYER.DAT could not be written";
+    index->Add(*record, next);
+    return nullptr;
+  }
+}
+
+void ReportSkipped(const std::string& log_name, int record_index, const char* reason) {
+  const std::string line =
+      log_name + ": player record " + std::to_string(record_index) + " skipped: " + reason;
+  od_printf("`bright red`%s\n\r", line.c_str());
+  od_log_write(line);
+}
+
+}  // namespace
+
+int MergePlayerPacket(int16_t owner, const std::string& log_name) {
+  const std::string path = game_folder + "IN\\" + kBaseName + "_P.DAT";
+  if (!platform::FileExists(path)) return 0;
+  const int fd = NOpen(path, kOpenRead);
+  if (fd < 0) {
+    od_printf("`bright red`ERROR: Couldn't create/open the IN\\%s_P.DAT file\n\r", kBaseName);
+    od_log_write("ERROR: Couldn't create/open the IN\\GAME_P.DAT file\n\r");
+    return -1;
+  }
+  const int64_t length = std::max<int64_t>(0, platform::FileLength(fd));
+  int64_t records = length / kPlayerRecordSize;
+  if (records > kMaxPacketPlayers) {
+    od_log_write(log_name + ": " + std::to_string(records) + " player records; only the first " +
+                 std::to_string(kMaxPacketPlayers) + " are merged");
+    records = kMaxPacketPlayers;
+  }
+  std::vector<uint8_t> packet(static_cast<size_t>(records) * kPlayerRecordSize);
+  const long got = packet.empty() ? 0 : platform::ReadAt(fd, 0, packet.data(), packet.size());
+  platform::CloseShared(fd);
+  if (got >= 0 && static_cast<size_t>(got) < packet.size()) records = got / kPlayerRecordSize;
+  if (got < 0) records = 0;
+
+  PlayerIndex index;
+  LoadIndex(&index);
+  for (int i = 0; i < records; ++i) {
+    uint8_t bytes[kPlayerRecordSize];
+    std::copy_n(packet.data() + static_cast<size_t>(i) * kPlayerRecordSize, kPlayerRecordSize, bytes);
+    PlayerRecord record;
+    DecodePlayerRecord(bytes, &record);
+    if (const char* refusal = PacketPlayerRefusal(record, owner)) {
+      ReportSkipped(log_name, i, refusal);
+      continue;
+    }
+    const int account = index.Find(record);
+    if (account >= 0) {
+      record.account = static_cast<int16_t>(account);
+      if (record.day_last_played < index.day_last_played[account]) {
+        od_printf("`cyan`Old information for `bright cyan`%s`cyan` ignored\n\r", record.Handle().c_str());
+        continue;
+      }
+      WritePlayerRecord(record, account, 1);
+      index.wealth[account] = record.wealth;
+      index.day_last_played[account] = record.day_last_played;
+    } else if (const char* failure = AddNewPlayer(&index, &record)) {
+      ReportSkipped(log_name, i, failure);
+      continue;
+    }
+    od_printf("`cyan`Success updating `bright cyan`%s`cyan`'s information\n\r", record.Handle().c_str());
+  }
+  platform::RemoveFile(path);
+  return 0;
+}

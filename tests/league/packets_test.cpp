@@ -1,0 +1,423 @@
+// League packet files: the bytes of the routing record, the reset notice,
+// the player packet and the message packet; the inbound merge of each, with
+// the records other BBSs may send that must not be merged; and the merge of
+// players against the plain algorithm on random files.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "league_fixture.h"
+#include "literal_merge.h"
+#include "mail/message_record.h"
+
+namespace {
+
+constexpr int64_t kOctober3At10 = 1791021600;  // 10/03/26 10:00:00 UTC
+
+std::string RoutingBytes(const RoutingRecord& record) {
+  uint8_t bytes[kRoutingRecordSize];
+  EncodeRoutingRecord(record, bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+RoutingRecord MadeAt(int16_t origin, int64_t seconds, const std::string& date, const std::string& time) {
+  RoutingRecord record;
+  SetFieldText(&record.date, date);
+  SetFieldText(&record.time, time);
+  record.created = static_cast<int32_t>(seconds);
+  SetFieldText(&record.version, "2.30");
+  record.origin = origin;
+  record.reserved = 1;
+  return record;
+}
+
+// A whole message packet record: recipient, sender, text.
+std::string LeagueMessage(const std::string& to_handle, const std::string& to_name, const std::string& text,
+                          int16_t from_bbs = 2) {
+  MessageRecord message;
+  SetFieldText(&message.handle, "Zed");
+  SetFieldText(&message.real_name, "Zed Far");
+  message.home_bbs = from_bbs;
+  message.text = text;
+  return EncodeLeagueMessageHead(to_handle, to_name) + EncodeMessageRecord(message);
+}
+
+// A record whose length field says `length` whatever text follows.
+std::string WithLength(std::string record, int16_t length) {
+  record[kLeagueMessageHeadSize + kMessageLengthAt] = static_cast<char>(length & 0xFF);
+  record[kLeagueMessageHeadSize + kMessageLengthAt + 1] = static_cast<char>((length >> 8) & 0xFF);
+  return record;
+}
+
+using PacketTest = LeagueFolderTest;
+
+TEST_F(PacketTest, RoutingRecordBytes) {
+  RoutingRecord record = MadeAt(3, 0x01020304, "10/03/26", "10:00:00");
+  record.received = 5;
+  record.routing_time = -1;
+  const std::string expected = std::string("10/03/26\0", 9) + std::string("10:00:00\0", 9) +
+                               std::string("\x04\x03\x02\x01\x05\0\0\0\xFF\xFF\xFF\xFF", 12) +
+                               std::string("2.30\0\0", 6) + std::string("\x03\0\x01\0", 4);
+  EXPECT_EQ(RoutingBytes(record), expected);
+  RoutingRecord decoded;
+  uint8_t bytes[kRoutingRecordSize];
+  std::copy(expected.begin(), expected.end(), bytes);
+  DecodeRoutingRecord(bytes, &decoded);
+  EXPECT_EQ(RoutingBytes(decoded), expected);
+  EXPECT_EQ(decoded.routing_time, -1);
+}
+
+TEST_F(PacketTest, WriteRoutingRecordStampsTheLocalClock) {
+  league_test_now = kOctober3At10 + 3 * 60 + 7;
+  this_bbs_number = 2;
+  WriteRoutingRecord();
+  RoutingRecord expected = MadeAt(2, league_test_now, "10/03/26", "10:03:07");
+  EXPECT_EQ(ReadFile("OUT/ZEP_BJ_R.DAT"), RoutingBytes(expected));
+  EXPECT_EQ(doorkit::TakeOutput(),
+            "     - Creating routing time information...\n\r"
+            "       Current Date: 10/03/26  Time: 10:03:07\n\r");
+}
+
+TEST_F(PacketTest, ResetNoticeIsExactlyTheGuard) {
+  const std::string notice = EncodeResetNotice();
+  ASSERT_EQ(notice.size(), static_cast<size_t>(kResetNoticeSize));
+  EXPECT_EQ(notice, std::string("\x3A\x1C\xC5\xF3\xCF\x07", 6));
+  EXPECT_TRUE(IsResetNotice(notice));
+  for (const std::string& other : {notice.substr(0, 5), notice + '\0', std::string("\x3A\x1C\xC5\xF3\xCF\x08", 6),
+                                   std::string()})
+    EXPECT_FALSE(IsResetNotice(other)) << testing::PrintToString(other);
+}
+
+TEST_F(PacketTest, StoringTheFirstRecordMakesRouteInfo) {
+  league_test_now = kOctober3At10 + 2 * 3600 + 34 * 60 + 56;
+  const RoutingRecord sent = MadeAt(3, kOctober3At10, "10/03/26", "10:00:00");
+  WriteFile("IN/ZEP_BJ_R.DAT", RoutingBytes(sent));
+
+  EXPECT_EQ(ReadRoutingRecord("IN\\ZEP_BJ_R.DAT"), 3);
+
+  EXPECT_EQ(doorkit::TakeOutput(),
+            "\n\r     - Origin Third Board      Routing time 02:34 (hours:min)\n\r"
+            "       Packet created on 10/03/26 at 10:00:00\n\r"
+            "       Remote Version 2.30\n\r");
+  RoutingRecord stored = sent;
+  stored.received = static_cast<int32_t>(league_test_now);
+  stored.routing_time = 2 * 3600 + 34 * 60 + 56;
+  std::string expected(10280, '0');
+  expected.replace(120, 40, RoutingBytes(stored));
+  EXPECT_EQ(ReadFile("ROUTEINF.DAT"), expected);
+  EXPECT_FALSE(platform::FileExists("IN/ZEP_BJ_R.DAT"));
+
+  // A later record of another origin overwrites only its own place.
+  const RoutingRecord second = MadeAt(2, league_test_now, "10/03/26", "12:34:56");
+  WriteFile("IN/ZEP_BJ_R.DAT", RoutingBytes(second));
+  EXPECT_EQ(ReadRoutingRecord("IN\\ZEP_BJ_R.DAT"), 2);
+  RoutingRecord second_stored = second;
+  second_stored.received = static_cast<int32_t>(league_test_now);
+  expected.replace(80, 40, RoutingBytes(second_stored));
+  EXPECT_EQ(ReadFile("ROUTEINF.DAT"), expected);
+}
+
+TEST_F(PacketTest, RoutingRecordsFromNoOtherMemberAreSkipped) {
+  struct Case {
+    std::string bytes;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {RoutingBytes(MadeAt(9, 0, "", "")), "archive.001 (IN\\ZEP_BJ_R.DAT): routing record skipped: origin 9 is no other member of the league"},
+      {RoutingBytes(MadeAt(-5, 0, "", "")), "routing record skipped: origin -5 is no other member"},
+      {RoutingBytes(MadeAt(1, 0, "", "")), "routing record skipped: origin 1 is no other member"},
+      {std::string(40, '0'), "routing record skipped: origin 12336 is no other member"},
+      {RoutingBytes(MadeAt(3, 0, "", "")).substr(0, 39), "routing record skipped: 39 bytes, not 40"},
+  };
+  for (const Case& c : cases) {
+    WriteFile("IN/ZEP_BJ_R.DAT", c.bytes);
+    MergeInboundPackets(2, "archive.001");
+    EXPECT_NE(Log().find(c.logged), std::string::npos) << c.logged << "\n" << Log();
+    EXPECT_FALSE(platform::FileExists("ROUTEINF.DAT"));
+    EXPECT_FALSE(platform::FileExists("IN/ZEP_BJ_R.DAT"));
+  }
+}
+
+TEST_F(PacketTest, PlayerPacketHoldsThisBbsPlayersRichestFirst) {
+  this_bbs_number = 4;
+  league_config.links.push_back({"1:1/4", 4, "Fourth", 1});
+  WritePlayers({Remote("Poor", "Poor Here", 4, 1, 10), Remote("Unsent", "New Here", 0, 1, 50),
+                Remote("Other", "Other There", 2, 1, 999), Remote("Deleted", "Gone Here", 4, 1, 500),
+                Remote("Rich", "Rich Here", 4, 1, 70)});
+  const std::string before = ReadFile("PLAYER.DAT");
+
+  WritePlayerPacket();
+
+  PlayerRecord unsent = RecordAt("PLAYER.DAT", 1);
+  EXPECT_EQ(unsent.home_bbs, 4);  // stored with its home BBS now
+  PlayerRecord poor = RecordAt("PLAYER.DAT", 0);
+  PlayerRecord rich = RecordAt("PLAYER.DAT", 4);
+  EXPECT_EQ(ReadFile("OUT/ZEP_BJ_P.DAT"), Packet({rich, unsent, poor}));
+  EXPECT_EQ(ReadFile("PLAYER.DAT").substr(2 * kPlayerRecordSize), before.substr(2 * kPlayerRecordSize));
+  EXPECT_EQ(doorkit::TakeOutput(),
+            "Making Outbound Inter-BBS Packages\n\r\n\rReading list of players\n\r"
+            "Writing Rich's Information to OUT\\ZEP_BJ_P.DAT file\n\r"
+            "Writing Unsent's Information to OUT\\ZEP_BJ_P.DAT file\n\r"
+            "Writing Poor's Information to OUT\\ZEP_BJ_P.DAT file\n\r");
+}
+
+// The local file of the merge cases: a player of this BBS and two of BBS 2.
+std::vector<PlayerRecord> LocalPlayers() {
+  return {LeagueFolderTest::Remote("Ann", "Ann Local", 1, 5, 300), LeagueFolderTest::Remote("Bob", "Bob Remote", 2, 5, 500),
+          LeagueFolderTest::Remote("Cat", "Cat Remote", 2, 5, 200)};
+}
+
+TEST_F(PacketTest, MergeReplacesEqualOrNewerKeepsOlderAddsNew) {
+  struct Case {
+    int16_t incoming_day;
+    bool replaces;
+  };
+  for (const Case c : {Case{5, true}, Case{6, true}, Case{4, false}}) {
+    WritePlayers(LocalPlayers());
+    const std::string before = ReadFile("PLAYER.DAT");
+    PlayerRecord incoming = Remote("Bobby", "bob REMOTE", 2, c.incoming_day, 900);
+    incoming.account = 77;  // the sender's number, replaced here
+    WriteFile("IN/ZEP_BJ_P.DAT", Packet({incoming}));
+    doorkit::TakeOutput();
+
+    MergeInboundPackets(2);
+
+    if (c.replaces) {
+      incoming.account = 1;
+      EXPECT_EQ(ReadFile("PLAYER.DAT"), before.substr(0, kPlayerRecordSize) + Bytes(incoming) +
+                                            before.substr(2 * kPlayerRecordSize));
+      EXPECT_EQ(doorkit::TakeOutput(), "Success updating Bobby's information\n\r");
+    } else {
+      EXPECT_EQ(ReadFile("PLAYER.DAT"), before);
+      EXPECT_EQ(doorkit::TakeOutput(), "Old information for Bobby ignored\n\r");
+    }
+    EXPECT_FALSE(platform::FileExists("IN/ZEP_BJ_P.DAT"));
+  }
+}
+
+TEST_F(PacketTest, UnknownPlayersGetTheNextAccountNumbers) {
+  std::vector<PlayerRecord> local = LocalPlayers();
+  local.push_back(Remote("Deleted", "Gone", 2, 1));  // a deleted record at the end is reused
+  WritePlayers(local);
+  const std::string before = ReadFile("PLAYER.DAT");
+  // Ann's real name, but a player of BBS 2: another person, never Ann.
+  PlayerRecord dan = Remote("Dan", "Dan New", 2, 1);
+  PlayerRecord other_ann = Remote("Annie", "Ann Local", 2, 1);
+  // 400 bytes: two whole records and part of a third.
+  WriteFile("IN/ZEP_BJ_P.DAT", (Packet({dan, other_ann}) + Bytes(dan)).substr(0, 400));
+
+  MergeInboundPackets(2);
+
+  dan.account = 3;
+  other_ann.account = 4;
+  EXPECT_EQ(ReadFile("PLAYER.DAT"), before.substr(0, 3 * kPlayerRecordSize) + Bytes(dan) + Bytes(other_ann));
+  EXPECT_EQ(doorkit::TakeOutput(), "Success updating Dan's information\n\rSuccess updating Annie's information\n\r");
+}
+
+TEST_F(PacketTest, ANewPlayerTakesOnlyAFreeAccountNumber) {
+  WritePlayers({Remote("Ann", "Ann Local", 1, 1), Remote("Deleted", "Gone", 2, 1)});
+  const std::string before = ReadFile("PLAYER.DAT");
+  PlayerRecord dan = Remote("Dan", "Dan New", 2, 1);
+
+  EXPECT_EQ(WriteNewPlayerRecord(dan, 0), kAccountTaken);
+  EXPECT_EQ(ReadFile("PLAYER.DAT"), before);
+  EXPECT_EQ(WriteNewPlayerRecord(dan, -1), -1);
+  EXPECT_EQ(WriteNewPlayerRecord(dan, kMaxAccountNumber + 1), -1);
+  EXPECT_EQ(ReadFile("PLAYER.DAT"), before);
+
+  PlayerRecord at_1 = dan;
+  at_1.account = 1;
+  EXPECT_EQ(WriteNewPlayerRecord(at_1, 1), 0);  // over a deleted record
+  PlayerRecord at_3 = dan;
+  at_3.account = 3;
+  EXPECT_EQ(WriteNewPlayerRecord(at_3, 3), 0);  // past the end
+  EXPECT_EQ(ReadFile("PLAYER.DAT"), before.substr(0, kPlayerRecordSize) + Bytes(at_1) +
+                                        std::string(kPlayerRecordSize, '\0') + Bytes(at_3));
+}
+
+TEST_F(PacketTest, PlayerRecordsAMemberMayNotSendAreSkipped) {
+  struct Case {
+    PlayerRecord record;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {Remote("", "Bob Remote", 2, 9), "empty handle"},
+      {Remote("Bob", "", 2, 9), "empty real name"},
+      {Remote("deleted", "Bob Remote", 2, 9), "a deleted record"},
+      {Remote("Ann", "Ann Local", 1, 9), "a player of this BBS"},
+      {Remote("Bob", "Bob Remote", 9, 9), "home BBS is no member of the league"},
+      {Remote("Bob", "Bob Remote", 0, 9), "home BBS is no member of the league"},
+      {Remote("Cat", "Cat Remote", 3, 9), "home BBS is not the BBS that sent the packet"},
+  };
+  std::vector<PlayerRecord> local = LocalPlayers();
+  local.push_back(Remote("Cat", "Cat Remote", 3, 5));
+  WritePlayers(local);
+  const std::string before = ReadFile("PLAYER.DAT");
+  for (const Case& c : cases) {
+    // The bad record first: the good one after it is still merged.
+    WriteFile("IN/ZEP_BJ_P.DAT", Packet({c.record, Remote("Eve", "Eve New", 2, 1)}));
+    doorkit::TakeOutput();
+
+    MergeInboundPackets(2, "BJ000001.001");
+
+    const std::string line = std::string("BJ000001.001 (IN\\ZEP_BJ_P.DAT): player record 0 skipped: ") + c.reason;
+    EXPECT_NE(Log().find(line), std::string::npos) << line;
+    EXPECT_EQ(doorkit::TakeOutput(), line + "\n\rSuccess updating Eve's information\n\r");
+    EXPECT_EQ(ReadFile("PLAYER.DAT").substr(0, before.size()), before) << c.reason;
+  }
+}
+
+TEST_F(PacketTest, TheOwnerOfAPacketIsTheSenderOrTheOriginItPassesOn) {
+  struct Case {
+    int16_t this_bbs;
+    bool wagon_wheel;
+    int16_t sender;
+    int16_t origin;
+    int16_t owner;
+  };
+  const Case cases[] = {
+      {1, true, 2, 3, 2},   // a spoke sends only its own players
+      {1, true, 2, 0, 2},
+      {1, true, 1, 3, 3},   // no link named: the sender is taken as this BBS
+      {1, true, 9, 0, 0},   // a sender outside the league, no routing record
+      {1, true, 0, 0, 0},
+      {2, true, 1, 3, 3},   // the hub passes on BBS 3's archive
+      {2, true, 1, 0, 1},
+      {2, true, 1, 2, 1},   // our own number is no origin of a received archive
+      {2, false, 3, 1, 1},  // without a wheel every member passes archives on
+      {2, false, 3, 0, 3},
+  };
+  for (const Case& c : cases) {
+    this_bbs_number = c.this_bbs;
+    Use_Wagon_Wheel = c.wagon_wheel;
+    EXPECT_EQ(PacketOwner(c.sender, c.origin), c.owner)
+        << c.this_bbs << " " << c.wagon_wheel << " " << c.sender << " " << c.origin;
+  }
+}
+
+TEST_F(PacketTest, ARelayedArchiveMergesTheOriginsPlayersOnly) {
+  this_bbs_number = 2;  // a spoke; hub 1 passes on an archive of BBS 3
+  WriteFile("IN/ZEP_BJ_R.DAT", RoutingBytes(MadeAt(3, 0, "01/01/70", "00:00:00")));
+  const PlayerRecord from_origin = Remote("Cat", "Cat There", 3, 1);
+  const PlayerRecord from_hub = Remote("Hal", "Hal Hub", 1, 1);
+  WriteFile("IN/ZEP_BJ_P.DAT", Packet({from_hub, from_origin}));
+
+  MergeInboundPackets(1, "BJ000002.001");
+
+  PlayerRecord stored = from_origin;
+  stored.account = 0;
+  EXPECT_EQ(ReadFile("PLAYER.DAT"), Bytes(stored));
+  EXPECT_NE(Log().find("player record 0 skipped: home BBS is not the BBS that sent the packet"), std::string::npos);
+}
+
+TEST_F(PacketTest, MessageRecordBytes) {
+  const std::string record = LeagueMessage("Ann", "Ann Local", "Hi\r\n", 2);
+  ASSERT_EQ(record.size(), 148u + 4);
+  EXPECT_EQ(record.substr(0, 21), std::string("Ann") + std::string(18, '\0'));
+  EXPECT_EQ(record.substr(21, 51), std::string("Ann Local") + std::string(42, '\0'));
+  EXPECT_EQ(record.substr(72, 21), std::string("Zed") + std::string(18, '\0'));
+  EXPECT_EQ(record.substr(93, 51), std::string("Zed Far") + std::string(44, '\0'));
+  EXPECT_EQ(record.substr(144), std::string("\x02\0\x04\0Hi\r\n", 8));
+}
+
+TEST_F(PacketTest, MessagesReachTheirRecipientsByHandleAndRealName) {
+  WritePlayers(LocalPlayers());
+  const std::string to_unknown = LeagueMessage("Ann", "Ann Elsewhere", "lost");
+  const std::string to_ann = LeagueMessage("ANN", "ann local", "Hello\r\nAnn");
+  const std::string to_bob = LeagueMessage("Bob", "Bob Remote", "");
+  WriteFile("IN/ZEP_BJ_M.1", to_unknown + to_ann + to_bob);
+  WriteFile("IN/ZEP_BJ_M.2", to_ann);  // another BBS's messages are no concern of ours
+
+  MergeInboundPackets(2);
+
+  EXPECT_EQ(ReadFile("0.MSG"), to_ann.substr(kLeagueMessageHeadSize));
+  EXPECT_EQ(ReadFile("1.MSG"), to_bob.substr(kLeagueMessageHeadSize));
+  EXPECT_FALSE(platform::FileExists("2.MSG"));
+  EXPECT_EQ(doorkit::TakeOutput(), "Message for ANN received.\n\rMessage for Bob received.\n\r");
+  EXPECT_FALSE(platform::FileExists("IN/ZEP_BJ_M.1"));
+  EXPECT_TRUE(platform::FileExists("IN/ZEP_BJ_M.2"));
+}
+
+TEST_F(PacketTest, DamagedMessagePacketsAreReadOnlyAsFarAsTheyCanBeTrusted) {
+  const std::string good = LeagueMessage("Ann", "Ann Local", "good");
+  const std::string longest = LeagueMessage("Ann", "Ann Local", std::string(3749, 'x'));
+  struct Case {
+    std::string packet;
+    std::string delivered;  // what 0.MSG holds after
+    std::string logged;
+  };
+  const Case cases[] = {
+      {WithLength(good, -1) + good, "", "message at byte 0 skipped: text length -1; the rest of the file is not read"},
+      {WithLength(longest, 3750) + good, "",
+       "message at byte 0 skipped: text length 3750; the rest of the file is not read"},
+      {good + longest, good.substr(72) + longest.substr(72), ""},
+      {good + WithLength(good, 10), good.substr(72), "message at byte 152 skipped: the file ends inside it"},
+      {good + good.substr(0, 100), good.substr(72), "message at byte 152 skipped: the file ends inside it"},
+      {LeagueMessage("Ann", "Ann Local", "forged", 9) + good, good.substr(72),
+       "message at byte 0 skipped: sender's home BBS 9 is no member of the league"},
+  };
+  WritePlayers(LocalPlayers());
+  for (const Case& c : cases) {
+    std::remove("0.MSG");
+    WriteFile("IN/ZEP_BJ_M.1", c.packet);
+
+    MergeInboundPackets(2, "BJ000003.001");
+
+    EXPECT_EQ(ReadFile("0.MSG"), c.delivered);
+    if (!c.logged.empty()) {
+      EXPECT_NE(Log().find("BJ000003.001 (IN\\ZEP_BJ_M.1): " + c.logged), std::string::npos) << c.logged;
+    }
+    EXPECT_FALSE(platform::FileExists("IN/ZEP_BJ_M.1"));
+  }
+}
+
+// Random local files and packets, many of one real name on several BBSs,
+// equal wealths, deleted records and records a member may not send.
+void MakeRandomFiles(std::mt19937* random, std::string* player_file, std::string* packet) {
+  const char* names[] = {"Ann Lee", "ANN LEE", "Bob Ray", "Cy Dee", "Di Eve", "Ed Fox", "Flo Gay", ""};
+  auto pick = [&](int n) { return static_cast<int>((*random)() % n); };
+  player_file->clear();
+  const int local = pick(40);
+  for (int i = 0; i < local; ++i) {
+    PlayerRecord record = LeagueFolderTest::Remote(pick(12) == 0 ? "Deleted" : "L" + std::to_string(i),
+                                                   names[pick(7)], static_cast<int16_t>(pick(4)),
+                                                   static_cast<int16_t>(pick(5)), 100u * pick(4));
+    record.account = static_cast<int16_t>(i);
+    *player_file += LeagueFolderTest::Bytes(record);
+  }
+  packet->clear();
+  const int incoming = pick(60);
+  for (int i = 0; i < incoming; ++i) {
+    const int16_t home = pick(6) == 0 ? static_cast<int16_t>(pick(5)) : 2;
+    PlayerRecord record = LeagueFolderTest::Remote(pick(15) == 0 ? "" : "P" + std::to_string(i), names[pick(8)], home,
+                                                   static_cast<int16_t>(pick(5)), 100u * pick(4));
+    record.account = static_cast<int16_t>(pick(100));
+    *packet += LeagueFolderTest::Bytes(record);
+  }
+  *packet += std::string(static_cast<size_t>(pick(3)) * 50, 'z');
+}
+
+TEST_F(PacketTest, TheIndexedMergeGivesThePlainMergesFile) {
+  std::mt19937 random(20261215);
+  for (int trial = 0; trial < 200; ++trial) {
+    std::string player_file;
+    std::string packet;
+    MakeRandomFiles(&random, &player_file, &packet);
+
+    WriteFile("PLAYER.DAT", player_file);
+    WriteFile("IN/ZEP_BJ_P.DAT", packet);
+    ASSERT_EQ(LiteralMergePlayerPacket(2, "packet"), 0);
+    const std::string literal_file = ReadFile("PLAYER.DAT");
+    const std::string literal_output = doorkit::TakeOutput();
+
+    WriteFile("PLAYER.DAT", player_file);
+    WriteFile("IN/ZEP_BJ_P.DAT", packet);
+    ASSERT_EQ(MergePlayerPacket(2, "packet"), 0);
+    ASSERT_EQ(ReadFile("PLAYER.DAT"), literal_file) << "trial " << trial;
+    ASSERT_EQ(doorkit::TakeOutput(), literal_output) << "trial " << trial;
+  }
+}
+
+}  // namespace
