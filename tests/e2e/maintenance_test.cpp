@@ -146,16 +146,29 @@ TEST(Maintenance, TheFirstCallerOfTheDayRunsItBeforeSignOn) {
 TEST(Maintenance, AnUnbuiltJobChecksTheDayFirstAndFails) {
   TempFolder folder;
   MakeFolder(folder, 0);
-  e2e::RunResult run = e2e::RunWithoutTerminal({TABLEWIN_BINARY, "route"}, folder.path(), kWaitMs);
+  e2e::RunResult run = e2e::RunWithoutTerminal({TABLEWIN_BINARY, "inbound"}, folder.path(), kWaitMs);
   // A new game folder has no marker yet: said, and made.
   EXPECT_NE(run.output.find("ERROR .\\ZEP_BJ_D.DAT does not exist"), std::string::npos) << run.output;
-  const std::string told = "ROUTE is not part of this version of Tablewin yet; nothing was done.";
+  const std::string told = "INBOUND is not part of this version of Tablewin yet; nothing was done.";
   EXPECT_EQ(run.exit_code, 1) << run.output;
   const size_t advanced = run.output.find("Advancing current day to 1.");
   EXPECT_NE(advanced, std::string::npos) << run.output;
   EXPECT_LT(advanced, run.output.find(told)) << run.output;
   EXPECT_NE(folder.Read("ZEP0.LOG").find(told), std::string::npos);
   EXPECT_EQ(folder.Read("ZEP_BJ_D.DAT"), Today() + "\n");
+}
+
+// ROUTE checks the day first too, then writes the routing report and
+// succeeds.
+TEST(Maintenance, RouteChecksTheDayFirstAndWritesTheReport) {
+  TempFolder folder;
+  MakeFolder(folder, 0);
+  e2e::RunResult run = e2e::RunWithoutTerminal({TABLEWIN_BINARY, "route"}, folder.path(), kWaitMs);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("Advancing current day to 1."), std::string::npos) << run.output;
+  EXPECT_FALSE(folder.Read("BBSTIMES.ASC").empty());
+  EXPECT_FALSE(folder.Read("BBSTIMES.ANS").empty());
+  EXPECT_NE(folder.Read("ZEP0.LOG").find("Creating routing report"), std::string::npos);
 }
 
 // Length 2: days 1 and 2 are played; the third maintenance ends the
