@@ -3,6 +3,7 @@
 // that append at the same moment, and the reply offered after each message.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,10 +185,19 @@ TEST_F(ReaderTest, AWriterAppendingMeanwhileLosesNothing) {
 
   selected_player.account = current_player.account;
   selected_player.home_bbs = 0;
+  // The reader says on a pipe each time it has looked; the writer waits for
+  // such a word before every hundredth message, so the looks fall between
+  // the writes however busy the machine is.
+  int looked[2];
+  ASSERT_EQ(pipe(looked), 0);
+  ASSERT_EQ(fcntl(looked[1], F_SETFL, O_NONBLOCK), 0);  // a full pipe never stops the reader
+  constexpr int kPause = 100;
   const pid_t writer = fork();
   if (writer == 0) {
     current_player = Player("Writer");
     for (int i = 0; i < kMessages; ++i) {
+      char word;
+      if (i % kPause == 0 && read(looked[0], &word, 1) != 1) _exit(2);
       SetMessageText("<" + std::to_string(i) + ">");
       if (DeliverMessage() != 0) _exit(1);
     }
@@ -199,7 +209,11 @@ TEST_F(ReaderTest, AWriterAppendingMeanwhileLosesNothing) {
   for (bool writing = true; writing; ++looks) {
     writing = waitpid(writer, &status, WNOHANG) == 0;
     ReadPlayerMessages();  // after the writer ended, one last look
+    const char word = 'L';
+    (void)!write(looked[1], &word, 1);
   }
+  close(looked[0]);
+  close(looked[1]);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   // As many messages shown as were written, and each of them among them.
@@ -207,7 +221,7 @@ TEST_F(ReaderTest, AWriterAppendingMeanwhileLosesNothing) {
   EXPECT_EQ(Count(out, kReplyOffer), kMessages);
   for (int i = 0; i < kMessages; ++i) EXPECT_GE(Count(out, "<" + std::to_string(i) + ">"), 1) << i;
   EXPECT_FALSE(platform::FileExists("3.MSG"));
-  EXPECT_GT(looks, 2);  // the reader did look while the writer wrote
+  EXPECT_GT(looks, kMessages / kPause);  // the reader did look while the writer wrote
 }
 
 TEST_F(ReaderTest, AReplyGoesToTheLastMatchingPlayerOrNowhere) {
