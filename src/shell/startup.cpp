@@ -14,6 +14,7 @@
 #include "doorkit/cmdline.h"
 #include "doorkit/opendoor.h"
 #include "league/league.h"
+#include "league/outbound.h"
 #include "league/packets.h"
 #include "mail/mail.h"
 #include "platform/platform.h"
@@ -70,7 +71,10 @@ void RunSysopJob(const std::string& mode) {
       {"ROUTE", "Creating routing report", false, WriteRoutingReport},
       {"BULLETINS", "Creating top 15 bulletins", false, [] { WriteTop15Bulletins(kCurrentBulletins); }},
       {"INBOUND", "Receiving inbound information", true, nullptr},
-      {"OUTBOUND", "Sending Outbound information", true, nullptr},
+      {"OUTBOUND", "Sending Outbound information", true,
+       [] {
+         if (MakeOutboundPackets(0) != 0) od_exit(-1, false);
+       }},
       {"SENDALL", nullptr, true, nullptr},
       {"MAINTAIN", "Running Maintenance", true, RunMaintenanceNow},
       {"RESET", nullptr, true, nullptr},

@@ -1,0 +1,28 @@
+// The words shown for a result code of the netmail module; every failure is
+// logged as well.
+#include "doorkit/opendoor.h"
+#include "league/netmail.h"
+#include "league/outbound.h"
+
+void ShowNetmailResult(int result) {
+  const char* failure = nullptr;
+  switch (result) {
+    case kNetmailDone:
+      od_printf("`bright cyan`Finished\r\n");
+      return;
+    case kNetmailBadParameter:
+      failure = "IBBS ERROR: Bad Parameter";
+      break;
+    case kNetmailNoMemory:
+      failure = "IBBS ERROR: Not enough memory";
+      break;
+    case kNetmailMissingFolder:
+      failure = "IBBS ERROR: Missing NetMail Directory";
+      break;
+    default:  // kNetmailGeneralFailure, and any code the module may add
+      failure = "IBBS ERROR: General Failure";
+      break;
+  }
+  od_printf("`Bright red`%s\n\r", failure);
+  od_log_write(failure);
+}

@@ -1,0 +1,51 @@
+// Outbound packaging and sending: the files staged in OUT\ zipped into one
+// archive with PKZIP, a copy of it per destination in OUTBOUND\, and a
+// FidoNet file-attach netmail per destination; also the passing on of a
+// received archive to further members (routing).
+//
+// Who gets an archive:
+//   - a spoke of a wagon wheel (links[0] is the hub) sends its own archive
+//     to the hub only and never passes archives on;
+//   - the hub sends to every member but itself and the archive's sender;
+//   - without a wagon wheel, every direct link but the sender gets it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The archive while it is built, then copied once per destination.
+inline constexpr char kTempArchive[] = "OUTBOUND\\TEMPFILE.ZIP";
+
+// The received archive that a routing PackAndSend passes on: the inbound
+// folder followed by the archive's file name. Set by the inbound run.
+extern std::string received_archive_path;
+
+// Writes this BBS's packets into OUT\ and sends them. full: 1 also writes the
+// player packet and (on BBS 1) ships INTERBBS.CFG; 0 sends only what waits
+// (messages, a reset notice). 0 when every send was done, -1 when some work
+// was not (an archiver or a netmail failure; each is shown and logged).
+int MakeOutboundPackets(int full);
+
+// routing false: zips OUT\ and sends it; routing true: passes the received
+// archive on. sender: the league number the archive came from (our own for
+// our own packets). 0 or -1 as MakeOutboundPackets.
+int PackAndSend(bool routing, int16_t sender);
+
+// Copies a file; 0 when copied, -1 when not (shown and logged). Files of
+// more than 5000 bytes are copied by the copy command.
+int CopyPacketFile(const std::string& source, const std::string& destination);
+
+// A path as one word of a DOS command line: quoted when it holds blanks.
+// False for a path that no quoting keeps one word (it holds a quote).
+bool DosCommandWord(const std::string& path, std::string* word);
+
+// The archive of one destination: ".\OUTBOUND\BJ<bbs><ss><hh>.<league id>"
+// for a moment given as hundredths of a second into the minute (0..5999).
+std::string OutboundArchiveName(int16_t bbs_number, int centiseconds);
+// The same name, unless an archive of that name still waits for the mailer
+// in OUTBOUND\: then the name of the next hundredth that is free, so a
+// waiting archive is never overwritten.
+std::string FreeOutboundArchiveName(int16_t bbs_number, int centiseconds);
+
+// Shows the words of a netmail result code; failures are logged too.
+void ShowNetmailResult(int result);
