@@ -27,6 +27,7 @@
 #include "tournament/bulletins.h"
 #include "tournament/deletion.h"
 #include "tournament/maintenance.h"
+#include "tournament/node_lock.h"
 #include "tournament/players.h"
 #include "tournament/signon.h"
 #include "tournament/presence.h"
@@ -168,6 +169,7 @@ void RunCallerVisit() {
     if (od_control.user_name.find_first_not_of(' ') == std::string::npos) od_exit(0, false);
   }
 
+  HoldNodeLock(od_control.od_node);
   RunDailyMaintenanceIfDue(true);
   SignOn();
 
