@@ -13,6 +13,7 @@
 #include "archive/archivers.h"
 #include "doorkit/cmdline.h"
 #include "doorkit/opendoor.h"
+#include "league/broadcast.h"
 #include "league/league.h"
 #include "league/outbound.h"
 #include "league/packets.h"
@@ -75,7 +76,10 @@ void RunSysopJob(const std::string& mode) {
        [] {
          if (MakeOutboundPackets(0) != 0) od_exit(-1, false);
        }},
-      {"SENDALL", nullptr, true, nullptr},
+      {"SENDALL", nullptr, true,
+       [] {
+         if (SendToAllMembers() != 0) od_exit(-1, false);
+       }},
       {"MAINTAIN", "Running Maintenance", true, RunMaintenanceNow},
       {"RESET", nullptr, true, nullptr},
       {"DELETE", nullptr, true, DeletePlayerMode},
