@@ -85,7 +85,10 @@ void RunSysopJob(const std::string& mode) {
        [] {
          if (!RunMaintenanceNow()) od_exit(-1, false);
        }},
-      {"RESET", nullptr, true, nullptr},
+      {"RESET", nullptr, true,
+       [] {
+         if (ResetLeague() != 0) od_exit(-1, false);
+       }},
       {"DELETE", nullptr, true, DeletePlayerMode},
   };
   for (const Job& job : kJobs) {
