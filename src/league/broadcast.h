@@ -9,8 +9,8 @@
 // destinations, then resets its own game; a member resets only its own game
 // when the sysop agrees; outside a league the game is reset without asking.
 // 0 when done or declined; -1 when the notice could not be written (nothing
-// is reset then) or could not be sent (the game is reset and the notice
-// waits for the next outbound run).
+// is reset then) or the outbound run that sends it failed (the game is
+// reset all the same).
 int ResetLeague();
 
 // SENDALL. The sysop writes one netmail, optionally a file attach, that

@@ -61,8 +61,8 @@ enum class Notice {
   kDeclined,    // the sysop said no: nothing changes
   kNotWritten,  // nothing may be reset: a coordinator that reset without
                 // telling the members would split the league
-  kNotSent,     // written; it waits in OUT\ or in the outbound archive for
-                // the next outbound run
+  kNotSent,     // written, but the outbound run failed (shown and logged):
+                // the game is still reset, and the job fails
   kSent,
 };
 

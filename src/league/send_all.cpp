@@ -69,7 +69,6 @@ int SendToAllMembers() {
     // A plain message, whatever the settings held before.
     league_config.file_attach = 0;
     league_config.kill_file_sent = 0;
-    league_config.subject.clear();
     od_printf("\n\r`cyan`Enter Subject: `bright cyan`");
     league_config.subject = od_input_str(kSubjectLength, 32, 128);
   }
