@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,10 +57,13 @@ void MakeLeagueFolder(const TempFolder& folder, const std::string& address, bool
   ASSERT_TRUE(folder.Write("ZEP_BJ_D.DAT", std::string(today) + "\n"));
 }
 
+// The stored messages (*.msg) of the netmail folder.
 std::vector<std::string> StoredMessages(const TempFolder& folder) {
   std::vector<std::string> messages;
-  for (const std::string& name : {"1.msg", "2.msg", "3.msg"})
-    if (folder.Exists("NETMAIL/" + name)) messages.push_back(folder.Read("NETMAIL/" + name));
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path("NETMAIL"))) {
+    if (entry.path().extension() != ".msg") continue;
+    messages.push_back(folder.Read("NETMAIL/" + entry.path().filename().string()));
+  }
   return messages;
 }
 
@@ -141,7 +145,9 @@ TEST(Broadcast, ResetExitCodes) {
     TempFolder folder;
     ASSERT_NO_FATAL_FAILURE(MakeLeagueFolder(folder, c.address, c.wagon_wheel));
     ASSERT_TRUE(folder.Write("CURRENT.DAY", std::string("\x05\x00", 2)));
-    if (c.blocked_notice) ASSERT_TRUE(folder.Write("OUT/ZEP_BJ_N.DAT/.keep", ""));
+    if (c.blocked_notice) {
+      ASSERT_TRUE(folder.Write("OUT/ZEP_BJ_N.DAT/.keep", ""));
+    }
     PtyProcess door({TABLEWIN_BINARY, "RESET"}, folder.path());
     ASSERT_TRUE(door.WaitForText("(y/N)?", kWaitMs)) << door.Screen();
     door.Type(c.keys);
@@ -153,7 +159,9 @@ TEST(Broadcast, ResetExitCodes) {
     // member. One not sent leaves the notice for the next outbound run.
     const bool sent = std::string(c.address) == "1:1/1" && c.exit_code == 0;
     EXPECT_EQ(StoredMessages(folder).size(), sent ? 2u : 0u);
-    if (!c.wagon_wheel) EXPECT_TRUE(folder.Exists("OUTBOUND/TEMPFILE.ZIP"));
+    if (!c.wagon_wheel) {
+      EXPECT_TRUE(folder.Exists("OUTBOUND/TEMPFILE.ZIP"));
+    }
   }
 }
 

@@ -173,7 +173,8 @@ TEST_F(SendAllTest, AttachPathsThatEndTheJobOrFailTheExistenceCheck) {
     doorkit::TypeKeys("y" + c.path + "\r" + " ");
     EXPECT_EQ(SendToAllMembers(), c.result);
     const std::string out = doorkit::TakeOutput();
-    const std::string asked = "\fDo you wish to attach a file (y/N)?\n\r\n\rEnter FULL path to File: " + c.path + "\r\n";
+    const std::string asked =
+        "\fDo you wish to attach a file (y/N)?\n\r\n\rEnter FULL path to File: " + c.path + "\r\n";
     const std::string told = "\n\r" + c.path + " does not exist!\n\r";
     EXPECT_EQ(out, c.checked ? asked + told + std::string(25, ' ') + "< Press any key to continue >" : asked);
     EXPECT_TRUE(Messages().empty());
@@ -205,7 +206,9 @@ TEST_F(SendAllTest, SubjectsThatAbortAndOneThatGoesOnToTheEditor) {
     if (c.aborted) {
       EXPECT_EQ(out, asked + "\n\rAborted!\n\r\n\r");
     } else {
-      EXPECT_EQ(out, asked + "\n\r\n\rUse [CTRL]-[Z] or [ESC] for pop-up menu (Save, or Abort)\n\r\n\r\n\rAborted!\n\r\n\r");
+      EXPECT_EQ(out, asked +
+                         "\n\r\n\rUse [CTRL]-[Z] or [ESC] for pop-up menu (Save, or Abort)\n\r"
+                         "\n\r\n\rAborted!\n\r\n\r");
     }
     EXPECT_TRUE(Messages().empty());
   }
