@@ -2,13 +2,20 @@
 // its own pseudo-terminal, play rounds at one table and answer every prompt
 // the moment it appears (the default bet; hit below 17, else stand; a key at
 // every "Press any key"). Prints the hands played per minute and the CPU
-// time of each node, for three callers together and for one caller alone.
+// time of each node, for three callers together and for one caller alone;
+// the hand-off between nodes (from one caller's last answer of his turn to
+// the next caller's Hit prompt, median and 90th percentile); and the CPU a
+// node uses in ten seconds of waiting at the table with nothing happening.
+// Everything is measured twice: with the doors' wake-up on table changes,
+// and with TABLEWIN_POLL_ONLY set (a look every 100 ms), for comparison.
 //
 //   bench_table [rounds]        (30 rounds when not given)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -32,6 +39,8 @@ bool EndsWith(const std::string& text, const std::string& end) {
 // (a prompt counts only once the program has written since).
 struct Caller {
   int node = 0;
+  std::vector<Clock::time_point> turn_ends;   // his answers that end his turn
+  std::vector<Clock::time_point> turn_starts;  // his Hit prompts that start one
   std::unique_ptr<PtyProcess> door;
   size_t answered_at = 0;
   int rounds = 0;
@@ -100,7 +109,7 @@ Prompt NextPrompt(Caller& c) {
   for (auto start = Clock::now(); Clock::now() - start < std::chrono::milliseconds(kStepMs);) {
     const Prompt prompt = PromptOf(c);
     if (prompt != Prompt::kNone) return prompt;
-    c.door->ReadFor(5);
+    c.door->ReadFor(1);
   }
   std::fprintf(stderr, "node %d got stuck:\n%s\n", c.node, c.door->Screen().c_str());
   return Prompt::kNone;
@@ -139,9 +148,13 @@ void Play(Caller& c, int rounds) {
         ++c.rounds;
         Answer(c, "\r");
         break;
-      case Prompt::kPlay:
-        Answer(c, HandTotal(*c.door) < 17 ? "h" : "\r");
+      case Prompt::kPlay: {
+        const bool hit = HandTotal(*c.door) < 17;
+        if (c.turn_starts.size() == c.turn_ends.size()) c.turn_starts.push_back(Clock::now());
+        Answer(c, hit ? "h" : "\r");
+        if (!hit) c.turn_ends.push_back(Clock::now());
         break;
+      }
       case Prompt::kAnyKey:
         Answer(c, " ");
         break;
@@ -152,11 +165,43 @@ void Play(Caller& c, int rounds) {
 struct Figures {
   bool ok = false;
   double seconds = 0;
+  std::vector<double> handoffs_ms;
   std::vector<int64_t> cpu_us;
   std::vector<int64_t> balances;
 };
 
-Figures PlayTable(int callers, int rounds) {
+// The doors' environment: the seed, and the polling switch when asked.
+std::vector<std::string> DoorEnvironment(int node, bool poll_only) {
+  std::vector<std::string> env = {"TABLEWIN_SEED=" + std::to_string(node)};
+  if (poll_only) env.push_back("TABLEWIN_POLL_ONLY=1");
+  return env;
+}
+
+// Each Hit prompt that starts a turn, from the last turn's end on another
+// node before it: the time the turn took to go from one node to the next.
+std::vector<double> Handoffs(const std::vector<Caller>& table) {
+  std::vector<double> handoffs;
+  for (const Caller& to : table) {
+    for (Clock::time_point start : to.turn_starts) {
+      std::optional<Clock::time_point> end;
+      for (const Caller& from : table) {
+        if (from.node == to.node) continue;
+        for (Clock::time_point t : from.turn_ends)
+          if (t <= start && (!end || t > *end)) end = t;
+      }
+      if (end) handoffs.push_back(std::chrono::duration<double, std::milli>(start - *end).count());
+    }
+  }
+  return handoffs;
+}
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[static_cast<size_t>(p * static_cast<double>(values.size() - 1))];
+}
+
+Figures PlayTable(int callers, int rounds, bool poll_only) {
   Figures figures;
   TempFolder folder;
   if (!e2e::WriteGameFolder(folder, 3, 6, "Bench BBS")) {
@@ -170,7 +215,7 @@ Figures PlayTable(int callers, int rounds) {
     c.node = i + 1;
     const std::string node = std::to_string(c.node);
     c.door = std::make_unique<PtyProcess>(std::vector<std::string>{TABLEWIN_BINARY, "-L", "-N", node}, folder.path(),
-                                          std::vector<std::string>{"TABLEWIN_SEED=" + node});
+                                          DoorEnvironment(c.node, poll_only));
   }
   // One after another: node 1 sits down first and shuffles the shoe.
   for (Caller& c : table)
@@ -184,6 +229,7 @@ Figures PlayTable(int callers, int rounds) {
   figures.seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
   figures.ok = true;
+  if (callers > 1) figures.handoffs_ms = Handoffs(table);
   for (Caller& c : table) {
     figures.ok = figures.ok && !c.failed && c.rounds == rounds;
     figures.cpu_us.push_back(c.cpu_us);
@@ -192,8 +238,33 @@ Figures PlayTable(int callers, int rounds) {
   return figures;
 }
 
+// Two callers seated; node 1 bets and waits for node 2, who stays at his bet
+// prompt: node 1's CPU seconds over ten seconds of that wait.
+double IdleWaitCpuSeconds(bool poll_only) {
+  TempFolder folder;
+  if (!e2e::WriteGameFolder(folder, 3, 6, "Bench BBS")) return -1;
+  std::vector<Caller> table(2);
+  for (int i = 0; i < 2; ++i) {
+    Caller& c = table[static_cast<size_t>(i)];
+    c.node = i + 1;
+    c.door = std::make_unique<PtyProcess>(
+        std::vector<std::string>{TABLEWIN_BINARY, "-L", "-N", std::to_string(c.node)}, folder.path(),
+        DoorEnvironment(c.node, poll_only));
+  }
+  for (Caller& c : table)
+    if (!SignOn(c)) return -1;
+  Answer(table[0], "\r");
+  table[0].door->ReadFor(1000);  // node 1 is now waiting for node 2
+  const int64_t before = e2e::ProcessCpuUs(table[0].door->pid());
+  table[0].door->ReadFor(10000);
+  return (e2e::ProcessCpuUs(table[0].door->pid()) - before) / 1e6;
+}
+
 void Report(const char* what, int rounds, const Figures& f) {
   std::printf("%s: %d hands in %.1f s, %.1f hands per minute\n", what, rounds, f.seconds, rounds * 60.0 / f.seconds);
+  if (!f.handoffs_ms.empty())
+    std::printf("  hand-off between nodes: median %.1f ms, 90th percentile %.1f ms (%zu hand-offs)\n",
+                Percentile(f.handoffs_ms, 0.5), Percentile(f.handoffs_ms, 0.9), f.handoffs_ms.size());
   for (size_t i = 0; i < f.cpu_us.size(); ++i)
     std::printf("  node %zu: %.2f CPU seconds (%.1f ms per hand); balance $10000 -> $%lld\n", i + 1,
                 f.cpu_us[i] / 1e6, f.cpu_us[i] / 1000.0 / rounds,
@@ -208,17 +279,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [rounds]\n", argv[0]);
     return 2;
   }
-  const Figures three = PlayTable(3, rounds);
-  if (!three.ok) {
-    std::fprintf(stderr, "three callers: the table did not get through %d rounds\n", rounds);
-    return 1;
+  for (const bool poll_only : {false, true}) {
+    std::printf("== %s ==\n", poll_only ? "polling every 100 ms (TABLEWIN_POLL_ONLY)" : "wake-up on table changes");
+    const Figures three = PlayTable(3, rounds, poll_only);
+    if (!three.ok) {
+      std::fprintf(stderr, "three callers: the table did not get through %d rounds\n", rounds);
+      return 1;
+    }
+    Report("three callers at one table", rounds, three);
+    const Figures one = PlayTable(1, rounds, poll_only);
+    if (!one.ok) {
+      std::fprintf(stderr, "one caller: the table did not get through %d rounds\n", rounds);
+      return 1;
+    }
+    Report("one caller alone", rounds, one);
+    std::printf("node waiting at the table, nothing happening: %.3f CPU seconds in 10 s\n",
+                IdleWaitCpuSeconds(poll_only));
   }
-  Report("three callers at one table", rounds, three);
-  const Figures one = PlayTable(1, rounds);
-  if (!one.ok) {
-    std::fprintf(stderr, "one caller: the table did not get through %d rounds\n", rounds);
-    return 1;
-  }
-  Report("one caller alone", rounds, one);
   return 0;
 }

@@ -138,12 +138,13 @@ int CheckLimits(bool key_wait) {
 }
 
 // Reads what the caller sent into the key decoder, waiting at most
-// timeout_ms. A hang-up ends the door.
-void Pump(int timeout_ms) {
+// timeout_ms, or until wake_fd (the signal descriptor unless given) becomes
+// readable. A hang-up ends the door.
+void Pump(int timeout_ms, int wake_fd = -1) {
   Kit& k = kit();
   if (!k.link) return;
   char buffer[256];
-  int n = k.link->Read(buffer, sizeof buffer, timeout_ms, SignalWakeFd());
+  int n = k.link->Read(buffer, sizeof buffer, timeout_ms, wake_fd >= 0 ? wake_fd : SignalWakeFd());
   if (n < 0) EndForHangUp("Caller hung up");
   if (n > 0) {
     if (!k.keys.Pending()) k.pending_since_ms = platform::MonotonicMs();
@@ -242,6 +243,24 @@ void od_clear_keybuffer() {
   doorkit::Kit& k = kit();
   doorkit::Pump(0);
   k.keys.Clear();
+}
+
+bool od_wait_for_event(int timeout_ms, int event_fd) {
+  doorkit::Kit& k = kit();
+  doorkit::CheckLimits(false);
+  doorkit::Pump(0);  // what the caller sent so far goes to the key decoder
+  if (k.keys.Ready()) return true;
+  if (event_fd < 0) {
+    od_sleep(timeout_ms);
+    return false;
+  }
+  // The caller's line is only looked at, not read: the keys are read by the
+  // next od_get_key, and a hang-up is found there too.
+  struct pollfd fds[3] = {{event_fd, POLLIN, 0}, {doorkit::SignalWakeFd(), POLLIN, 0}, {-1, POLLIN, 0}};
+  if (k.link) fds[2].fd = k.link->InputFd();
+  poll(fds, 3, std::max(0, timeout_ms));
+  doorkit::CheckSignals();
+  return fds[2].fd >= 0 && fds[2].revents != 0;
 }
 
 void od_sleep(int milliseconds) {

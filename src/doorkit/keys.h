@@ -43,6 +43,8 @@ class KeyDecoder {
   // True while the bytes fed so far end in the start of an escape sequence
   // that more bytes may complete.
   bool Pending() const { return !partial_.empty(); }
+  // True when a key or the start of one waits to be taken.
+  bool Ready() const { return !keys_.empty() || !partial_.empty(); }
   // The caller sent nothing more for a while: what is pending is taken as
   // typed (a lone ESC becomes the Escape key).
   void Flush();

@@ -84,6 +84,7 @@ class TerminalLink : public CallerLink {
     return ReadSome(in_, buffer, max);
   }
   bool Write(std::string_view bytes) override { return WriteAll(out_, bytes); }
+  int InputFd() const override { return in_; }
   void Restore() override {
     if (saved_termios_fd == in_) {
       tcsetattr(in_, TCSAFLUSH, &saved_termios);
@@ -115,6 +116,7 @@ class TelnetLink : public CallerLink {
     if (telnet_) telnet_free(telnet_);
   }
 
+  int InputFd() const override { return fd_; }
   int Read(char* buffer, size_t max, int timeout_ms, int wake_fd) override {
     while (received_.empty()) {
       int r = WaitReadable(fd_, timeout_ms, wake_fd);

@@ -25,6 +25,9 @@ class CallerLink {
   virtual void Restore() {}
   // True when a person can be behind it (inactivity applies).
   virtual bool Interactive() const { return true; }
+  // The descriptor the caller's bytes arrive on, for waits that also watch
+  // other things; -1 when there is none (memory, no terminal).
+  virtual int InputFd() const { return -1; }
 };
 
 // Local console or a BBS's standard input/output. When input is a terminal

@@ -126,6 +126,12 @@ int od_get_answer(const char* allowed);
 std::string od_input_str(int max_length, unsigned char min_char, unsigned char max_char);
 void od_clear_keybuffer();
 void od_sleep(int milliseconds);
+// Sleeps until the caller types (the keys wait for od_get_key), event_fd
+// becomes readable, a signal arrives, or timeout_ms pass; without an
+// event_fd (-1) it is od_sleep. The event is not read here. Waiting for it
+// does not count as the caller's idle time. True when the caller sent
+// something (a key, or the end of the line) that od_get_key will find.
+bool od_wait_for_event(int timeout_ms, int event_fd);
 
 // The full-screen editor. The caller edits the text in the buffer (NUL-
 // terminated, at most buffer_size - 1 bytes) inside the area, with arrows,

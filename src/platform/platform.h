@@ -45,6 +45,17 @@ bool CopyFile(std::string_view from, std::string_view to);
 std::vector<std::string> FindFiles(std::string_view folder, std::string_view pattern);
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
+// Changes to the files of a folder: a descriptor that becomes readable when
+// a file in it is written, closed after writing, made, removed or renamed
+// (inotify). -1 where no such events can be had, or trusted: no inotify, or
+// a network file system, whose changes made on other machines are never
+// reported.
+int WatchFolder(std::string_view folder);
+// Reads the changes that arrived, without waiting; true when one concerns a
+// file of those names (exactly as written), or when changes were lost.
+bool FolderChanged(int watch_fd, const std::vector<std::string>& names);
+void CloseWatch(int watch_fd);
+
 // Milliseconds of a clock that never jumps, for waits and time-outs.
 int64_t MonotonicMs();
 

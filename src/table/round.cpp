@@ -29,6 +29,7 @@
 #include "table/round.h"
 #include "table/rules.h"
 #include "table/table_record.h"
+#include "table/table_wait.h"
 #include "table/talk.h"
 #include "table/turns.h"
 #include "tournament/players.h"
@@ -136,7 +137,7 @@ bool JoinTable() {
         Print("\r\n");
         return false;
       }
-      od_sleep(100);
+      SleepUntilTableChanges();
       ReadTable();
       ClearDeadSeats();  // a hand whose seats are all dead never ends
       if (table_node.players_seated > 0 && table_node.table.HandInProgress() &&

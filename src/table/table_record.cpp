@@ -23,6 +23,7 @@
 #include "table/cards.h"
 #include "table/dead_seats.h"
 #include "table/render.h"
+#include "table/table_wait.h"
 #include "tournament/players.h"
 #include "tournament/presence.h"
 
@@ -219,9 +220,11 @@ void OpenTableFile() {
   CloseTableFile();
   table_node.fd = platform::OpenShared(TableFileName(), false);
   if (table_node.fd < 0) TableFileFailure("Error opening ZEP_BJ.DAT\r\n", "Error opening ZEP_BJ.DAT");
+  WatchTable();
 }
 
 void CloseTableFile() {
+  StopWatchingTable();
   platform::CloseShared(table_node.fd);
   table_node.fd = -1;
 }

@@ -2,8 +2,9 @@
 // synchronising node, waits until every other seated node has reached the
 // synchronisation, gives the turn to the first seat and sets everybody
 // "playing". From then on the turn token turn_node passes from seat to seat
-// in node order. Every wait polls the table record every 100 ms, lets the
-// caller chat meanwhile, and gives up after more than 300 seconds.
+// in node order. Every wait looks at the table record whenever it changes
+// (table_wait.h), lets the caller chat meanwhile, and gives up after more
+// than 300 seconds.
 //
 // A node without a seat in the record (its number is 0 or above the node
 // count) never changes the table and never waits for it.
@@ -19,10 +20,10 @@
 #include "table/dead_seats.h"
 #include "table/render.h"
 #include "table/table_record.h"
+#include "table/table_wait.h"
 
 namespace {
 
-constexpr int kPollMs = 100;
 constexpr char kDealingText[] = "`Bright white`Dealing...\r\n``";
 
 // This node's seat in the copy; 0 when it has none in the record.
@@ -44,7 +45,7 @@ bool TimedOut(int64_t start) { return platform::WallSeconds() - start > kTableWa
 // the table's time-out.
 void Poll(TableWaitTest waits_on_me) {
   HandleWaitingKey(waits_on_me);
-  od_sleep(kPollMs);
+  SleepUntilTableChanges();
   ReadTable();
   ClearDeadSeats();
 }

@@ -85,11 +85,15 @@ TEST(EditorOnATerminal, TypingWrappingTheMenuAndTheTextHandedBack) {
   PtyProcess door({"/proc/self/exe", "--gtest_filter=EditorOnATerminal.*"}, folder.path(), {kDoorSwitch});
   ASSERT_TRUE(door.started());
   ASSERT_TRUE(door.WaitForText(">Are you in?", kWaitMs)) << door.Screen();
+  // The rest of the box and the cursor's move back may arrive a moment later.
+  int row = 0, column = 0;
+  for (int waited = 0; waited < kWaitMs && !(row == 10 && column == 5); waited += 20) {
+    door.ReadFor(20);
+    door.Cursor(&row, &column);
+  }
   EXPECT_EQ(door.Row(9), "   ┌" + Repeat("─", 71) + "┐");
   EXPECT_EQ(door.Row(10), BoxRow(">Are you in?"));
   EXPECT_EQ(door.Row(11), BoxRow(">"));
-  int row = 0, column = 0;
-  door.Cursor(&row, &column);
   EXPECT_EQ(row, 10);
   EXPECT_EQ(column, 5);
 

@@ -17,8 +17,12 @@ class LiveNodes {
   LiveNodes(const LiveNodes&) = delete;
   LiveNodes& operator=(const LiveNodes&) = delete;
 
-  // The node's door ends without its clean-up.
-  void Kill(int node) { platform::UnlockByte(fd_, node); }
+  // The node's door ends without its clean-up: its lock goes, and its
+  // files are closed, which a node waiting on the table hears of.
+  void Kill(int node) {
+    platform::UnlockByte(fd_, node);
+    platform::CloseShared(platform::OpenShared("ZEP_NODE.LCK", false));
+  }
   void Revive(int node) { platform::LockByte(fd_, node); }
 
  private:

@@ -205,8 +205,11 @@ TEST_F(TurnsTest, ADeadNodeIsClearedAndHoldsNobodyUp) {
     EXPECT_NE(stored.turn_node, c.dead);
     EXPECT_FALSE(platform::FileExists("ONLINE." + std::to_string(c.dead)));
     EXPECT_FALSE(platform::FileExists("CHATLINE." + std::to_string(c.dead)));
-    for (int node : seated)
-      if (node != c.dead) EXPECT_TRUE(platform::FileExists("ONLINE." + std::to_string(node))) << node;
+    for (int node : seated) {
+      if (node != c.dead) {
+        EXPECT_TRUE(platform::FileExists("ONLINE." + std::to_string(node))) << node;
+      }
+    }
     if (c.player) {
       EXPECT_TRUE(stored.HandInProgress()) << "this node dealt in the dead node's place";
       EXPECT_EQ(stored.State(kMe), kStatePlaying);

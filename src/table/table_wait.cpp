@@ -1,0 +1,48 @@
+// The table's waits (see table_wait.h). The watch covers the whole game
+// folder; only changes of the files a waiting node cares about end a sleep,
+// so the log lines and records other nodes write do not wake it.
+#include "table/table_wait.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "doorkit/opendoor.h"
+#include "game/identity.h"
+#include "platform/platform.h"
+#include "table/table_record.h"
+
+namespace {
+
+constexpr int kPollMs = 100;
+constexpr int kSafetyNetMs = 1000;
+
+int watch_fd = -1;
+std::vector<std::string> watched;  // file names, as the folder holds them
+
+}  // namespace
+
+void WatchTable() {
+  StopWatchingTable();
+  if (std::getenv("TABLEWIN_POLL_ONLY") != nullptr) return;
+  watch_fd = platform::WatchFolder(game_folder);
+  // ZEP_BJ.DAT is also closed by a door that dies, so its end wakes us.
+  watched = {"ZEP_BJ.DAT", "ZEP_NODE.LCK", "CHATLINE." + std::to_string(table_node.my_node)};
+}
+
+void StopWatchingTable() {
+  platform::CloseWatch(watch_fd);
+  watch_fd = -1;
+}
+
+void SleepUntilTableChanges() {
+  if (watch_fd < 0) {
+    od_sleep(kPollMs);
+    return;
+  }
+  const int64_t end = platform::MonotonicMs() + kSafetyNetMs;
+  for (int64_t left = kSafetyNetMs; left > 0; left = end - platform::MonotonicMs()) {
+    const bool key = od_wait_for_event(static_cast<int>(left), watch_fd);
+    if (platform::FolderChanged(watch_fd, watched) || key) return;
+  }
+}
