@@ -118,7 +118,10 @@ bool UpdateForRouting() {
     return false;
   }
   od_printf("`Cyan`     - Updating outbound data file for routing...\n\r");
-  const int added = RunPkzip("-u", archive, "FROMBBS.DAT");
+  // Added (-a), not updated: an update keeps the sender's file when its
+  // date and size match ours, as they do when the archive arrived within
+  // the same two seconds, and a sender's clock may run ahead of ours.
+  const int added = RunPkzip("-a", archive, "FROMBBS.DAT");
   if (added != kPkzipOk && added != kPkzipNothingToDo) {
     ReportPkzipFailure(added);
     return false;
@@ -129,10 +132,10 @@ bool UpdateForRouting() {
 bool IsHub() { return !league_config.links.empty() && league_config.links[0].bbs_number == this_bbs_number; }
 
 // Whether link L gets what a sender's archive carries, on a hub or without a
-// wagon wheel.
+// wagon wheel; never this BBS itself, whatever its own LinkHost line says.
 bool IsDestination(const LinkEntry& link, int16_t sender) {
-  if (link.bbs_number != sender && link.direct) return true;
-  return Use_Wagon_Wheel && IsHub() && link.bbs_number != this_bbs_number && link.bbs_number != sender;
+  if (link.bbs_number == this_bbs_number || link.bbs_number == sender) return false;
+  return link.direct || (Use_Wagon_Wheel && IsHub());
 }
 
 // Copies TEMPFILE.ZIP to the link's own archive and writes the file attach

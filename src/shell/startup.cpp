@@ -13,6 +13,7 @@
 #include "archive/archivers.h"
 #include "doorkit/cmdline.h"
 #include "doorkit/opendoor.h"
+#include "league/inbound.h"
 #include "league/league.h"
 #include "league/outbound.h"
 #include "league/packets.h"
@@ -70,13 +71,16 @@ void RunSysopJob(const std::string& mode) {
   static const Job kJobs[] = {
       {"ROUTE", "Creating routing report", false, WriteRoutingReport},
       {"BULLETINS", "Creating top 15 bulletins", false, [] { WriteTop15Bulletins(kCurrentBulletins); }},
-      {"INBOUND", "Receiving inbound information", true, nullptr},
+      {"INBOUND", "Receiving inbound information", true, ProcessInbound},
       {"OUTBOUND", "Sending Outbound information", true,
        [] {
          if (MakeOutboundPackets(0) != 0) od_exit(-1, false);
        }},
       {"SENDALL", nullptr, true, nullptr},
-      {"MAINTAIN", "Running Maintenance", true, RunMaintenanceNow},
+      {"MAINTAIN", "Running Maintenance", true,
+       [] {
+         if (!RunMaintenanceNow()) od_exit(-1, false);
+       }},
       {"RESET", nullptr, true, nullptr},
       {"DELETE", nullptr, true, DeletePlayerMode},
   };

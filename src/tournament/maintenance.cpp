@@ -13,6 +13,8 @@
 #include "game/coding.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
+#include "league/inbound.h"
+#include "league/outbound.h"
 #include "platform/platform.h"
 #include "tournament/players.h"
 
@@ -114,15 +116,19 @@ bool IsNewDay() {
   return true;
 }
 
-void RunMaintenance() {
-  // The league's inbound packets are merged here, before the day advances,
-  // once the league exchange is part of the program.
+bool RunMaintenance() {
+  // What the other BBSs sent belongs to the day that ends now.
+  ProcessInbound();
   AdvanceDay();
-  // ... and this BBS's outbound packets sent here.
+  const bool sent = !platform::FileExists(game_folder + "INTERBBS.CFG") || MakeOutboundPackets(1) == 0;
   CheckTournamentEnd();
   // Last, after everything else: a run that fails before this point is run
   // again by the next caller.
-  if (!WriteMarker()) ReportMarkerNotCreated();
+  if (!WriteMarker()) {
+    ReportMarkerNotCreated();
+    return false;
+  }
+  return sent;
 }
 
 bool RunDailyMaintenanceIfDue(bool announce) {
@@ -135,7 +141,7 @@ bool RunDailyMaintenanceIfDue(bool announce) {
   return true;
 }
 
-void RunMaintenanceNow() {
+bool RunMaintenanceNow() {
   const MaintenanceLock lock;
-  RunMaintenance();
+  return RunMaintenance();
 }

@@ -24,10 +24,12 @@ std::string MarkerDate();
 // an earlier one), or there is no marker, which is reported and then made
 // with today's date.
 bool IsNewDay();
-// The whole daily run: the day counter one further, the tournament's end,
-// the marker set to today. (The league's inbound and outbound exchange
-// joins this run once the league jobs are part of the program.)
-void RunMaintenance();
+// The whole daily run: the league's inbound archives, the day counter one
+// further, this BBS's outbound packets (in a league), the tournament's end,
+// the marker set to today. False when a step's work was not done (the
+// outbound send failed, or the marker could not be written); each failure
+// is shown and logged where it happens.
+bool RunMaintenance();
 // Ends and resets the tournament when it has a length (not 0) and the day
 // counter has passed it; does nothing otherwise.
 void CheckTournamentEnd();
@@ -36,5 +38,6 @@ void CheckTournamentEnd();
 // caller it is running) and of the sysop jobs: under the maintenance lock,
 // runs maintenance when IsNewDay() says it is due. True when it ran here.
 bool RunDailyMaintenanceIfDue(bool announce);
-// MAINTAIN: maintenance whatever the marker says, under the same lock.
-void RunMaintenanceNow();
+// MAINTAIN: maintenance whatever the marker says, under the same lock;
+// RunMaintenance's result.
+bool RunMaintenanceNow();

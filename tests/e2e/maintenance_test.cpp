@@ -141,20 +141,19 @@ TEST(Maintenance, TheFirstCallerOfTheDayRunsItBeforeSignOn) {
   }
 }
 
-// A job that is not part of this version still runs the day's maintenance
-// first, then says it did nothing and fails.
-TEST(Maintenance, AnUnbuiltJobChecksTheDayFirstAndFails) {
+// INBOUND runs the day's maintenance first (whose own inbound run finds
+// nothing here), then its inbound run, and succeeds.
+TEST(Maintenance, InboundChecksTheDayFirst) {
   TempFolder folder;
   MakeFolder(folder, 0);
   e2e::RunResult run = e2e::RunWithoutTerminal({TABLEWIN_BINARY, "inbound"}, folder.path(), kWaitMs);
   // A new game folder has no marker yet: said, and made.
   EXPECT_NE(run.output.find("ERROR .\\ZEP_BJ_D.DAT does not exist"), std::string::npos) << run.output;
-  const std::string told = "INBOUND is not part of this version of Tablewin yet; nothing was done.";
-  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_EQ(run.exit_code, 0) << run.output;
   const size_t advanced = run.output.find("Advancing current day to 1.");
   EXPECT_NE(advanced, std::string::npos) << run.output;
-  EXPECT_LT(advanced, run.output.find(told)) << run.output;
-  EXPECT_NE(folder.Read("ZEP0.LOG").find(told), std::string::npos);
+  EXPECT_NE(run.output.find("Processing Incoming", advanced), std::string::npos) << run.output;
+  EXPECT_NE(folder.Read("ZEP0.LOG").find("Receiving inbound information"), std::string::npos);
   EXPECT_EQ(folder.Read("ZEP_BJ_D.DAT"), Today() + "\n");
 }
 

@@ -133,7 +133,11 @@ TEST_F(MaintenanceTest, MaintenanceAdvancesTheDayByOneAndSetsTheMarker) {
     RunMaintenance();
     EXPECT_EQ(current_day, c.day);
     EXPECT_EQ(ReadFile("CURRENT.DAY"), c.file_after);
-    EXPECT_EQ(doorkit::TakeOutput(), "Advancing current day to " + std::to_string(c.day) + ".\n\r");
+    // The league's inbound run comes first; without a league nothing follows the day.
+    const std::string out = doorkit::TakeOutput();
+    EXPECT_LT(out.find("Processing Incoming"), out.find("Advancing"));
+    EXPECT_EQ(out.substr(std::min(out.size(), out.find("Advancing"))),
+              "Advancing current day to " + std::to_string(c.day) + ".\n\r");
     EXPECT_EQ(ReadFile("ZEP_BJ_D.DAT"), kToday + "\n");
   }
 }

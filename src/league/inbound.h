@@ -1,0 +1,34 @@
+// The inbound run: the league archives the mailer left in the inbound folder
+// are unzipped, merged, passed on when this BBS routes, and deleted; a
+// forced league reset found among them resets the local game once.
+//
+// What other BBSs send is checked before it is used:
+//   - a file name that is not a plain DOS-like name is never handed to the
+//     archiver (it is logged and left where it is);
+//   - FROMBBS.DAT is taken from the archive itself, never from an earlier
+//     one, and an archive whose FROMBBS.DAT names no member of the league is
+//     set aside unread;
+//   - a damaged archive is set aside before anything of it is merged;
+//   - the coordinator may ship files into the game folder (the league
+//     configuration), but never ones that replace the program, its
+//     archivers or the game's own data.
+// Set-aside archives go to the game folder's REFUSED\ for the sysop to
+// look at; each is logged with the reason.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Inbound folder, pattern "BJ*.<league id>": everything of this league.
+void ProcessInbound();
+
+// The folder below the game folder where refused archives are kept.
+inline constexpr char kRefusedFolder[] = "REFUSED";
+
+// True for a name the inbound run hands to the archiver: letters, digits,
+// '_', '-' and '.', at most 64 characters, not starting with '-' or '.'.
+bool IsPlainArchiveName(const std::string& name);
+
+// The league number of the member whose address FROMBBS.DAT gives (the
+// first link with that address, compared as FidoNet addresses), or 0.
+int16_t SenderByAddress(const std::string& address);
