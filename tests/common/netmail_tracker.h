@@ -96,6 +96,9 @@ inline unsigned long Number(const std::string& name) { return std::strtoul(name.
 // Reads a stored message; false, with the reason in *why, when the bytes
 // are no well-formed message.
 inline bool ParseStoredNetmail(const std::string& bytes, StoredNetmail* mail, std::string* why) {
+  const std::string path = mail->path;
+  *mail = StoredNetmail{};
+  mail->path = path;
   if (bytes.size() < kHeaderSize + 1) {
     *why = "shorter than the 190-byte header and a NUL";
     return false;
@@ -239,6 +242,14 @@ class StandInMailer {
     for (const MailerBbs& from : bbs_) {
       for (const StoredNetmail& mail : WaitingNetmail(from.netmail, &errors_)) {
         if (!mail.Attaches()) continue;  // plain netmail is for the sysops, not the game
+        // A mailer routes by the INTL line; one that disagrees with the
+        // header, or an origin that is not the sender, is a faulty message.
+        if (!mail.has_intl || !(mail.dest == mail.header_dest) || mail.orig.Text() != from.address) {
+          errors_.push_back(mail.path + ": addresses disagree: INTL " + (mail.has_intl ? "" : "missing ") +
+                            mail.dest.Text() + " from " + mail.orig.Text() + ", header " + mail.header_dest.Text() +
+                            " from " + mail.header_orig.Text() + ", sender " + from.address);
+          continue;
+        }
         const MailerBbs* to = Find(mail.dest);
         if (to == nullptr) {
           errors_.push_back(mail.path + ": no BBS has the address " + mail.dest.Text());

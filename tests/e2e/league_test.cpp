@@ -137,8 +137,10 @@ class ProgramSpy {
   }
 
   // Every program started was PKZIP or PKUNZIP (ours, beside the program),
-  // each was run, and nothing went through a shell, system() or popen().
-  void ExpectOnlyArchivers() const {
+  // PKUNZIP (and PKZIP when the run sent anything) was seen, which proves
+  // the spy was there, and nothing went through a shell, system() or
+  // popen().
+  void ExpectOnlyArchivers(bool zipped = true) const {
     std::map<std::string, int> started;
     for (const std::string& line : Lines()) {
       const size_t blank = line.find(' ');
@@ -154,8 +156,8 @@ class ProgramSpy {
       ++started[program];
     }
     // The spy itself works: it saw both archivers.
-    EXPECT_GT(started["pkzip"], 0) << "no PKZIP seen: is " << EXEC_SPY_LIBRARY << " preloaded?";
-    EXPECT_GT(started["pkunzip"], 0) << "no PKUNZIP seen";
+    if (zipped) EXPECT_GT(started["pkzip"], 0) << "no PKZIP seen";
+    EXPECT_GT(started["pkunzip"], 0) << "no PKUNZIP seen: is " << EXEC_SPY_LIBRARY << " preloaded?";
   }
 
  private:
@@ -379,9 +381,7 @@ TEST_F(League, PlayersAndMailTravelThroughTheHub) {
     ASSERT_TRUE(door->WaitForText("Do you mean Janie on Second Board", kWaitMs)) << door->Screen();
     door->Type("y");
     ASSERT_TRUE(door->WaitForText(" 1:", kWaitMs)) << door->Screen();
-    door->Type("Greetings from the third board\r");
-    ASSERT_TRUE(door->WaitForText(" 2:", kWaitMs)) << door->Screen();
-    door->Type("\x1a");
+    door->Type("Greetings from the third board\x1a");
     ASSERT_TRUE(door->WaitForText("Which:", kWaitMs)) << door->Screen();
     ASSERT_NO_FATAL_FAILURE(Quit(*door));
   }
@@ -483,8 +483,9 @@ TEST_F(League, TheCoordinatorsResetEmptiesEveryTournament) {
 }
 
 // An archive whose FROMBBS.DAT names no member: a hub and a spoke that
-// receive it merge none of its players or messages, whether it claims its
-// players and routing record for a member or not.
+// receive it merge none of its players or messages, though it names a
+// member as the origin of its routing record and as the home of a player,
+// and pass it on to nobody; it is kept aside for the sysop.
 TEST_F(League, AnArchiveFromOutsideTheLeagueChangesNothing) {
   ASSERT_NO_FATAL_FAILURE(MakeWithStandIn());
   const std::string players = PlayerBytes("Janie", "Jane Doe", 2, 1, 10000, 0) +
@@ -531,8 +532,12 @@ TEST_F(League, AnArchiveFromOutsideTheLeagueChangesNothing) {
     EXPECT_EQ(bbs->folder().Read("PLAYER.DAT"), players) << run.output;
     EXPECT_FALSE(bbs->folder().Exists("1.MSG")) << "a message from outside reached Carl";
     EXPECT_FALSE(bbs->folder().Exists("0.MSG"));
+    EXPECT_FALSE(bbs->folder().Exists("ROUTEINF.DAT")) << "its routing record was stored";
+    EXPECT_TRUE(netmail_tracker::NetmailFiles(bbs->netmail()).empty()) << "passed on";
+    EXPECT_TRUE(fs::is_empty(bbs->inbound()));
+    EXPECT_EQ(bbs->folder().Read("REFUSED/BJ039999.001"), outsider.Read("BJ039999.001"));
   }
-  spy_.ExpectOnlyArchivers();
+  spy_.ExpectOnlyArchivers(false);
 }
 
 // The same league with real binkd as every BBS's mailer: the jobs run with
