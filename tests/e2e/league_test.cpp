@@ -615,6 +615,48 @@ TEST_F(League, OverBinkd) {
   spy_.ExpectOnlyArchivers();
 }
 
+// Pending a fix in the inbound run, hence disabled: only the coordinator
+// may reset the league. A member's archive holding a reset notice (its
+// sysop put ZEP_BJ_N.DAT into OUT\) resets the hub, and, passed on by the
+// hub, the other member too. Found by these tests; reported.
+TEST_F(League, DISABLED_AMembersResetNoticeResetsNobody) {
+  ASSERT_NO_FATAL_FAILURE(MakeWithStandIn());
+  const std::string players = PlayerBytes("Janie", "Jane Doe", 2, 1, 10000, 0) +
+                              PlayerBytes("Carl", "Carl Smith", 3, 1, 10000, 1);
+  for (Bbs* bbs : All()) ASSERT_TRUE(bbs->folder().Write("PLAYER.DAT", players));
+  std::string notice;
+  for (const int16_t n : {int16_t{7226}, int16_t{-3131}, int16_t{1999}}) notice += Day(n);
+  ASSERT_TRUE(two_.folder().Write("OUT/ZEP_BJ_N.DAT", notice));
+  e2e::RunResult run = two_.Job({"OUTBOUND"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(Carry(), (Routing{"2>1"}));
+  run = one_.Job({"INBOUND"});
+  EXPECT_EQ(one_.ListedPlayers(), Listed(players)) << run.output;
+  EXPECT_EQ(Carry(), (Routing{"1>3"}));
+  run = three_.Job({"INBOUND"});
+  EXPECT_EQ(three_.ListedPlayers(), Listed(players)) << run.output;
+}
+
+// Pending a fix in the inbound run, hence disabled: an archive the hub
+// passes on carries the hub's FROMBBS.DAT, so a spoke takes a member's
+// archive for the coordinator's (when the hub is BBS 1) and unpacks its
+// other files into the game folder. A member's INTERBBS.CFG replaces the
+// spoke's league configuration, and any other file of it lands there too.
+// Found by these tests; reported.
+TEST_F(League, DISABLED_AMembersFilesPassedOnByTheHubStayOutOfTheGameFolder) {
+  ASSERT_NO_FATAL_FAILURE(MakeWithStandIn());
+  ASSERT_TRUE(two_.folder().Write("OUT/INTERBBS.CFG", "LinkWith 1:100/2\nLinkNumber 1\n"));
+  ASSERT_TRUE(two_.folder().Write("OUT/NOTICE.TXT", "from two"));
+  e2e::RunResult run = two_.Job({"OUTBOUND"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(Carry(), (Routing{"2>1"}));
+  run = one_.Job({"INBOUND"});
+  EXPECT_EQ(Carry(), (Routing{"1>3"}));
+  run = three_.Job({"INBOUND"});
+  EXPECT_EQ(three_.folder().Read("INTERBBS.CFG"), LeagueFile()) << run.output;
+  EXPECT_FALSE(three_.folder().Exists("NOTICE.TXT"));
+}
+
 // The spy sees what it must: a shell and the program it starts.
 TEST(ProgramSpyControl, ItSeesAShellStartingAProgram) {
   TempFolder folder;
