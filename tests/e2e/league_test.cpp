@@ -657,6 +657,60 @@ TEST_F(League, DISABLED_AMembersFilesPassedOnByTheHubStayOutOfTheGameFolder) {
   EXPECT_FALSE(three_.folder().Exists("NOTICE.TXT"));
 }
 
+// An archive a member made, from Info-ZIP: FROMBBS.DAT with the member's
+// address, its routing record and one player of its own.
+std::string MemberArchive(const TempFolder& scratch, const Member& member, const char* handle,
+                          const char* real_name) {
+  const std::string folder = "made-by-" + std::to_string(member.number);
+  std::string routing(40, '\0');
+  memcpy(&routing[0], Today().c_str(), 8);
+  memcpy(&routing[9], "10:00:00", 8);
+  const int32_t created = static_cast<int32_t>(time(nullptr));
+  memcpy(&routing[18], &created, 4);
+  memcpy(&routing[30], "2.30", 4);
+  routing[36] = static_cast<char>(member.number);
+  routing[38] = 1;
+  scratch.Write(folder + "/FROMBBS.DAT", std::string(member.address) + "\n");
+  scratch.Write(folder + "/ZEP_BJ_R.DAT", routing);
+  scratch.Write(folder + "/ZEP_BJ_P.DAT", PlayerBytes(handle, real_name, static_cast<int16_t>(member.number), 1, 10000, 0));
+  const std::string archive = scratch.Path(folder + "/BJ011257.001");
+  EXPECT_EQ(platform::RunProgram({"zip", "-q", "-j", archive, scratch.Path(folder + "/FROMBBS.DAT"),
+                                  scratch.Path(folder + "/ZEP_BJ_R.DAT"), scratch.Path(folder + "/ZEP_BJ_P.DAT")},
+                                 true),
+            0);
+  return archive;
+}
+
+// Pending a fix, hence disabled: archive names tell the destination and
+// the moment within a minute only, so two spokes whose jobs cron starts at
+// the same minute can send the hub archives of one name. binkd keeps both,
+// the second as BJ011257.001.1, which the inbound run's search for BJ*.001
+// never finds: that member's players and messages never arrive. Found by
+// these tests; reported.
+TEST_F(League, DISABLED_TwoArchivesOfOneNameFromTwoSpokesAreBothMerged) {
+  SKIP_WITHOUT_BINKD();
+  BinkdNode hub(one_.folder().Path("binkd"), one_.address());
+  BinkdNode two(two_.folder().Path("binkd"), two_.address());
+  BinkdNode three(three_.folder().Path("binkd"), three_.address());
+  ASSERT_NO_FATAL_FAILURE(one_.Make(hub.inbound()));
+  LinkBinkdNodes(hub, two);
+  LinkBinkdNodes(hub, three);
+  std::string error;
+  ASSERT_TRUE(hub.Start(&error)) << error;
+  ASSERT_TRUE(two.AttachFile(hub.address(), MemberArchive(scratch_, kMembers[1], "Janie", "Jane Doe")));
+  ASSERT_TRUE(three.AttachFile(hub.address(), MemberArchive(scratch_, kMembers[2], "Carl", "Carl Smith")));
+  ASSERT_TRUE(two.SendQueued()) << two.Log();
+  ASSERT_TRUE(three.SendQueued()) << three.Log();
+  ASSERT_TRUE(hub.WaitForInbound("BJ011257.001", 5000)) << hub.Log();
+  ASSERT_TRUE(hub.WaitForInbound("BJ011257.001.1", 5000)) << hub.Log();
+
+  e2e::RunResult run = one_.Job({"INBOUND"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(one_.ListedPlayers(), (std::set<std::string>{"Janie (Jane Doe) of 2", "Carl (Carl Smith) of 3"}))
+      << run.output;
+  EXPECT_TRUE(fs::is_empty(hub.inbound()));
+}
+
 // The spy sees what it must: a shell and the program it starts.
 TEST(ProgramSpyControl, ItSeesAShellStartingAProgram) {
   TempFolder folder;
