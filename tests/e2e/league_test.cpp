@@ -174,8 +174,9 @@ class Bbs {
  public:
   Bbs(const Member& member, const ProgramSpy& spy) : member_(member), spy_(spy) {}
 
-  // inbound: the mailer's inbound folder; empty for INBOUND/ in the game folder.
-  void Make(const std::string& inbound = "") {
+  // inbound: the mailer's inbound folder; empty for INBOUND/ in the game
+  // folder. hold: every file attach is held for the receiver to poll.
+  void Make(const std::string& inbound = "", bool hold = false) {
     inbound_ = inbound.empty() ? folder_.Path("INBOUND") + "/" : inbound;
     fs::create_directories(inbound_);
     fs::create_directories(netmail());
@@ -185,7 +186,8 @@ class Bbs {
              {"League 000\n", "League 001\n"},
              {"ThisBBSAddress 1:1/0\n", std::string("ThisBBSAddress ") + member_.address + "\n"},
              {"NetMailDir C:\\FD\\NETMAIL\\\n", "NetMailDir " + netmail() + "\n"},
-             {"InboundDir C:\\FD\\inbound\\\n", "InboundDir " + inbound_ + "\n"}}) {
+             {"InboundDir C:\\FD\\inbound\\\n", "InboundDir " + inbound_ + "\n"},
+             {"Hold No\n", hold ? "Hold Yes\n" : "Hold No\n"}}) {
       const size_t at = settings.find(from);
       ASSERT_NE(at, std::string::npos) << from;
       settings.replace(at, from.size(), to);
@@ -542,14 +544,16 @@ TEST_F(League, AnArchiveFromOutsideTheLeagueChangesNothing) {
 
 // The same league with real binkd as every BBS's mailer: the jobs run with
 // BINKLEY, a netmail tracker turns each file attach into a flow-file line,
-// and the sending node's binkd calls the receiver and puts the archive into
-// the receiver's inbound, which is the BBS's InboundDir.
+// and binkd puts the archive into the receiver's inbound, which is the
+// BBS's InboundDir. The spokes call the hub with their mail; the hub holds
+// its mail (Hold Yes) until each spoke polls it, as a hub does whose
+// members cannot be called.
 TEST_F(League, OverBinkd) {
   SKIP_WITHOUT_BINKD();
   std::map<int, std::unique_ptr<BinkdNode>> nodes;
   for (Bbs* bbs : All()) {
     nodes[bbs->number()] = std::make_unique<BinkdNode>(bbs->folder().Path("binkd"), bbs->address());
-    ASSERT_NO_FATAL_FAILURE(bbs->Make(nodes[bbs->number()]->inbound()));
+    ASSERT_NO_FATAL_FAILURE(bbs->Make(nodes[bbs->number()]->inbound(), bbs->number() == 1));
   }
   LinkBinkdNodes(*nodes[1], *nodes[2], "TwoAndHub");
   LinkBinkdNodes(*nodes[1], *nodes[3], "ThreeAndHub");
@@ -558,15 +562,27 @@ TEST_F(League, OverBinkd) {
     ASSERT_TRUE(node->Start(&error)) << "BBS " << number << ": " << error;
   }
 
-  // What the tracker of the BBS queued goes out with one run of its binkd's
-  // queue, and each archive lands whole in its receiver's inbound.
+  // What the tracker of the BBS queued goes out: a spoke's binkd calls the
+  // hub; each receiver of the hub's held mail polls the hub. Each archive
+  // lands whole in its receiver's inbound.
   auto send = [&](Bbs& from) {
     std::vector<std::string> errors;
     BinkdNode& node = *nodes[from.number()];
     std::vector<Delivery> queued = netmail_tracker::TrackNetmail(from.netmail(), from.folder().path(), node, &errors);
     for (const std::string& error : errors) ADD_FAILURE() << "tracker: " << error;
     EXPECT_TRUE(netmail_tracker::NetmailFiles(from.netmail()).empty()) << "kill/sent messages stay";
-    EXPECT_TRUE(node.SendQueued()) << node.Log();
+    std::set<Bbs*> receivers;
+    for (const Delivery& d : queued)
+      for (Bbs* b : All())
+        if (d.to == b->address()) receivers.insert(b);
+    if (from.number() == 1) {
+      for (Bbs* to : receivers) {
+        EXPECT_TRUE(fs::exists(node.FlowFile(to->address(), 'h'))) << "the hub's mail is held";
+        EXPECT_TRUE(nodes[to->number()]->Poll(node)) << nodes[to->number()]->Log();
+      }
+    } else {
+      EXPECT_TRUE(node.SendQueued()) << node.Log();
+    }
     for (Delivery& d : queued) {
       Bbs* to = nullptr;
       for (Bbs* b : All())
