@@ -349,6 +349,16 @@ TEST_F(League, PlayersAndMailTravelThroughTheHub) {
   }
   // The inbound archives BBS 3 merged are gone.
   EXPECT_TRUE(fs::is_empty(three_.inbound()));
+  // Jane, known on BBS 3 now, cannot join there as well.
+  {
+    auto door = three_.Caller("Jane Doe");
+    ASSERT_TRUE(door->WaitForText("Duplicate player name found in the Inter-BBS League", kWaitMs)) << door->Screen();
+    EXPECT_TRUE(door->WaitForText("Second Board", kWaitMs)) << door->Screen();
+    door->Type(" ");
+    int code = -1;
+    ASSERT_TRUE(door->WaitExit(kWaitMs, &code)) << door->Screen();
+    EXPECT_EQ(three_.ListedPlayers(), (std::set<std::string>{jane, carl}));
+  }
 
   // The routing report of BBS 3: the hub's own record, BBS 2's record
   // routed through the hub, and BBS 3 itself.
