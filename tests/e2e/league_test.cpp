@@ -106,12 +106,11 @@ bool UnzipTests(const std::string& archive) {
   return platform::RunProgram({"unzip", "-tq", archive}, true) == 0;
 }
 
-// The names of an archive's entries, as Info-ZIP lists them (`unzip -Z1`).
-std::set<std::string> EntryNames(const std::string& archive, const TempFolder& scratch) {
-  const std::string listing = scratch.Path("listing.txt");
+// What an archive holds, extracted by Info-ZIP into the scratch folder's
+// entries/ (emptied first): the names of its entries, empty when unzip
+// failed.
+std::set<std::string> Extract(const std::string& archive, const TempFolder& scratch) {
   std::set<std::string> names;
-  // unzip writes to standard output only; RunProgram gives no pipe, so the
-  // names are taken from a listing extracted into a file of its own.
   const std::string where = scratch.Path("entries");
   fs::remove_all(where);
   fs::create_directories(where);
@@ -156,7 +155,9 @@ class ProgramSpy {
       ++started[program];
     }
     // The spy itself works: it saw both archivers.
-    if (zipped) EXPECT_GT(started["pkzip"], 0) << "no PKZIP seen";
+    if (zipped) {
+      EXPECT_GT(started["pkzip"], 0) << "no PKZIP seen";
+    }
     EXPECT_GT(started["pkunzip"], 0) << "no PKUNZIP seen: is " << EXEC_SPY_LIBRARY << " preloaded?";
   }
 
@@ -472,11 +473,10 @@ TEST_F(League, TheCoordinatorsResetEmptiesEveryTournament) {
   for (const std::string& error : mailer_.errors()) ADD_FAILURE() << "mailer: " << error;
   ExpectSoundArchives(carried, All());
   EXPECT_EQ(Routes(carried, All()), (Routing{"1>2", "1>3"}));
+  // Each member's archive holds the notice: three 16-bit numbers.
   for (const Delivery& d : carried) {
-    EXPECT_EQ(EntryNames(d.arrived, scratch_).count("ZEP_BJ_N.DAT"), 1u) << d.arrived;
-    EXPECT_EQ(platform::FileExists(scratch_.Path("entries/ZEP_BJ_N.DAT")) ? scratch_.Read("entries/ZEP_BJ_N.DAT").size()
-                                                                           : 0u,
-              6u);
+    EXPECT_EQ(Extract(d.arrived, scratch_).count("ZEP_BJ_N.DAT"), 1u) << d.arrived;
+    EXPECT_EQ(scratch_.Read("entries/ZEP_BJ_N.DAT").size(), 6u) << d.arrived;
   }
 
   for (Bbs* member : {&two_, &three_}) {
