@@ -459,7 +459,7 @@ TEST_F(League, TheCoordinatorsResetEmptiesEveryTournament) {
 
   {
     PtyProcess reset({TABLEWIN_BINARY, "RESET"}, one_.folder().path(), spy_.Environment());
-    ASSERT_TRUE(reset.WaitForText("Are you sure you want to reset the league (y/N)? ", kWaitMs)) << reset.Screen();
+    ASSERT_TRUE(reset.WaitForText("Are you sure you want to reset the league (y/N)?", kWaitMs)) << reset.Screen();
     reset.Type("y");
     int code = -1;
     ASSERT_TRUE(reset.WaitExit(kWaitMs, &code)) << reset.Screen();
