@@ -214,13 +214,14 @@ class Bbs {
     return e2e::RunWithoutTerminal(argv, folder_.path(), kWaitMs, spy_.Environment());
   }
 
-  // A remote plain-text caller on node 1, with the real name given.
-  std::unique_ptr<PtyProcess> Caller(const std::string& real_name) const {
+  // A remote plain-text caller on node 1, with the real name given; more
+  // words for the door's command line (BINKLEY) after the kit's switches.
+  std::unique_ptr<PtyProcess> Caller(const std::string& real_name, const std::vector<std::string>& more = {}) const {
     folder_.Write("door32.sys", std::string("0\r\n0\r\n38400\r\nLoopback BBS 1.0\r\n7\r\n") + real_name +
                                     "\r\n\r\n100\r\n60\r\n0\r\n1\r\n");
-    return std::make_unique<PtyProcess>(
-        std::vector<std::string>{TABLEWIN_BINARY, "-N", "1", "-D", folder_.Path("door32.sys")}, folder_.path(),
-        spy_.Environment());
+    std::vector<std::string> argv = {TABLEWIN_BINARY, "-N", "1", "-D", folder_.Path("door32.sys")};
+    argv.insert(argv.end(), more.begin(), more.end());
+    return std::make_unique<PtyProcess>(argv, folder_.path(), spy_.Environment());
   }
 
   std::set<std::string> ListedPlayers() const { return Listed(folder_.Read("PLAYER.DAT")); }
@@ -240,10 +241,13 @@ void Quit(PtyProcess& door) {
   EXPECT_EQ(code, 0);
 }
 
-// A caller joins the tournament under the handle, through the door.
-void Join(const Bbs& bbs, const std::string& real_name, const std::string& handle) {
-  auto door = bbs.Caller(real_name);
+// A caller joins the tournament under the handle, through the door; what
+// the door printed, maintenance included when the visit ran it.
+void Join(const Bbs& bbs, const std::string& real_name, const std::string& handle,
+          const std::vector<std::string>& more = {}, std::string* printed = nullptr) {
+  auto door = bbs.Caller(real_name, more);
   ASSERT_TRUE(door->WaitForText("Would you like to join the Tournament", kWaitMs)) << door->Screen();
+  if (printed != nullptr) *printed = door->Text();
   door->Type("y");
   ASSERT_TRUE(door->WaitForText("Please enter the handle you want to use:", kWaitMs)) << door->Screen();
   door->Type(handle + "\r");
@@ -617,8 +621,15 @@ TEST_F(League, OverBinkd) {
   Maintain(one_, {"BINKLEY"});
   EXPECT_EQ(one_.ListedPlayers(), (std::set<std::string>{jane}));
   EXPECT_EQ(send(one_), (Routing{"1>2", "1>3", "1>3"}));
-  Maintain(three_, {"BINKLEY"});
-  EXPECT_EQ(three_.ListedPlayers(), (std::set<std::string>{jane}));
+  // On BBS 3 the first caller of a new day runs the maintenance, with the
+  // league exchange, before he joins.
+  ASSERT_TRUE(three_.folder().Write("ZEP_BJ_D.DAT", "01/01/20\n"));
+  std::string visit;
+  ASSERT_NO_FATAL_FAILURE(Join(three_, "Carl Smith", "Carl", {"BINKLEY"}, &visit));
+  EXPECT_NE(visit.find("Please wait, doing daily maintenance..."), std::string::npos) << visit;
+  EXPECT_NE(visit.find("Success updating Janie's information"), std::string::npos) << visit;
+  EXPECT_EQ(three_.ListedPlayers(), (std::set<std::string>{jane, "Carl (Carl Smith) of 3"}));
+  EXPECT_EQ(three_.folder().Read("CURRENT.DAY"), Day(1));
 
   // A message from BBS 3 to Jane, staged the way the composer stages it.
   MessageRecord message;
@@ -630,7 +641,7 @@ TEST_F(League, OverBinkd) {
                                     EncodeLeagueMessageHead("Janie", "Jane Doe") + EncodeMessageRecord(message)));
   e2e::RunResult outbound = three_.Job({"OUTBOUND", "BINKLEY"});
   EXPECT_EQ(outbound.exit_code, 0) << outbound.output;
-  EXPECT_EQ(send(three_), (Routing{"3>1", "3>1"}));  // day 1's packets and the message
+  EXPECT_EQ(send(three_), (Routing{"3>1", "3>1"}));  // the visit's maintenance, and the message
   Maintain(one_, {"BINKLEY"});
   EXPECT_EQ(send(one_), (Routing{"1>2", "1>2", "1>2", "1>3"}));
   const std::string two_day2 = Maintain(two_, {"BINKLEY"});
