@@ -694,6 +694,39 @@ TEST_F(League, DISABLED_AMembersFilesPassedOnByTheHubStayOutOfTheGameFolder) {
   EXPECT_FALSE(three_.folder().Exists("NOTICE.TXT"));
 }
 
+// Pending a decision, hence disabled: a packet made before the league's
+// reset and delivered after it brings the old tournament back. BBS 3 sends
+// its day's packet; before the hub has it, the coordinator resets the
+// league; the hub then merges BBS 3's old player, with his old wealth,
+// into the new tournament and passes him on to BBS 2, which has just reset
+// too. Found by these tests; reported.
+TEST_F(League, DISABLED_APacketFromBeforeTheResetDoesNotBringTheOldTournamentBack) {
+  ASSERT_NO_FATAL_FAILURE(MakeWithStandIn());
+  const std::string everyone = PlayerBytes("Janie", "Jane Doe", 2, 20, 12000, 0) +
+                               PlayerBytes("Carl", "Carl Smith", 3, 20, 90000, 1);
+  for (Bbs* bbs : All()) {
+    ASSERT_TRUE(bbs->folder().Write("PLAYER.DAT", everyone));
+    ASSERT_TRUE(bbs->folder().Write("CURRENT.DAY", Day(20)));
+  }
+  Maintain(three_);  // its archive waits in the mailer for the hub's next call
+  {
+    PtyProcess reset({TABLEWIN_BINARY, "RESET"}, one_.folder().path(), spy_.Environment());
+    ASSERT_TRUE(reset.WaitForText("Are you sure you want to reset the league (y/N)?", kWaitMs)) << reset.Screen();
+    reset.Type("y");
+    int code = -1;
+    ASSERT_TRUE(reset.WaitExit(kWaitMs, &code)) << reset.Screen();
+  }
+  ASSERT_TRUE(one_.ListedPlayers().empty());
+  EXPECT_EQ(Carry(), (Routing{"3>1", "1>2", "1>3"}));
+  for (Bbs* member : {&two_, &three_}) member->Job({"INBOUND"});
+  ASSERT_TRUE(two_.ListedPlayers().empty());
+  e2e::RunResult run = one_.Job({"INBOUND"});
+  EXPECT_TRUE(one_.ListedPlayers().empty()) << run.output;
+  Carry();
+  run = two_.Job({"INBOUND"});
+  EXPECT_TRUE(two_.ListedPlayers().empty()) << run.output;
+}
+
 // An archive a member made, from Info-ZIP: FROMBBS.DAT with the member's
 // address, its routing record and one player of its own.
 std::string MemberArchive(const TempFolder& scratch, const Member& member, const char* handle,
