@@ -312,7 +312,8 @@ class League : public testing::Test {
   // One run of the stand-in mailer; the routes it carried ("2>1").
   std::multiset<std::string> Carry() {
     const std::vector<Delivery> carried = mailer_.Run();
-    for (const std::string& error : mailer_.errors()) ADD_FAILURE() << "mailer: " << error;
+    for (; errors_seen_ < mailer_.errors().size(); ++errors_seen_)
+      ADD_FAILURE() << "mailer: " << mailer_.errors()[errors_seen_];
     ExpectSoundArchives(carried, All());
     return Routes(carried, All());
   }
@@ -321,6 +322,7 @@ class League : public testing::Test {
   ProgramSpy spy_;
   Bbs one_, two_, three_;
   netmail_tracker::StandInMailer mailer_;
+  size_t errors_seen_ = 0;
 };
 
 using Routing = std::multiset<std::string>;
@@ -474,7 +476,7 @@ TEST_F(League, TheCoordinatorsResetEmptiesEveryTournament) {
   EXPECT_EQ(one_.folder().Read("CURRENT.DAY"), Day(0));
 
   const std::vector<Delivery> carried = mailer_.Run();
-  for (const std::string& error : mailer_.errors()) ADD_FAILURE() << "mailer: " << error;
+  EXPECT_TRUE(mailer_.errors().empty()) << testing::PrintToString(mailer_.errors());
   ExpectSoundArchives(carried, All());
   EXPECT_EQ(Routes(carried, All()), (Routing{"1>2", "1>3"}));
   // Each member's archive holds the notice: three 16-bit numbers.
