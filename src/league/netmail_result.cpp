@@ -1,8 +1,8 @@
 // The words shown for a result code of the netmail module; every failure is
 // logged as well.
 #include "doorkit/opendoor.h"
+#include "league/broadcast.h"
 #include "league/netmail.h"
-#include "league/outbound.h"
 
 void ShowNetmailResult(int result) {
   const char* failure = nullptr;

@@ -18,6 +18,7 @@
 #include "game/identity.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
+#include "league/broadcast.h"
 #include "league/league.h"
 #include "league/netmail.h"
 #include "league/packets.h"

@@ -46,6 +46,3 @@ std::string OutboundArchiveName(int16_t bbs_number, int centiseconds);
 // in OUTBOUND\: then the name of the next hundredth that is free, so a
 // waiting archive is never overwritten.
 std::string FreeOutboundArchiveName(int16_t bbs_number, int centiseconds);
-
-// Shows the words of a netmail result code; failures are logged too.
-void ShowNetmailResult(int result);

@@ -13,6 +13,7 @@
 #include "archive/archivers.h"
 #include "doorkit/cmdline.h"
 #include "doorkit/opendoor.h"
+#include "league/broadcast.h"
 #include "league/inbound.h"
 #include "league/league.h"
 #include "league/outbound.h"
@@ -27,6 +28,7 @@
 #include "tournament/bulletins.h"
 #include "tournament/deletion.h"
 #include "tournament/maintenance.h"
+#include "tournament/node_lock.h"
 #include "tournament/players.h"
 #include "tournament/signon.h"
 #include "tournament/presence.h"
@@ -76,12 +78,18 @@ void RunSysopJob(const std::string& mode) {
        [] {
          if (MakeOutboundPackets(0) != 0) od_exit(-1, false);
        }},
-      {"SENDALL", nullptr, true, nullptr},
+      {"SENDALL", nullptr, true,
+       [] {
+         if (SendToAllMembers() != 0) od_exit(-1, false);
+       }},
       {"MAINTAIN", "Running Maintenance", true,
        [] {
          if (!RunMaintenanceNow()) od_exit(-1, false);
        }},
-      {"RESET", nullptr, true, nullptr},
+      {"RESET", nullptr, true,
+       [] {
+         if (ResetLeague() != 0) od_exit(-1, false);
+       }},
       {"DELETE", nullptr, true, DeletePlayerMode},
   };
   for (const Job& job : kJobs) {
@@ -168,6 +176,7 @@ void RunCallerVisit() {
     if (od_control.user_name.find_first_not_of(' ') == std::string::npos) od_exit(0, false);
   }
 
+  HoldNodeLock(od_control.od_node);
   RunDailyMaintenanceIfDue(true);
   SignOn();
 

@@ -19,6 +19,7 @@
 #include "game/settings.h"
 #include "game/shared_file.h"
 #include "table/cards.h"
+#include "table/dead_seats.h"
 #include "table/render.h"
 #include "table/table_record.h"
 #include "table/turns.h"
@@ -288,6 +289,7 @@ void HandleWaitingKey(TableWaitTest waits_on_me) {
 
 void ListPlayers() {
   ReadTable();
+  ClearDeadSeats();
   od_printf("\r\n");
   AdvanceLine();
   if (table_node.players_seated == 0) {

@@ -24,6 +24,7 @@
 #include "table/betting.h"
 #include "table/cards.h"
 #include "table/chat.h"
+#include "table/dead_seats.h"
 #include "table/render.h"
 #include "table/round.h"
 #include "table/rules.h"
@@ -137,6 +138,7 @@ bool JoinTable() {
       }
       od_sleep(100);
       ReadTable();
+      ClearDeadSeats();  // a hand whose seats are all dead never ends
       if (table_node.players_seated > 0 && table_node.table.HandInProgress() &&
           platform::WallSeconds() - start > kJoinWaitSeconds) {
         Print("\r\nTimed out!\r\n");
@@ -210,17 +212,6 @@ std::optional<uint16_t> Bet(uint16_t base_bet) {
 void LeaveTable() {
   LeaveSeat();
   BroadcastHandleLine(LeavePhrase());
-}
-
-// Some seated node has already become the one that synchronises this hand.
-// Decided under the lock the caller holds.
-bool HandHasSynchronizer() {
-  TableRecord& table = table_node.table;
-  const int nodes = std::min<int>({table.node_count, static_cast<int>(table.seats.size()),
-                                   static_cast<int>(table.states.size())});
-  for (int node = 1; node <= nodes; ++node)
-    if (table.Seated(node) && table.State(node) == kStateSynchronizingDealer) return true;
-  return false;
 }
 
 // Money put on the table: off the stored balance at once (see

@@ -21,6 +21,7 @@
 #include "game/settings.h"
 #include "game/shared_file.h"
 #include "table/cards.h"
+#include "table/dead_seats.h"
 #include "table/render.h"
 #include "tournament/players.h"
 #include "tournament/presence.h"
@@ -280,6 +281,8 @@ void PrepareTable() {
     CreateTableFile();
     OpenTableFile();
   }
+  // Seats left by doors that died since the last visit.
+  ClearDeadSeats();
 
   TestClubSymbol();
 }

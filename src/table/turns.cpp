@@ -9,11 +9,14 @@
 // count) never changes the table and never waits for it.
 #include "table/turns.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
 #include "table/chat.h"
+#include "table/dead_seats.h"
 #include "table/render.h"
 #include "table/table_record.h"
 
@@ -43,6 +46,7 @@ void Poll(TableWaitTest waits_on_me) {
   HandleWaitingKey(waits_on_me);
   od_sleep(kPollMs);
   ReadTable();
+  ClearDeadSeats();
 }
 
 // A node whose seat was cleared while it waits (the table file was made
@@ -88,6 +92,15 @@ bool TurnIsHere() {
 bool SynchronizedAndTurnIsHere() { return MyState() != kStateSynchronizing && TurnIsHere(); }
 
 }  // namespace
+
+bool HandHasSynchronizer() {
+  TableRecord& table = table_node.table;
+  const int nodes = std::min<int>({table.node_count, static_cast<int>(table.seats.size()),
+                                   static_cast<int>(table.states.size())});
+  for (int node = 1; node <= nodes; ++node)
+    if (table.Seated(node) && table.State(node) == kStateSynchronizingDealer) return true;
+  return false;
+}
 
 // The lock round play holds goes with the state written here.
 void SyncAsDealer(TableLock held) {
@@ -140,6 +153,15 @@ void SyncAsPlayer(TableLock held) {
   while (MySeat() != 0 && MyState() == kStateSynchronizing) {
     Poll(SynchronizedAndTurnIsHere);
     RestoreSeatIfCleared();
+    // The synchronising node died before it let the hand start: the first
+    // waiting node to see it takes its place.
+    if (!HandHasSynchronizer()) {
+      TableLock lock;
+      if (MyState() == kStateSynchronizing && !HandHasSynchronizer()) {
+        SyncAsDealer(std::move(lock));
+        return;
+      }
+    }
     if (TimedOut(start)) {
       PrintInArea("\r\nsyncplayer: timeout\r\n");
       return;

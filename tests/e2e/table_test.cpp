@@ -816,34 +816,111 @@ TEST_F(Table, WithThreeCallersTheHighestSeatLeftPlaysTheDealer) {
   EXPECT_LT(seconds, 15) << "the round and the next took " << seconds << " s";
 }
 
-// A caller's door killed at his Hit prompt runs no clean-up at all: the
-// stake he bet is already off his balance in PLAYER.DAT. The caller left
-// waiting at the table for the dead node's turn is never thrown out for
-// inactivity, however short the limit: only waits for his own key count.
-TEST_F(Table, AKilledCallerHasLostHisStakeAndTheOtherWaitsOnWithoutInactivityExit) {
-  std::string settings = folder_->Read("ZEP_BJ.CFG");
-  settings += "InactivityTimeout 20\n";
-  ASSERT_TRUE(folder_->Write("ZEP_BJ.CFG", settings));
-  Node& alpha = Start(1, Caller::kAnsi, 11);
-  Node& beta = Start(2, Caller::kPlain, 12);
-  SeatAll({&alpha, &beta});
-  Bet(alpha, "500");
-  Bet(beta);
-  ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kPlay));
-  ASSERT_TRUE(WaitForState(beta, 1));
-  EXPECT_EQ(StoredBalance("Alpha"), kStartMoney - 500);
-  ASSERT_EQ(kill(alpha.door->pid(), SIGKILL), 0);
-  ASSERT_TRUE(alpha.door->WaitExit(kWaitMs, nullptr));
-  EXPECT_EQ(StoredBalance("Alpha"), kStartMoney - 500);
+// A door killed without its clean-up (SIGKILL) at each point of a round,
+// in the first, a middle and the last seat: the node that next looks at the
+// table finds its process gone and clears its seat, so the others play on
+// within a second, the killed caller keeps the loss of his stake, and
+// nobody is shown the dead node again.
+TEST_F(Table, AKilledNodeIsClearedAndTheOthersPlayOnWithinASecond) {
+  enum class When { kBetting, kDeal, kTurn, kResults };
+  struct Case {
+    const char* name;
+    int callers;
+    int killed;
+    When when;
+  };
+  const Case cases[] = {
+      {"first seat at its bet prompt", 2, 1, When::kBetting},
+      {"first seat during the deal", 2, 1, When::kDeal},
+      {"first seat holding the turn", 2, 1, When::kTurn},
+      {"middle seat holding the turn", 3, 2, When::kTurn},
+      {"last seat holding the turn: the dealer's play", 3, 3, When::kTurn},
+      {"last seat at its results", 2, 2, When::kResults},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewGameFolder();
+    std::vector<Node*> all;
+    for (int n = 1; n <= c.callers; ++n) all.push_back(&Start(n, n == 1 ? Caller::kAnsi : Caller::kPlain, 10 + n));
+    for (Node* node : all) SignOn(*node);
+    for (Node* node : all) SitDown(*node);
+    Node& killed = *all[c.killed - 1];
+    std::vector<Node*> others;
+    for (Node* node : all)
+      if (node != &killed) others.push_back(node);
 
-  const size_t from = beta.door->Text().size();
-  beta.door->ReadFor(40000);
-  int code = 0;
-  EXPECT_FALSE(beta.door->WaitExit(0, &code)) << "Beta's door ended with " << code;
-  const std::string seen = beta.door->Text().substr(from);
-  EXPECT_EQ(seen.find("still there"), std::string::npos) << seen;
-  EXPECT_EQ(seen.find("Inactivity"), std::string::npos) << seen;
-  EXPECT_EQ(StateOf(2), 1);  // still waiting for the turn
+    switch (c.when) {
+      case When::kBetting:  // the others wait in the synchronisation for him
+        for (Node* node : others) Bet(*node);
+        for (Node* node : others) ASSERT_TRUE(WaitForState(*node, node == others[0] ? 4 : 3));
+        break;
+      case When::kDeal:  // he bet and sits in the chat prompt; the deal waits on his turn
+        for (Node* node : others) Bet(*node);
+        ASSERT_TRUE(WaitForState(*others[0], 4));  // the first to bet synchronises
+        Answer(killed, "\rx");
+        ASSERT_TRUE(Next(killed, "Enter chat line: "));
+        for (Node* node : others) ASSERT_TRUE(WaitForState(*node, 1));
+        break;
+      case When::kTurn:  // the seats before him stand; he is at his Hit prompt
+        for (Node* node : all) Bet(*node);
+        for (Node* node : all) {
+          ASSERT_TRUE(WaitForPrompt(*node, Prompt::kPlay));
+          if (node == &killed) break;
+          Answer(*node, "\r");
+        }
+        break;
+      case When::kResults:  // everybody stood; he has his results on screen
+        for (Node* node : all) Bet(*node);
+        for (Node* node : all) {
+          ASSERT_TRUE(WaitForPrompt(*node, Prompt::kPlay));
+          Answer(*node, "\r");
+        }
+        ASSERT_TRUE(WaitForPrompt(killed, Prompt::kAnyKey));
+        break;
+    }
+    const int64_t stake_left = StoredBalance(killed.handle);
+    if (c.when != When::kBetting) EXPECT_EQ(stake_left, kStartMoney - kDefaultBet);
+
+    ASSERT_EQ(kill(killed.door->pid(), SIGKILL), 0);
+    const auto killed_at = Clock::now();
+    ASSERT_TRUE(killed.door->WaitExit(kWaitMs, nullptr));
+
+    // The next one to act gets his prompt: the seat after the dead one its
+    // Hit prompt; after the last seat's turn the others their results; after
+    // the results the first seat its next bet.
+    Node& next = c.killed < c.callers ? *all[c.killed] : *others[0];
+    Prompt wanted = c.killed < c.callers ? Prompt::kPlay : Prompt::kAnyKey;
+    if (c.when == When::kResults) {
+      wanted = Prompt::kBet;
+      for (Prompt at = NextPrompt(next); at == Prompt::kAnyKey; at = NextPrompt(next)) Answer(next, " ");
+    }
+    ASSERT_TRUE(WaitForPrompt(next, wanted));
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - killed_at).count();
+    EXPECT_LT(ms, 1000) << "the table went on " << ms << " ms after the kill";
+    std::printf("[ figure ] %s: the table went on %lld ms after the kill\n", c.name, static_cast<long long>(ms));
+    EXPECT_EQ(SeatOf(c.killed), 0);
+    EXPECT_FALSE(folder_->Exists("ONLINE." + std::to_string(c.killed)));
+    int found = 0;  // by the node that looked first
+    for (Node* node : others)
+      if (folder_->Read("ZEP" + std::to_string(node->number) + ".LOG")
+              .find("Node " + std::to_string(c.killed) + "'s door ended without its clean-up") != std::string::npos)
+        ++found;
+    EXPECT_EQ(found, 1);
+
+    if (c.callers == 3 && c.killed == 2) {
+      // Alpha waits for Gamma's turn: his list shows the two live nodes.
+      Node& alpha = *all[0];
+      alpha.door->Type("/");
+      ASSERT_TRUE(Next(alpha, "W)hisper, L)ist players, ?) Help:"));
+      alpha.door->Type("l");
+      ASSERT_TRUE(Next(alpha, "Node  1: Alpha"));
+      ASSERT_TRUE(Next(alpha, "Node  3: Gamma"));
+      ASSERT_TRUE(Next(alpha, "Shoe: "));
+      EXPECT_EQ(alpha.door->Text().find("Node  2:", alpha.answered_at), std::string::npos);
+    }
+    ASSERT_TRUE(PlayUntilBet(others, std::vector<Policy>(others.size(), StandAlways)));
+    EXPECT_EQ(StoredBalance(killed.handle), stake_left) << "the killed caller's stake stays lost";
+  }
 }
 
 // An ANSI caller sees the table as pictures: the frame with its titles, his

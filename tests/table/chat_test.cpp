@@ -1,6 +1,7 @@
 // The chat inboxes CHATLINE.<node> (appending, showing and emptying them),
 // and the keys of a waiting caller: the chat line, the "/" command menu
 // with help, list, whisper and the hidden exit key.
+#include "live_nodes.h"
 #include "table/chat.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ void FailUnexpectedExit() {
 class ChatTest : public GameFolderFixture {
  protected:
   ChatTest() : GameFolderFixture("chat") {}
+  LiveNodes live_nodes_;  // made in the test's folder
 
   void SetUp() override {
     LogToTestFile();

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "live_nodes.h"
 #include "../common/game_folder.h"
 #include "doorkit/kit.h"
 #include "doorkit/link.h"
@@ -200,6 +201,7 @@ void EndDoorInTest() { throw DoorEnded{}; }
 class RoundTest : public GameFolderFixture {
  protected:
   RoundTest() : GameFolderFixture("round") {}
+  LiveNodes live_nodes_;  // made in the test's folder
 
   void SetUp() override {
     game_folder = ".\\";

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "live_nodes.h"
 #include "../common/game_folder.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
@@ -31,6 +32,7 @@ int64_t FakeClock() { return fake_now += fake_step; }
 class TableFileTest : public GameFolderFixture {
  protected:
   TableFileTest() : GameFolderFixture("table") {}
+  LiveNodes live_nodes_;  // made in the test's folder
 
   void SetUp() override {
     doorkit::UseMemoryLink(doorkit::Emulation::kPlain);

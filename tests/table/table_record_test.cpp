@@ -47,6 +47,7 @@ TEST_F(TableRecordTest, StartUpMakesTheFileForTheNodeCountAndMakesItAnewWhenTheC
     int total_nodes;
     std::string after;
     int seated_after;
+    int dead = 0;  // a node whose door is gone
   };
   std::string states_200 = TableBytes(4, 0, {});
   states_200[2] = static_cast<char>(200);
@@ -58,6 +59,8 @@ TEST_F(TableRecordTest, StartUpMakesTheFileForTheNodeCountAndMakesItAnewWhenTheC
       {"damaged: 15 bytes stating 200 seats", states_200, 4, TableBytes(4, 0, {}), 0},
       {"same node count: the table is kept", TableBytes(4, 3, {{3, 9}}, {{3, 2}}, 1), 4,
        TableBytes(4, 3, {{3, 9}}, {{3, 2}}, 1), 1},
+      {"a seat whose door is gone is cleared", TableBytes(4, 3, {{3, 9}}, {{3, 2}}, 1), 4,
+       TableBytes(4, 3, {}, {}, 1), 0, 3},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
@@ -67,6 +70,7 @@ TEST_F(TableRecordTest, StartUpMakesTheFileForTheNodeCountAndMakesItAnewWhenTheC
       platform::RemoveFile("ZEP_BJ.DAT");
     }
     game_settings.total_nodes = static_cast<uint8_t>(step.total_nodes);
+    if (step.dead != 0) live_nodes_.Kill(step.dead);
     PrepareTable();
     EXPECT_EQ(ReadFile("ZEP_BJ.DAT"), step.after);
     EXPECT_EQ(table_node.table.node_count, step.total_nodes);

@@ -154,6 +154,69 @@ TEST_F(TurnsTest, SynchronisingAHand) {
   }
 }
 
+// A node whose door is gone (killed: its byte of the node lock file is
+// free) is cleared at the next look, as its own clean-up would have cleared
+// it: seat, state, presence and chat files; the wait it held up ends at
+// once, and the finder logs it. A dead synchronising node is replaced by
+// the waiting player.
+TEST_F(TurnsTest, ADeadNodeIsClearedAndHoldsNobodyUp) {
+  struct Case {
+    const char* what;
+    int me;
+    int dead;
+    int turn;
+    std::vector<std::pair<int, uint8_t>> others;  // seated nodes and their states
+    bool player;                                  // this node waits as a synchronising player
+  };
+  const Case cases[] = {
+      {"the turn's holder, first seat", 2, 1, 1, {{1, kStatePlaying}, {3, kStateWaitingForTurn}}, false},
+      {"the turn's holder, middle seat", 4, 3, 3, {{1, kStateWaitingForTurn}, {3, kStatePlaying}}, false},
+      {"the turn's holder, last seat", 1, 4, 4, {{2, kStateWaitingForTurn}, {4, kStatePlaying}}, false},
+      {"the synchronising node", 2, 1, 0, {{1, kStateSynchronizingDealer}, {3, kStateSynchronizing}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int kMe = c.me;
+    std::vector<int> seated = {kMe};
+    for (auto [node, state] : c.others) seated.push_back(node);
+    for (int node : seated) {
+      WriteFile("ONLINE." + std::to_string(node), "Someone");
+      WriteFile("CHATLINE." + std::to_string(node), "");
+    }
+    std::vector<std::pair<int, uint8_t>> states = c.others;
+    states.emplace_back(kMe, c.player ? kStateSynchronizing : kStateWaitingForTurn);
+    SitAt(TableBytes(4, c.turn, Seats(seated), states), kMe, SeatOf(kMe));
+    live_nodes_.Kill(c.dead);
+    const int64_t start = platform::MonotonicMs();
+    doorkit::TakeOutput();
+
+    if (c.player) {
+      TableLock lock;
+      SyncAsPlayer(std::move(lock));
+    } else {
+      EXPECT_TRUE(WaitForTurn()) << "the turn passes past the dead seat to this node";
+    }
+
+    EXPECT_LT(platform::MonotonicMs() - start, 1000);
+    EXPECT_EQ(doorkit::TakeOutput().find("timeout"), std::string::npos);
+    TableRecord stored = Stored();
+    EXPECT_EQ(stored.Seat(c.dead), 0);
+    EXPECT_EQ(stored.State(c.dead), kStateBetting);
+    EXPECT_NE(stored.turn_node, c.dead);
+    EXPECT_FALSE(platform::FileExists("ONLINE." + std::to_string(c.dead)));
+    EXPECT_FALSE(platform::FileExists("CHATLINE." + std::to_string(c.dead)));
+    for (int node : seated)
+      if (node != c.dead) EXPECT_TRUE(platform::FileExists("ONLINE." + std::to_string(node))) << node;
+    if (c.player) {
+      EXPECT_TRUE(stored.HandInProgress()) << "this node dealt in the dead node's place";
+      EXPECT_EQ(stored.State(kMe), kStatePlaying);
+    }
+    EXPECT_NE(Log().find("Node " + std::to_string(c.dead) + "'s door ended without its clean-up"), std::string::npos);
+    EXPECT_TRUE(LockIsFree());
+    live_nodes_.Revive(c.dead);
+  }
+}
+
 // Round play's choice: the first node to synchronise deals.
 bool SynchroniseAsRoundPlayDoes() {
   TableLock lock;
