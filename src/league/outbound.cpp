@@ -40,12 +40,6 @@ constexpr int kPkzipCannotOpenFile = 18;
 
 std::string TempArchive() { return game_folder + kTempArchive; }
 
-// Hundredths of a second into the current minute of the wall clock.
-int CentisecondsNow() {
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() / 10 %
-                          kCentisecondsPerMinute);
-}
 
 // Runs "PKZIP.EXE -ex <switch> <archive> <files> >NUL". A PKZIP that cannot
 // be run ends the door; otherwise its error level.
@@ -144,15 +138,29 @@ bool IsDestination(const LinkEntry& link, int16_t sender) {
 // made (no message then: it would point at nothing).
 int SendToLink(const LinkEntry& link) {
   od_printf("`cyan`     - Sending information to `bright cyan`%s\r\n", link.name.c_str());
-  const std::string name = FreeOutboundArchiveName(link.bbs_number, CentisecondsNow());
+  const std::string name = FreeOutboundArchiveName(link.bbs_number, CentisecondsIntoMinute());
   if (platform::FileExists(TempArchive()) && CopyPacketFile(TempArchive(), name) != 0) return -1;
-  league_config.subject = binkley_mode ? "^" + name : name;
+  const int result = AttachArchive(link, name);
+  // Without its netmail nobody would ever send the copy: it waits for the
+  // next run instead of being lost.
+  if (result != kNetmailDone && platform::FileExists(name)) KeepUnsent(name);
+  return result;
+}
+
+}  // namespace
+
+int CentisecondsIntoMinute() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() / 10 %
+                          kCentisecondsPerMinute);
+}
+
+int AttachArchive(const LinkEntry& link, const std::string& archive) {
+  league_config.subject = binkley_mode ? "^" + archive : archive;
   league_config.file_attach = 1;
   league_config.kill_file_sent = 1;
   return SendNetmail(&league_config, &link, "", 0);
 }
-
-}  // namespace
 
 std::string OutboundArchiveName(int16_t bbs_number, int centiseconds) {
   char name[64];
@@ -180,6 +188,7 @@ int PackAndSend(bool routing, int16_t sender) {
 
   bool failed = false;
   if (!routing) {
+    if (ResendUnsent() != 0) failed = true;
     if (!ZipOwnPackets(&failed)) return -1;
   } else if (!UpdateForRouting()) {
     return -1;

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "league/league.h"
+
 // The archive while it is built, then copied once per destination.
 inline constexpr char kTempArchive[] = "OUTBOUND\\TEMPFILE.ZIP";
 
@@ -46,3 +48,16 @@ std::string OutboundArchiveName(int16_t bbs_number, int centiseconds);
 // in OUTBOUND\: then the name of the next hundredth that is free, so a
 // waiting archive is never overwritten.
 std::string FreeOutboundArchiveName(int16_t bbs_number, int centiseconds);
+
+// Writes the file-attach netmail that sends an archive of OUTBOUND\ to a
+// link; the netmail result code.
+int AttachArchive(const LinkEntry& link, const std::string& archive);
+// Hundredths of a second into the current minute of the wall clock.
+int CentisecondsIntoMinute();
+
+// OUTBOUND\UNSENT\: archives whose netmail could not be written, each kept
+// under its name (which gives the member it is for) until a later run
+// sends it. KeepUnsent moves one there; ResendUnsent sends every one
+// waiting (those that still fail stay): 0 when none failed, else -1.
+void KeepUnsent(const std::string& archive);
+int ResendUnsent();

@@ -61,14 +61,14 @@ bool ChecksMaintenanceFirst(const std::string& mode) {
 }
 
 // One sysop job: its log line before or after its work, then the exit. A job
-// whose work is not part of this version says so and fails, so that cron
-// never reports a job done that was not.
+// whose work was not done ends with a non-zero exit code, so that cron never
+// reports a job done that was not.
 void RunSysopJob(const std::string& mode) {
   struct Job {
     const char* keyword;
     const char* log_line;
     bool log_before;
-    void (*work)();  // nullptr: not part of this version yet
+    void (*work)();
   };
   static const Job kJobs[] = {
       {"ROUTE", "Creating routing report", false, WriteRoutingReport},
@@ -95,12 +95,6 @@ void RunSysopJob(const std::string& mode) {
   for (const Job& job : kJobs) {
     if (mode != job.keyword) continue;
     SysopPreparation(ChecksMaintenanceFirst(mode));
-    if (job.work == nullptr) {
-      const std::string text = mode + " is not part of this version of Tablewin yet; nothing was done.";
-      od_printf("`bright red`%s``\r\n", text.c_str());
-      od_log_write(text);
-      od_exit(1, false);
-    }
     if (job.log_line && job.log_before) od_log_write(job.log_line);
     job.work();
     if (job.log_line && !job.log_before) od_log_write(job.log_line);

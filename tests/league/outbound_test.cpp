@@ -311,6 +311,26 @@ TEST_F(OutboundTest, NetmailFailureIsReportedForEveryDestinationAndFailsTheRun) 
   EXPECT_NE(output.find("- Sending information to Fifth Board\r\n"), std::string::npos) << output;
   EXPECT_NE(Log().find("IBBS ERROR: Missing NetMail Directory"), std::string::npos);
   EXPECT_FALSE(platform::FileExists(".\\OUTBOUND\\TEMPFILE.ZIP"));
+
+  // Each destination's archive waits for the next run, which sends it with
+  // its netmail; one that still cannot be sent waits on.
+  std::vector<std::string> waiting = platform::FindFiles("OUTBOUND/UNSENT", "*.*");
+  ASSERT_EQ(waiting.size(), 4u);
+  EXPECT_EQ(UnzipFile("OUTBOUND/UNSENT/" + waiting[0], "ZEP_BJ_M.2"), "mail");
+  EXPECT_EQ(PackAndSend(false, 1), -1);
+  EXPECT_EQ(platform::FindFiles("OUTBOUND/UNSENT", "*.*"), waiting);
+  league_config.netmail_folder = "NETMAIL\\";
+  doorkit::TakeOutput();
+  EXPECT_EQ(PackAndSend(false, 1), 0);
+  EXPECT_NE(doorkit::TakeOutput().find("     - Sending waiting information to Second Board\r\n"), std::string::npos);
+  EXPECT_TRUE(platform::FindFiles("OUTBOUND/UNSENT", "*.*").empty());
+  const std::map<int, Netmail> sent = Messages();
+  ASSERT_EQ(sent.size(), 4u);
+  for (const auto& [node, mail] : sent) {
+    const std::string archive = Native(Subject(mail));
+    EXPECT_EQ(UnzipFile(archive, "ZEP_BJ_M.2"), "mail") << node;
+    EXPECT_NE(archive.find("BJ0" + std::to_string(node)), std::string::npos) << archive;
+  }
 }
 
 TEST_F(OutboundTest, ArchiverFailureSendsNothingAndKeepsThePackets) {
