@@ -99,15 +99,51 @@ bool UnzipCoordinatorFiles(const std::string& archive) {
   return RunPkunzip(command + " >NUL") != Unzip::kNotRun;
 }
 
-// One archive from its arrival to its deletion.
-void ProcessArchive(const std::string& name) {
+std::string InFile(const char* suffix) { return game_folder + "IN\\" + kBaseName + suffix; }
+
+// The member whose work the archive carries: the origin its routing record
+// names, or the sender when it holds none that names a member. Read before
+// the merge consumes the record.
+int16_t ArchiveOrigin(int16_t sender) {
+  const int fd = NOpen(InFile("_R.DAT"), kOpenRead);
+  if (fd < 0) return sender;
+  uint8_t bytes[kRoutingRecordSize];
+  const long got = platform::ReadAt(fd, 0, bytes, sizeof bytes);
+  platform::CloseShared(fd);
+  if (got != kRoutingRecordSize) return sender;
+  RoutingRecord record;
+  DecodeRoutingRecord(bytes, &record);
+  return IsLeagueMember(record.origin) ? record.origin : sender;
+}
+
+// IN\ZEP_BJ_N.DAT, read and deleted; true when it held the reset notice.
+bool TakeResetNotice() {
+  const std::string path = InFile("_N.DAT");
+  if (!platform::FileExists(path)) return false;
+  std::string bytes;
+  const int fd = NOpen(path, kOpenRead);
+  if (fd >= 0) {
+    char buffer[kResetNoticeSize + 1];
+    const long got = platform::ReadAt(fd, 0, buffer, sizeof buffer);
+    if (got > 0) bytes.assign(buffer, static_cast<size_t>(got));
+    platform::CloseShared(fd);
+  }
+  platform::RemoveFile(path);
+  return IsResetNotice(bytes);
+}
+
+// One archive from its arrival to its deletion. True when it carried the
+// coordinator's forced reset notice.
+bool ProcessArchive(const std::string& name) {
   std::string path = game_settings.inbound_dir + name;
   received_archive_path = path;
+  // A notice found in IN\ must be this archive's, to be judged by its origin.
+  if (platform::FileExists(InFile("_N.DAT"))) platform::RemoveFile(InFile("_N.DAT"));
   std::string archive;
   if (!IsPlainArchiveName(name) || !DosCommandWord(path, &archive)) {
     od_printf("`bright red`     ERROR: Refusing inbound file %s\n\r", path.c_str());
     od_log_write("ERROR: Inbound file name refused, file left in place: " + path);
-    return;
+    return false;
   }
 
   // A FROMBBS.DAT left by an earlier archive, or written by our own routing,
@@ -116,7 +152,7 @@ void ProcessArchive(const std::string& name) {
   od_printf("`cyan`     - Extracting FROMBBS.DAT\n\r");
   if (RunPkunzip("PKUNZIP.EXE -o " + archive + " FROMBBS.DAT >NUL") == Unzip::kDamaged) {
     SetAside(path, name, "damaged archive, nothing merged");
-    return;
+    return false;
   }
   std::string address;
   const bool from_known = ReadSenderAddress(&address);
@@ -126,7 +162,7 @@ void ProcessArchive(const std::string& name) {
     if (sender == 0) {
       SetAside(path, name, "sender " + address + " is no member of the league, nothing merged");
       platform::RemoveFile(FromBbsFileName());
-      return;
+      return false;
     }
   }
 
@@ -141,7 +177,7 @@ void ProcessArchive(const std::string& name) {
       od_printf("`bright red`     ERROR: Opening %s\r\n", path.c_str());
       od_log_write("ERROR: Opening");
       od_log_write(path);
-      return;
+      return false;
     }
   }
 
@@ -151,23 +187,36 @@ void ProcessArchive(const std::string& name) {
   switch (RunPkunzip(line)) {
     case Unzip::kDamaged:
       SetAside(path, name, "damaged archive, nothing merged");
-      return;
+      return false;
     case Unzip::kNotWritten:
       od_printf("`bright red`     ERROR: No room to unzip %s; it stays for the next run.\n\r", name.c_str());
       od_log_write("ERROR: No room to unzip " + path + "; it stays for the next run");
-      return;
+      return false;
     case Unzip::kNotRun:
       platform::RemoveFile(path);
-      return;
+      return false;
     case Unzip::kDone:
       break;
   }
-  if (sender == 1 && this_bbs_number != 1 && !UnzipCoordinatorFiles(archive)) {
+  // Only the coordinator's own archives, not another member's that it
+  // passes on, may bring files into the game folder or reset the league.
+  const int16_t origin = ArchiveOrigin(sender);
+  const bool from_coordinator = from_known && sender == 1 && origin == 1;
+  if (from_coordinator && this_bbs_number != 1 && !UnzipCoordinatorFiles(archive)) {
     platform::RemoveFile(path);
-    return;
+    return false;
   }
 
   MergeInboundPackets(from_known ? sender : 0, name);
+  bool reset = false;
+  if (TakeResetNotice()) {
+    if (from_known && origin == 1) {
+      reset = true;
+    } else {
+      od_log_write("ERROR: Inbound archive " + name + ": a reset notice from BBS " + std::to_string(origin) +
+                   ", not the league coordinator; ignored");
+    }
+  }
 
   if (from_known) {
     PackAndSend(true, sender);
@@ -175,22 +224,7 @@ void ProcessArchive(const std::string& name) {
     od_printf("`bright cyan`     - Will not route information without FROMBBS.DAT file.\n\r");
   }
   if (platform::FileExists(path)) platform::RemoveFile(path);
-}
-
-// IN\ZEP_BJ_N.DAT, read and deleted; true when it held the reset notice.
-bool TakeResetNotice() {
-  const std::string path = game_folder + "IN\\" + kBaseName + "_N.DAT";
-  if (!platform::FileExists(path)) return false;
-  std::string bytes;
-  const int fd = NOpen(path, kOpenRead);
-  if (fd >= 0) {
-    char buffer[kResetNoticeSize + 1];
-    const long got = platform::ReadAt(fd, 0, buffer, sizeof buffer);
-    if (got > 0) bytes.assign(buffer, static_cast<size_t>(got));
-    platform::CloseShared(fd);
-  }
-  platform::RemoveFile(path);
-  return IsResetNotice(bytes);
+  return reset;
 }
 
 }  // namespace
@@ -231,11 +265,16 @@ void ProcessInbound() {
   league_config.league_name = league_name;
 
   od_printf("`bright cyan`     - Finding First Inbound File\n\r");
+  // The mailer keeps a second archive of a name already there under that
+  // name with a number added (BJ011257.001.1): those are league archives too.
   const std::string pattern = std::string(kShortName) + "*." + game_settings.league_id.substr(0, 3);
-  for (const std::string& name : platform::FindFiles(game_settings.inbound_dir, pattern)) ProcessArchive(name);
+  bool reset = false;
+  for (const std::string& suffix : {std::string(), std::string(".*")})
+    for (const std::string& name : platform::FindFiles(game_settings.inbound_dir, pattern + suffix))
+      if (ProcessArchive(name)) reset = true;
   received_archive_path.clear();
 
-  if (TakeResetNotice()) {
+  if (reset) {
     od_printf("`bright cyan`     - Forced reset message found\n\r");
     od_log_write("Game Reset from remote system");
     // Forced past its end for this one check; the rest of the run (the

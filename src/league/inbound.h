@@ -9,9 +9,11 @@
 //     one, and an archive whose FROMBBS.DAT names no member of the league is
 //     set aside unread;
 //   - a damaged archive is set aside before anything of it is merged;
-//   - the coordinator may ship files into the game folder (the league
-//     configuration), but never ones that replace the program, its
-//     archivers or the game's own data.
+//   - only the coordinator's own archives (sent by BBS 1 and naming it as
+//     their origin) may ship files into the game folder (the league
+//     configuration, never the program, its archivers or the game's own
+//     data) or reset the league; a reset notice from anyone else is logged
+//     and ignored.
 // Set-aside archives go to the game folder's REFUSED\ for the sysop to
 // look at; each is logged with the reason.
 #pragma once

@@ -262,7 +262,10 @@ int MakeOutboundPackets(int full) {
     WriteRoutingRecord();
   } else {
     od_printf("`Cyan`     - Will ONLY send message information in OUTBOUND mode...\n\r");
-    if (!platform::FindFiles(game_folder + "OUT", std::string(kBaseName) + "_M.*").empty()) WriteRoutingRecord();
+    // Whatever waits goes with a routing record: it names the archive's
+    // origin to the members the hub passes it on to, who would otherwise
+    // take the hub for it (and a hub that is BBS 1 for the coordinator).
+    if (!platform::FindFiles(game_folder + "OUT", "*.*").empty()) WriteRoutingRecord();
   }
 
   bool failed = false;

@@ -47,6 +47,14 @@ int OpenShared(std::string_view path, bool create) {
   return fd;
 }
 
+int OpenSharedForReading(std::string_view path) {
+  int fd;
+  do {
+    fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 void CloseShared(int fd) {
   if (fd >= 0) close(fd);
 }
@@ -62,6 +70,13 @@ void UnlockWholeFile(int fd) {
 ByteLock LockByte(int fd, int64_t offset) {
   if (fd < 0 || offset < 0) return ByteLock::kFailed;
   const int error = SetLock(fd, F_WRLCK, offset, 1);
+  if (error == 0) return ByteLock::kHeld;
+  return error == EAGAIN || error == EACCES ? ByteLock::kBusy : ByteLock::kFailed;
+}
+
+ByteLock LockByteForReading(int fd, int64_t offset) {
+  if (fd < 0 || offset < 0) return ByteLock::kFailed;
+  const int error = SetLock(fd, F_RDLCK, offset, 1);
   if (error == 0) return ByteLock::kHeld;
   return error == EAGAIN || error == EACCES ? ByteLock::kBusy : ByteLock::kFailed;
 }

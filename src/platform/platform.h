@@ -77,6 +77,9 @@ LocalDate Today();
 // (the table record): opened for reading and writing without a sharing lock,
 // created (empty) when asked and missing. The descriptor or -1.
 int OpenShared(std::string_view path, bool create);
+// The same file for reading only: its close is no change of the file that
+// a watch of the folder (WatchFolder) reports.
+int OpenSharedForReading(std::string_view path);
 void CloseShared(int fd);
 // One non-blocking try for an exclusive lock over the whole file, held by
 // this open alone (an open-file-description lock): it survives the closing
@@ -96,6 +99,9 @@ bool LockWholeFileWaiting(int fd);
 // the lock was taken, kBusy when another open holds the byte.
 enum class ByteLock { kHeld, kBusy, kFailed };
 ByteLock LockByte(int fd, int64_t offset);
+// A shared lock on the byte, through any open (a read-only one too): held
+// while no open holds the byte with LockByte, which it then keeps out.
+ByteLock LockByteForReading(int fd, int64_t offset);
 void UnlockByte(int fd, int64_t offset);
 // Up to size bytes from an offset: the count read (short at the end of the
 // file) or -1.

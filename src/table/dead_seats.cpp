@@ -18,13 +18,19 @@ bool ClearDeadSeats() {
     // Held while the seat is cleared: no new door of that node starts
     // meanwhile and has its fresh files taken for the dead one's.
     if (!TakeGoneNode(node)) continue;
+    bool mine = false;  // another node that found it too may have been first
     {
       TableLock lock;
-      if (NodeAtTable() && node <= table_node.table.node_count) {
+      if (NodeAtTable() && table_node.table.Seated(node)) {
         table_node.table.Seat(node) = 0;
         table_node.table.State(node) = kStateBetting;
+        mine = true;
       }
       lock.Write();
+    }
+    if (!mine) {
+      ReleaseGoneNode(node);
+      continue;
     }
     RemovePresenceFile(node);
     if (platform::FileExists(ChatFileName(node))) platform::RemoveFile(ChatFileName(node));

@@ -26,7 +26,8 @@ void WatchTable() {
   StopWatchingTable();
   if (std::getenv("TABLEWIN_POLL_ONLY") != nullptr) return;
   watch_fd = platform::WatchFolder(game_folder);
-  // ZEP_BJ.DAT is also closed by a door that dies, so its end wakes us.
+  // A door that dies closes its opens of ZEP_NODE.LCK (giving up its lock)
+  // and ZEP_BJ.DAT, so its end wakes us too.
   watched = {"ZEP_BJ.DAT", "ZEP_NODE.LCK", "CHATLINE." + std::to_string(table_node.my_node)};
 }
 

@@ -1,7 +1,8 @@
 // The node locks (see node_lock.h). Two opens of ZEP_NODE.LCK: one holds this
 // node's byte for the whole visit, the other takes the bytes of nodes whose
-// doors are gone. The locks of two opens conflict with each other like those
-// of two processes, so the second open never mistakes our own byte for free.
+// doors are gone, with a shared lock that keeps a new door of that node out
+// while its seat is cleared. The locks of two opens conflict like those of
+// two processes, so the second open never mistakes our own byte for free.
 #include "tournament/node_lock.h"
 
 #include <string>
@@ -55,9 +56,11 @@ bool HoldNodeLock(int node) {
 
 bool TakeGoneNode(int node) {
   if (node < 0 || node == own_node) return false;
-  if (probe_fd < 0) probe_fd = platform::OpenShared(NodeLockFileName(), true);
+  // Read-only, with a shared lock: a look of ours is never a change that
+  // wakes the nodes waiting on the folder, as closing a writable open is.
+  if (probe_fd < 0) probe_fd = platform::OpenSharedForReading(NodeLockFileName());
   if (probe_fd < 0) return false;
-  const bool gone = platform::LockByte(probe_fd, node) == platform::ByteLock::kHeld;
+  const bool gone = platform::LockByteForReading(probe_fd, node) == platform::ByteLock::kHeld;
   if (gone) {
     ++probe_holds;
   } else if (probe_holds == 0) {

@@ -654,11 +654,10 @@ TEST_F(League, OverBinkd) {
   spy_.ExpectOnlyArchivers();
 }
 
-// Pending a fix in the inbound run, hence disabled: only the coordinator
-// may reset the league. A member's archive holding a reset notice (its
-// sysop put ZEP_BJ_N.DAT into OUT\) resets the hub, and, passed on by the
-// hub, the other member too. Found by these tests; reported.
-TEST_F(League, DISABLED_AMembersResetNoticeResetsNobody) {
+// Only the coordinator may reset the league: a member's archive holding a
+// reset notice (its sysop put ZEP_BJ_N.DAT into OUT\) resets neither the
+// hub nor, passed on by the hub, the other member.
+TEST_F(League, AMembersResetNoticeResetsNobody) {
   ASSERT_NO_FATAL_FAILURE(MakeWithStandIn());
   const std::string players = PlayerBytes("Janie", "Jane Doe", 2, 1, 10000, 0) +
                               PlayerBytes("Carl", "Carl Smith", 3, 1, 10000, 1);
@@ -676,13 +675,11 @@ TEST_F(League, DISABLED_AMembersResetNoticeResetsNobody) {
   EXPECT_EQ(three_.ListedPlayers(), Listed(players)) << run.output;
 }
 
-// Pending a fix in the inbound run, hence disabled: an archive the hub
-// passes on carries the hub's FROMBBS.DAT, so a spoke takes a member's
-// archive for the coordinator's (when the hub is BBS 1) and unpacks its
-// other files into the game folder. A member's INTERBBS.CFG replaces the
-// spoke's league configuration, and any other file of it lands there too.
-// Found by these tests; reported.
-TEST_F(League, DISABLED_AMembersFilesPassedOnByTheHubStayOutOfTheGameFolder) {
+// An archive the hub passes on carries the hub's FROMBBS.DAT; when the hub
+// is BBS 1, its routing record still tells the spoke that it is another
+// member's, whose files (an INTERBBS.CFG of its own, anything else) stay
+// out of the game folder.
+TEST_F(League, AMembersFilesPassedOnByTheHubStayOutOfTheGameFolder) {
   ASSERT_NO_FATAL_FAILURE(MakeWithStandIn());
   ASSERT_TRUE(two_.folder().Write("OUT/INTERBBS.CFG", "LinkWith 1:100/2\nLinkNumber 1\n"));
   ASSERT_TRUE(two_.folder().Write("OUT/NOTICE.TXT", "from two"));
@@ -696,7 +693,7 @@ TEST_F(League, DISABLED_AMembersFilesPassedOnByTheHubStayOutOfTheGameFolder) {
   EXPECT_FALSE(three_.folder().Exists("NOTICE.TXT"));
 }
 
-// Pending a decision, hence disabled: a packet made before the league's
+// Left as it is, hence disabled: a packet made before the league's
 // reset and delivered after it brings the old tournament back. BBS 3 sends
 // its day's packet; before the hub has it, the coordinator resets the
 // league; the hub then merges BBS 3's old player, with his old wealth,
@@ -753,13 +750,12 @@ std::string MemberArchive(const TempFolder& scratch, const Member& member, const
   return archive;
 }
 
-// Pending a fix, hence disabled: archive names tell the destination and
-// the moment within a minute only, so two spokes whose jobs cron starts at
-// the same minute can send the hub archives of one name. binkd keeps both,
-// the second as BJ011257.001.1, which the inbound run's search for BJ*.001
-// never finds: that member's players and messages never arrive. Found by
-// these tests; reported.
-TEST_F(League, DISABLED_TwoArchivesOfOneNameFromTwoSpokesAreBothMerged) {
+// Archive names tell the destination and the moment within a minute only,
+// so two spokes whose jobs cron starts at the same minute can send the hub
+// archives of one name. binkd keeps both, the second as BJ011257.001.1,
+// which the inbound run takes for a league archive too: both members'
+// players arrive.
+TEST_F(League, TwoArchivesOfOneNameFromTwoSpokesAreBothMerged) {
   SKIP_WITHOUT_BINKD();
   BinkdNode hub(one_.folder().Path("binkd"), one_.address());
   BinkdNode two(two_.folder().Path("binkd"), two_.address());

@@ -879,7 +879,9 @@ TEST_F(Table, AKilledNodeIsClearedAndTheOthersPlayOnWithinASecond) {
         break;
     }
     const int64_t stake_left = StoredBalance(killed.handle);
-    if (c.when != When::kBetting) EXPECT_EQ(stake_left, kStartMoney - kDefaultBet);
+    if (c.when != When::kBetting) {
+      EXPECT_EQ(stake_left, kStartMoney - kDefaultBet);
+    }
 
     ASSERT_EQ(kill(killed.door->pid(), SIGKILL), 0);
     const auto killed_at = Clock::now();

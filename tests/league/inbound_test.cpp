@@ -158,24 +158,29 @@ TEST_F(InboundTest, AMemberTakesItsMessagesAndTheCoordinatorsLeagueFiles) {
   EXPECT_FALSE(fs::exists("NEWPROG.EXE"));
 }
 
-// A reset notice anywhere in the run resets the local game once, after
-// every archive is merged; a notice that is not the guard is only deleted.
+// The coordinator's reset notice anywhere in the run resets the local game
+// once, after every archive is merged; a notice that is not the guard, or
+// comes from another member, is only deleted.
 TEST_F(InboundTest, AForcedResetNoticeResetsTheGameOnce) {
   struct Case {
     const char* what;
     std::string notice;
+    int from;
     bool resets;
   };
-  const Case cases[] = {{"the guard", EncodeResetNotice(), true},
-                        {"third number differs", EncodeResetNotice().substr(0, 4) + "\x01\x02", false},
-                        {"one byte more", EncodeResetNotice() + "x", false}};
+  const Case cases[] = {{"the guard", EncodeResetNotice(), 1, true},
+                        {"third number differs", EncodeResetNotice().substr(0, 4) + "\x01\x02", 1, false},
+                        {"one byte more", EncodeResetNotice() + "x", 1, false},
+                        {"from a member that is not the coordinator", EncodeResetNotice(), 3, false}};
+  this_bbs_number = 2;  // a spoke of hub 1
+  game_settings.this_bbs_address = "1:1/2";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WritePlayers({Player("Local", 100, 1)});
+    WritePlayers({Player("Local", 100, 2)});
     WriteFile("CURRENT.DAY", std::string("\x07\0", 2));
     game_settings.tournament_length = 30;
-    Arrives("BJ020001.001", {{"FROMBBS.DAT", From(2)}, {"ZEP_BJ_P.DAT", Packet({Remote("Cat", "Cat There", 2, 3)})}});
-    Arrives("BJ020002.001", {{"FROMBBS.DAT", From(2)}, {"ZEP_BJ_N.DAT", c.notice}});
+    Arrives("BJ020001.001", {{"FROMBBS.DAT", From(1)}, {"ZEP_BJ_P.DAT", Packet({Remote("Hal", "Hal Hub", 1, 3)})}});
+    Arrives("BJ020002.001", {{"FROMBBS.DAT", From(c.from)}, {"ZEP_BJ_N.DAT", c.notice}});
     Output();
 
     ProcessInbound();
