@@ -235,6 +235,11 @@ Figures PlayTable(int callers, int rounds, bool poll_only) {
     figures.cpu_us.push_back(c.cpu_us);
     figures.balances.push_back(c.balance);
   }
+  if (!figures.ok) {
+    // What the doors logged, to tell a fault of the table from one of ours.
+    for (const Caller& c : table)
+      std::fprintf(stderr, "---- ZEP%d.LOG ----\n%s", c.node, folder.Read("ZEP" + std::to_string(c.node) + ".LOG").c_str());
+  }
   return figures;
 }
 
