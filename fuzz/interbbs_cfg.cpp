@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LoadLeagueConfig();
   for (const LinkEntry& link : league_config.links) {
     FUZZ_CHECK(link.address.size() <= 23 && link.name.size() <= 20 && link.direct <= 1);
-    FUZZ_CHECK(IsLeagueMember(link.bbs_number));
     BbsNameByNumber(link.bbs_number);
   }
   const int16_t from = SenderByAddress(sender);

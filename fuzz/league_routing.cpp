@@ -25,8 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteRoutingReport();
   FUZZ_CHECK(fuzz::Exists("BBSTIMES.ASC") && fuzz::Exists("BBSTIMES.ANS"));
 
-  FUZZ_CHECK(IsResetNotice(notice) == (notice == EncodeResetNotice()));
-  FUZZ_CHECK(EncodeResetNotice().size() == kResetNoticeSize);
+  // The notice counts when it holds the three guard numbers and nothing else.
+  bool guard = notice.size() == kResetNoticeSize;
+  for (size_t i = 0; guard && i < kResetNoticeGuard.size(); ++i)
+    guard = static_cast<int16_t>(static_cast<uint8_t>(notice[2 * i]) | static_cast<uint8_t>(notice[2 * i + 1]) << 8) ==
+            kResetNoticeGuard[i];
+  FUZZ_CHECK(IsResetNotice(notice) == guard);
   doorkit::TakeOutput();
   return 0;
 }

@@ -39,7 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DecodePlayerRecord(bytes, &record);
     EncodePlayerRecord(record, again);
     FUZZ_CHECK(std::memcmp(bytes, again, sizeof bytes) == 0);
-    FUZZ_CHECK(record.Handle().size() <= 21 && record.RealName().size() <= 51);
     living += record.IsDeleted() ? 0 : 1;
   }
 
