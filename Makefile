@@ -2,8 +2,13 @@
 BUILD ?= build
 NODE ?= 1
 JOBS ?= $(shell nproc)
+# The libFuzzer harnesses: seconds per harness for `make fuzz`, and for the
+# short run that `make test` ends with; FUZZ names one harness (or several).
+FUZZ_SECONDS ?= 60
+FUZZ_SHORT_SECONDS ?= 3
+FUZZ ?=
 
-.PHONY: build test play deps clean sanitize
+.PHONY: build test play deps clean sanitize fuzz fuzz-short fuzz-build
 
 deps:
 	@scripts/install-deps
@@ -15,6 +20,7 @@ build: deps
 test: build
 	@scripts/check-layers
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz-short
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
@@ -22,10 +28,25 @@ sanitize: deps
 	@cmake --build $(BUILD)-asan -j $(JOBS)
 	@cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS)
 
+# The libFuzzer harnesses under fuzz/, built by clang with AddressSanitizer
+# and UndefinedBehaviorSanitizer in a build folder of their own.
+fuzz-build: deps
+	@cmake -S . -B $(BUILD)-fuzz -DTABLEWIN_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzzers
+
+# Each harness for FUZZ_SECONDS seconds, one after another, from its seeds
+# in fuzz/corpus/; findings land in $(BUILD)-fuzz/fuzz-findings/.
+fuzz: fuzz-build
+	@fuzz/run $(BUILD)-fuzz $(FUZZ_SECONDS) $(FUZZ)
+
+fuzz-short: fuzz-build
+	@fuzz/run $(BUILD)-fuzz $(FUZZ_SHORT_SECONDS) $(FUZZ)
+
 # A demo game folder under demo/, node $(NODE) in local mode.
 play: build
 	@scripts/make-demo demo $(BUILD)
 	@cd demo && ../$(BUILD)/tablewin -L -N $(NODE)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz

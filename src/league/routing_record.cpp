@@ -2,6 +2,8 @@
 // archive was made), its receipt on arrival, and ROUTEINF.DAT, where the last
 // record from every origin BBS is kept for the routing report. Also the
 // forced reset notice's guard value, which travels next to them.
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -159,7 +161,11 @@ int16_t ReadRoutingRecord(const std::string& log_name) {
     return 0;
   }
   record.received = static_cast<int32_t>(platform::WallSeconds());
-  record.routing_time = record.received - record.created;
+  // A creation time from a damaged or hostile record may lie further from
+  // ours than the 32-bit field can count: such a routing time is held at
+  // the field's end instead of overflowing.
+  const int64_t routing_time = static_cast<int64_t>(record.received) - record.created;
+  record.routing_time = static_cast<int32_t>(std::clamp<int64_t>(routing_time, INT32_MIN, INT32_MAX));
 
   const long hours = record.routing_time / 3600;
   const long minutes = record.routing_time % 3600 / 60;

@@ -119,6 +119,38 @@ TEST_F(PacketTest, StoringTheFirstRecordMakesRouteInfo) {
   EXPECT_EQ(ReadFile("ROUTEINF.DAT"), expected);
 }
 
+// A creation time so far from the receiver's clock that the difference
+// passes the 32-bit field (found by the routing fuzz harness: the
+// subtraction overflowed) is held at the field's end.
+TEST_F(PacketTest, ARoutingTimeBeyondThe32BitFieldIsHeldAtItsEnd) {
+  struct Case {
+    int64_t created;
+    int64_t now;
+    int32_t routing_time;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {INT32_MIN, kOctober3At10, INT32_MAX, "Routing time 596523:14 (hours:min)"},
+      {INT32_MAX, INT32_MIN, INT32_MIN, "Routing time -596523:-14 (hours:min)"},
+  };
+  for (const Case& c : cases) {
+    league_test_now = c.now;
+    WriteFile("IN/ZEP_BJ_R.DAT", RoutingBytes(MadeAt(3, c.created, "10/03/26", "10:00:00")));
+    platform::RemoveFile("ROUTEINF.DAT");
+    doorkit::TakeOutput();
+
+    EXPECT_EQ(ReadRoutingRecord("IN\\ZEP_BJ_R.DAT"), 3);
+
+    EXPECT_NE(doorkit::TakeOutput().find(c.shown), std::string::npos) << c.shown;
+    RoutingRecord stored;
+    uint8_t bytes[kRoutingRecordSize];
+    const std::string file = ReadFile("ROUTEINF.DAT");
+    std::copy_n(file.begin() + 3 * kRoutingRecordSize, kRoutingRecordSize, bytes);
+    DecodeRoutingRecord(bytes, &stored);
+    EXPECT_EQ(stored.routing_time, c.routing_time);
+  }
+}
+
 TEST_F(PacketTest, RoutingRecordsFromNoOtherMemberAreSkipped) {
   struct Case {
     std::string bytes;
