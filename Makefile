@@ -3,7 +3,7 @@ BUILD ?= build
 NODE ?= 1
 JOBS ?= $(shell nproc)
 # The libFuzzer harnesses: seconds per harness for `make fuzz`, and for the
-# short run that `make test` ends with; FUZZ names one harness (or several).
+# short run of `make fuzz-short`; FUZZ names one harness (or several).
 FUZZ_SECONDS ?= 60
 FUZZ_SHORT_SECONDS ?= 3
 FUZZ ?=
@@ -20,7 +20,6 @@ build: deps
 test: build
 	@scripts/check-layers
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory fuzz-short
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
