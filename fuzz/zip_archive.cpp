@@ -6,8 +6,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input input(data, size);
   const uint8_t options = input.Byte();
-  const std::string spec = input.Bytes(input.Byte() % 13);
+  const std::string pattern = input.Bytes(input.Byte() % 13);
   fuzz::PrepareExtraction(input.Rest());
-  fuzz::ExtractAndCheck(options, spec.find('\0') == std::string::npos ? spec : "");
+  fuzz::ExtractAndCheck(options, pattern.find('\0') == std::string::npos ? pattern : "");
   return 0;
 }

@@ -51,12 +51,12 @@ inline std::set<std::string> EntryBaseNames(const std::string& path) {
 
 // PKUNZIP as the league runs it, with the options the input picks, into
 // OUTER\TARGET\; then the folders are checked.
-inline int ExtractAndCheck(uint8_t options, const std::string& spec) {
+inline int ExtractAndCheck(uint8_t options, const std::string& pattern) {
   std::vector<std::string> args;
   if (options & 1) args.push_back("-o");
   if (options & 2) args.push_back("-x*.EXE");
   args.push_back("A.ZIP");
-  if (options & 4) args.push_back(spec.empty() ? "*.DAT" : spec);
+  if (options & 4) args.push_back(pattern.empty() ? "*.DAT" : pattern);
   args.push_back("OUTER\\TARGET\\");
   if (options & 8) WriteFile("OUTER/TARGET/KEEP.DAT", "kept");
   std::ostringstream messages;
