@@ -52,7 +52,7 @@ Unzip RunPkunzip(const std::string& line) {
   }
 }
 
-std::string TrimmedUpper(std::string text) {
+std::string Upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
@@ -245,7 +245,7 @@ int16_t SenderByAddress(const std::string& address) {
     if (parsed && ParseNetAddress(link.address, &at)) {
       if (at.zone == from.zone && at.net == from.net && at.node == from.node && at.point == from.point)
         return link.bbs_number;
-    } else if (!address.empty() && TrimmedUpper(link.address) == TrimmedUpper(address)) {
+    } else if (!address.empty() && Upper(link.address) == Upper(address)) {
       return link.bbs_number;
     }
   }
