@@ -66,12 +66,19 @@ enum class Prompt { kNone, kBet, kPlay, kAnyKey };
 
 // The prompt the cursor stands at, once the program has written anything
 // since the last answer.
+// The prompt must also have been written since: a card drawn after the
+// answer brings the cursor back behind the prompt just answered.
 Prompt PromptOf(const Caller& c) {
-  if (c.door->Text().size() <= c.answered_at) return Prompt::kNone;
+  const std::string& text = c.door->Text();
+  if (text.size() <= c.answered_at) return Prompt::kNone;
+  const auto written = [&](const char* prompt) { return text.find(prompt, c.answered_at) != std::string::npos; };
   const std::string before = c.door->BeforeCursor();
-  if (EndsWith(before, "or [Stand]: ")) return Prompt::kPlay;
-  if (EndsWith(before, "< Press any key to continue >")) return Prompt::kAnyKey;
-  if (before.find("Bet amount or Quit [") != std::string::npos && EndsWith(before, "]: ")) return Prompt::kBet;
+  if (EndsWith(before, "or [Stand]: ") && written("or [Stand]: ")) return Prompt::kPlay;
+  if (EndsWith(before, "< Press any key to continue >") && written("< Press any key to continue >"))
+    return Prompt::kAnyKey;
+  if (before.find("Bet amount or Quit [") != std::string::npos && EndsWith(before, "]: ") &&
+      written("Bet amount or Quit ["))
+    return Prompt::kBet;
   return Prompt::kNone;
 }
 
@@ -105,11 +112,17 @@ int64_t ShownBalance(const PtyProcess& door) {
 }
 
 // Waits for the next prompt; kNone after kStepMs without one.
+// A prompt counts once the door has been quiet at it for kQuietMs: a
+// scroll of the message area sends old rows, old prompts among them, again,
+// and may stop with the cursor behind one for a moment.
+constexpr int kQuietMs = 2;
+
 Prompt NextPrompt(Caller& c) {
   for (auto start = Clock::now(); Clock::now() - start < std::chrono::milliseconds(kStepMs);) {
     const Prompt prompt = PromptOf(c);
-    if (prompt != Prompt::kNone) return prompt;
-    c.door->ReadFor(1);
+    const size_t seen = c.door->Text().size();
+    c.door->ReadFor(prompt != Prompt::kNone ? kQuietMs : 1);
+    if (prompt != Prompt::kNone && c.door->Text().size() == seen && PromptOf(c) == prompt) return prompt;
   }
   std::fprintf(stderr, "node %d got stuck:\n%s\n", c.node, c.door->Screen().c_str());
   return Prompt::kNone;
