@@ -52,9 +52,9 @@ int WatchFolder(std::string_view folder) {
   return fd;
 }
 
-bool FolderChanged(int watch_fd, const std::vector<std::string>& names) {
-  if (watch_fd < 0) return false;
-  bool changed = false;
+uint32_t FolderChanged(int watch_fd, const std::vector<std::string>& names) {
+  if (watch_fd < 0) return 0;
+  uint32_t changed = 0;
   alignas(inotify_event) char buffer[4096];
   for (;;) {
     const ssize_t got = read(watch_fd, buffer, sizeof buffer);
@@ -63,9 +63,11 @@ bool FolderChanged(int watch_fd, const std::vector<std::string>& names) {
     for (ssize_t at = 0; at < got;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
       // Events were lost: any file may have changed.
-      if (event->mask & IN_Q_OVERFLOW) changed = true;
-      if (event->len > 0 && std::find(names.begin(), names.end(), std::string(event->name)) != names.end())
-        changed = true;
+      if (event->mask & IN_Q_OVERFLOW) changed = ~uint32_t{0};
+      if (event->len > 0) {
+        const auto found = std::find(names.begin(), names.end(), std::string(event->name));
+        if (found != names.end() && found - names.begin() < 32) changed |= uint32_t{1} << (found - names.begin());
+      }
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
   }

@@ -51,9 +51,10 @@ bool WildcardMatch(std::string_view pattern, std::string_view name);
 // a network file system, whose changes made on other machines are never
 // reported.
 int WatchFolder(std::string_view folder);
-// Reads the changes that arrived, without waiting; true when one concerns a
-// file of those names (exactly as written), or when changes were lost.
-bool FolderChanged(int watch_fd, const std::vector<std::string>& names);
+// Reads the changes that arrived, without waiting: bit i is set when
+// names[i] (exactly as written, at most 32 names) changed; every bit when
+// changes were lost. 0 when none of them changed.
+uint32_t FolderChanged(int watch_fd, const std::vector<std::string>& names);
 void CloseWatch(int watch_fd);
 
 // Milliseconds of a clock that never jumps, for waits and time-outs.

@@ -16,6 +16,12 @@ namespace {
 
 constexpr int kPollMs = 100;
 constexpr int kSafetyNetMs = 1000;
+// A node that writes into the others' inboxes mostly changes the table
+// right after (a result line, then the turn passed on): a wake-up for the
+// inbox alone waits this long for the table too, so that the lines are
+// shown where the turn takes the node, not on the screen it is leaving.
+constexpr int kInboxSettleMs = 25;
+constexpr uint32_t kInboxOnly = 1u << 2;  // watched[2]
 
 int watch_fd = -1;
 std::vector<std::string> watched;  // file names, as the folder holds them
@@ -44,6 +50,15 @@ void SleepUntilTableChanges() {
   const int64_t end = platform::MonotonicMs() + kSafetyNetMs;
   for (int64_t left = kSafetyNetMs; left > 0; left = end - platform::MonotonicMs()) {
     const bool key = od_wait_for_event(static_cast<int>(left), watch_fd);
-    if (platform::FolderChanged(watch_fd, watched) || key) return;
+    const uint32_t changed = platform::FolderChanged(watch_fd, watched);
+    if (changed == kInboxOnly && !key) {
+      const int64_t settled = platform::MonotonicMs() + kInboxSettleMs;
+      for (int64_t wait = kInboxSettleMs; wait > 0; wait = settled - platform::MonotonicMs()) {
+        if (od_wait_for_event(static_cast<int>(wait), watch_fd)) return;
+        if (platform::FolderChanged(watch_fd, watched) & ~kInboxOnly) return;
+      }
+      return;
+    }
+    if (changed != 0 || key) return;
   }
 }

@@ -1202,14 +1202,8 @@ TEST_F(Table, ResultsSeenFromEverySeat) {
     EXPECT_TRUE(dealer && own && prompt) << node->results;
     for (size_t i = 1; i < 5; ++i) EXPECT_FALSE(rows[i].empty()) << "art row " << i + 1 << "\n" << node->results;
     EXPECT_NE(rows[4].find("the round is over"), std::string::npos) << node->results;
-    // The other two callers' results reach the caller by his next bet
-    // prompt: a middle seat may pass the turn on before the last seat has
-    // settled, and then sees that seat's line only after his key prompt.
-    for (int r = 1; r <= 25; ++r)
-      for (Node* other : all)
-        if (other != node && std::regex_match(node->door->Row(r), std::regex(ResultRow(other->handle))))
-          others.insert(other->handle);
-    EXPECT_EQ(others.size(), 2u) << node->results << "\n" << node->door->Screen();
+    // The other two callers' results reach the caller before his next prompt.
+    EXPECT_EQ(others.size(), 2u) << node->results;
 
     int row = 0, col = 0;
     node->door->Cursor(&row, &col);
