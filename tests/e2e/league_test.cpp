@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -125,7 +126,12 @@ class ProgramSpy {
  public:
   explicit ProgramSpy(std::string log) : log_(std::move(log)) {}
   std::vector<std::string> Environment() const {
-    return {std::string("LD_PRELOAD=") + EXEC_SPY_LIBRARY, "TABLEWIN_EXEC_LOG=" + log_};
+    // Under AddressSanitizer its runtime wants to be the first library; the
+    // spy only passes calls on, so that order does not matter here.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {std::string("LD_PRELOAD=") + EXEC_SPY_LIBRARY, "TABLEWIN_EXEC_LOG=" + log_,
+            std::string("ASAN_OPTIONS=") + (asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "") +
+                "verify_asan_link_order=0"};
   }
   std::vector<std::string> Lines() const {
     std::vector<std::string> lines;
