@@ -92,6 +92,24 @@ bool TurnIsHere() {
 }
 bool SynchronizedAndTurnIsHere() { return MyState() != kStateSynchronizing && TurnIsHere(); }
 
+// The turn to the next seat, in the copy held under the lock.
+void MoveTurnOn() {
+  if ((table_node.table.turn_node == 0 || table_node.players_seated == 1) && MySeat() != 0) {
+    table_node.table.turn_node = static_cast<uint8_t>(table_node.my_node);
+  } else {
+    table_node.table.turn_node = static_cast<uint8_t>(NextSeatAfter(table_node.table.turn_node));
+  }
+}
+
+// The turn of a node that has left moves on past its seat, once: of the
+// nodes that all saw it at once, only the first moves it, or the next seat
+// would be skipped.
+void PassTurnOfLeftNode(int gone) {
+  TableLock lock;
+  if (NodeAtTable() && table_node.table.turn_node == gone && !table_node.table.Seated(gone)) MoveTurnOn();
+  lock.Write();
+}
+
 }  // namespace
 
 bool HandHasSynchronizer() {
@@ -182,7 +200,8 @@ bool WaitForTurn() {
   while (table_node.table.turn_node != table_node.my_node) {
     Poll(TurnIsHere);
     // The node holding the turn has left: the turn moves on past its seat.
-    if (table_node.table.turn_node != 0 && !table_node.table.Seated(table_node.table.turn_node)) PassTurn();
+    if (table_node.table.turn_node != 0 && !table_node.table.Seated(table_node.table.turn_node))
+      PassTurnOfLeftNode(table_node.table.turn_node);
     RestoreSeatIfCleared();
     if (TimedOut(start)) {
       PrintInArea("\r\nwaitturn: timeout\r\n");
@@ -199,13 +218,7 @@ bool WaitForTurn() {
 
 void PassTurn() {
   TableLock lock;
-  if (NodeAtTable()) {
-    if ((table_node.table.turn_node == 0 || table_node.players_seated == 1) && MySeat() != 0) {
-      table_node.table.turn_node = static_cast<uint8_t>(table_node.my_node);
-    } else {
-      table_node.table.turn_node = static_cast<uint8_t>(NextSeatAfter(table_node.table.turn_node));
-    }
-  }
+  if (NodeAtTable()) MoveTurnOn();
   lock.Write();
 }
 
