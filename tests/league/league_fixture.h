@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <ctime>
 #include <string>
 
@@ -16,6 +17,18 @@
 #include "league/league.h"
 #include "league/packets.h"
 #include "platform/platform.h"
+
+// One file of an archive as Info-ZIP's unzip reads it; empty when it cannot.
+inline std::string UnzipFile(const std::string& archive, const std::string& name) {
+  std::string bytes;
+  FILE* pipe = popen(("unzip -p '" + archive + "' " + name + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return bytes;
+  char block[512];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, pipe)) > 0) bytes.append(block, got);
+  pclose(pipe);
+  return bytes;
+}
 
 inline int64_t league_test_now = 0;
 inline int64_t LeagueTestClock() { return league_test_now; }

@@ -18,17 +18,6 @@
 
 namespace {
 
-std::string UnzipFile(const std::string& archive, const std::string& name) {
-  std::string bytes;
-  FILE* pipe = popen(("unzip -p '" + archive + "' " + name + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return bytes;
-  char block[512];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, pipe)) > 0) bytes.append(block, got);
-  pclose(pipe);
-  return bytes;
-}
-
 class LeagueResetTest : public LeagueFolderTest {
  protected:
   void SetUp() override {

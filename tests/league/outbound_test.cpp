@@ -55,17 +55,6 @@ std::set<std::string> UnzipNames(const std::string& archive) {
   return names;
 }
 
-std::string UnzipFile(const std::string& archive, const std::string& name) {
-  std::string bytes;
-  FILE* pipe = popen(("unzip -p '" + archive + "' " + name + " 2>/dev/null").c_str(), "r");
-  if (pipe == nullptr) return bytes;
-  char block[512];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, pipe)) > 0) bytes.append(block, got);
-  pclose(pipe);
-  return bytes;
-}
-
 struct Netmail {
   StoredMessageHeader header;
   std::string text;
