@@ -61,6 +61,8 @@ void CloseShared(int fd) {
 
 bool LockWholeFile(int fd) { return fd >= 0 && SetWholeFileLock(fd, F_WRLCK); }
 
+bool LockWholeFileForReading(int fd) { return fd >= 0 && SetWholeFileLock(fd, F_RDLCK); }
+
 bool LockWholeFileWaiting(int fd) { return fd >= 0 && SetLock(fd, F_WRLCK, 0, 0, true) == 0; }
 
 void UnlockWholeFile(int fd) {

@@ -86,6 +86,10 @@ void CloseShared(int fd);
 // this open alone (an open-file-description lock): it survives the closing
 // of other descriptors of the file and ends with the process.
 bool LockWholeFile(int fd);
+// The same try for a shared lock: any number of readers hold it together,
+// and it keeps out (and is kept out by) LockWholeFile. Released by
+// UnlockWholeFile.
+bool LockWholeFileForReading(int fd);
 void UnlockWholeFile(int fd);
 // The same lock, waiting (asleep, without a time-out) while another open
 // holds it. False only when the lock cannot be taken at all (a bad

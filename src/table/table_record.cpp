@@ -31,8 +31,12 @@ TableNode table_node;
 
 namespace {
 
-constexpr int kLockAttempts = 101;
-constexpr int kLockPauseMs = 30;
+// The lock is tried until it is taken, for as long as 101 tries 30 ms apart
+// would take, but every millisecond: other nodes hold it for a read or a
+// change of a few bytes, and a node that slept 30 ms after each miss left
+// the turn waiting on it.
+constexpr int64_t kLockWaitMs = 101 * 30;
+constexpr int kLockPauseMs = 1;
 constexpr int kMaxNodes = 255;
 constexpr size_t kLargestTableFile = TableFileSize(kMaxNodes);
 // Offsets of the fields; the states follow the N seats.
@@ -51,12 +55,15 @@ int CountSeated(const TableRecord& record) {
   return seated;
 }
 
-// The whole-file lock, tried every 30 ms up to 101 times. A node that cannot
-// get it says so and carries on without it.
-void LockTable(int fd) {
-  for (int attempt = 1;; ++attempt) {
-    if (platform::LockWholeFile(fd)) return;
-    if (attempt == kLockAttempts) break;
+// The whole-file lock, exclusive for a change, shared for a read that
+// changes nothing (readers never wait for each other, and still never see a
+// change half-written). A node that cannot get it says so and carries on
+// without it.
+void LockTable(int fd, bool for_change = true) {
+  const int64_t give_up = platform::MonotonicMs() + kLockWaitMs;
+  for (;;) {
+    if (for_change ? platform::LockWholeFile(fd) : platform::LockWholeFileForReading(fd)) return;
+    if (platform::MonotonicMs() >= give_up) break;
     od_sleep(kLockPauseMs);
   }
   od_printf("`Bright red`Error locking ZEP_BJ.DAT\r\n");
@@ -88,10 +95,10 @@ bool LoadRecord(int fd) {
 // The first half of every read, with or without a change to follow: the
 // lock, the record into the copy, the seats counted. False when the file
 // held no sound record.
-bool LockAndLoad() {
+bool LockAndLoad(bool for_change) {
   bool sound = false;
   if (table_node.fd >= 0) {
-    LockTable(table_node.fd);
+    LockTable(table_node.fd, for_change);
     sound = LoadRecord(table_node.fd);
   }
   table_node.players_seated = CountSeated(table_node.table);
@@ -100,7 +107,7 @@ bool LockAndLoad() {
 
 // ReadTable, telling whether the file held a sound record.
 bool ReadTableChecked() {
-  const bool sound = LockAndLoad();
+  const bool sound = LockAndLoad(false);
   platform::UnlockWholeFile(table_node.fd);
   return sound;
 }
@@ -231,7 +238,7 @@ void CloseTableFile() {
 
 void ReadTable() { ReadTableChecked(); }
 
-TableLock::TableLock() { LockAndLoad(); }
+TableLock::TableLock() { LockAndLoad(true); }
 
 TableLock::TableLock(TableLock&& other) noexcept : held_(other.held_) { other.held_ = false; }
 

@@ -68,7 +68,8 @@ TEST_F(TableLockTest, AHeldLockIsGivenUpOnAfterTriesAndFreedWhenItsHolderDies) {
   pid_t child = OtherNodeHoldingTheLock([](TableLock&) { pause(); });
   EXPECT_FALSE(LockIsFree());
 
-  // 101 tries 30 ms apart, then the node goes on without the lock.
+  // Tries for as long as 101 tries 30 ms apart would take, then the node
+  // goes on without the lock.
   int64_t start = platform::MonotonicMs();
   ReadTable();
   const int64_t waited = platform::MonotonicMs() - start;
@@ -84,6 +85,35 @@ TEST_F(TableLockTest, AHeldLockIsGivenUpOnAfterTriesAndFreedWhenItsHolderDies) {
   ReadTable();
   EXPECT_LT(platform::MonotonicMs() - start, 100);
   EXPECT_EQ(doorkit::TakeOutput(), "");
+}
+
+// A read that changes nothing shares the lock with other reads, so waiting
+// nodes that all look at once never queue behind each other; a change
+// still waits for every read.
+TEST_F(TableLockTest, ReadsShareTheLockAndAChangeWaitsForThem) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    const int fd = platform::OpenShared("ZEP_BJ.DAT", false);
+    const bool locked = platform::LockWholeFileForReading(fd);
+    (void)!write(ready[1], locked ? "R" : "-", 1);
+    od_sleep(300);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 'R');
+  int64_t start = platform::MonotonicMs();
+  ReadTable();
+  EXPECT_LT(platform::MonotonicMs() - start, 100);
+  {
+    TableLock lock;
+    EXPECT_GE(platform::MonotonicMs() - start, 200);
+  }
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(doorkit::TakeOutput(), "");
+  for (int fd : ready) close(fd);
 }
 
 // Locks that belong to the process instead of the open would let a second
