@@ -69,12 +69,14 @@ void EndForHangUp(const char* reason) {
 
 void od_exit(int errorlevel, bool hangup) {
   doorkit::Kit& k = doorkit::kit();
+  doorkit::FlushOutput();  // what was shown before the end goes out before the clean-up's
   if (!k.exiting) {
     k.exiting = true;
     // The clean-up runs once, even when it fails and exits again itself.
     if (od_control.od_before_exit) od_control.od_before_exit();
   }
   doorkit::WriteLog("Exiting with errorlevel " + std::to_string(errorlevel));
+  doorkit::FlushOutput();
   if (k.link) {
     k.link->Restore();
     if (hangup) k.hung_up = true;

@@ -193,4 +193,10 @@ void od_init() {
   k.idle_ms = 0;
   k.key_wait_since_ms = 0;
   k.initialised = true;
+  // A job that returns from main instead of calling od_exit still sends
+  // what it showed; a failed write then only drops it.
+  std::atexit([] {
+    doorkit::kit().exiting = true;
+    doorkit::FlushOutput();
+  });
 }

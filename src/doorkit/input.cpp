@@ -144,6 +144,7 @@ void Pump(int timeout_ms, int wake_fd = -1) {
   Kit& k = kit();
   if (!k.link) return;
   char buffer[256];
+  FlushOutput();
   int n = k.link->Read(buffer, sizeof buffer, timeout_ms, wake_fd >= 0 ? wake_fd : SignalWakeFd());
   if (n < 0) EndForHangUp("Caller hung up");
   if (n > 0) {
@@ -248,7 +249,7 @@ void od_clear_keybuffer() {
 bool od_wait_for_event(int timeout_ms, int event_fd) {
   doorkit::Kit& k = kit();
   doorkit::CheckLimits(false);
-  doorkit::Pump(0);  // what the caller sent so far goes to the key decoder
+  doorkit::Pump(0);  // what the caller sent so far goes to the key decoder; our output goes out
   if (k.keys.Ready()) return true;
   if (event_fd < 0) {
     od_sleep(timeout_ms);
@@ -263,7 +264,10 @@ bool od_wait_for_event(int timeout_ms, int event_fd) {
   return fds[2].fd >= 0 && fds[2].revents != 0;
 }
 
+void od_flush_output() { doorkit::FlushOutput(); }
+
 void od_sleep(int milliseconds) {
+  doorkit::FlushOutput();
   int64_t end = platform::MonotonicMs() + std::max(0, milliseconds);
   for (;;) {
     doorkit::CheckSignals();

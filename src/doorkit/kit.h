@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "doorkit/cp437.h"
@@ -25,6 +26,10 @@ struct Kit {
   int64_t pending_since_ms = 0;  // when an unfinished escape sequence began
   std::function<void()> key_wait_watch;  // tests: called at every wait for a key
   bool backspace_sends_bs = false;       // the caller's terminal has sent 8 (its 127 is Delete)
+
+  // Bytes for the caller not yet written: a screen is sent in a few writes
+  // instead of one per colour change (see FlushOutput).
+  std::string pending_output;
 
   bool initialised = false;
   bool exiting = false;
@@ -54,9 +59,14 @@ struct Kit {
 Kit& kit();
 
 // Every byte for the caller goes through here: the virtual screen follows it,
-// it is translated for UTF-8 callers and written to the link. A failed write
-// is a hang-up and ends the door.
+// it is translated for UTF-8 callers and gathered for the link.
 void Send(std::string_view bytes);
+
+// Writes what Send gathered. The kit calls it before every wait (for a key,
+// an event or a pause), before running another program and at the end, and
+// Send calls it when much has gathered. A failed write is a hang-up and ends
+// the door.
+void FlushOutput();
 
 // Ends the door because the caller is gone (or a signal asked us to stop).
 [[noreturn]] void EndForHangUp(const char* reason);

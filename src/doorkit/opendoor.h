@@ -126,6 +126,10 @@ int od_get_answer(const char* allowed);
 std::string od_input_str(int max_length, unsigned char min_char, unsigned char max_char);
 void od_clear_keybuffer();
 void od_sleep(int milliseconds);
+// Output is gathered and written when the door waits (for a key, an event,
+// a pause or another program); a door about to block some other way (on a
+// lock another process holds, say) sends what it showed first.
+void od_flush_output();
 // Sleeps until the caller types (the keys wait for od_get_key), event_fd
 // becomes readable, a signal arrives, or timeout_ms pass; without an
 // event_fd (-1) it is od_sleep. The event is not read here. Waiting for it

@@ -21,16 +21,28 @@ Kit& kit() {
   return k;
 }
 
+// Writes to a pseudo-terminal or socket cost far more than the bytes they
+// carry: one per colour change made a node spend most of its time in the
+// system. A screen goes out in one write once the door waits.
+constexpr size_t kFlushAt = 4096;
+
 void Send(std::string_view bytes) {
   Kit& k = kit();
   if (bytes.empty() || k.hung_up || !k.link) return;
   k.screen.Feed(bytes, k.emulation == Emulation::kAvatar);
-  std::string translated;
-  if (k.utf8) {
-    translated = k.utf8->Translate(bytes);
-    bytes = translated;
-  }
-  if (k.link->Write(bytes)) return;
+  if (k.utf8)
+    k.pending_output += k.utf8->Translate(bytes);
+  else
+    k.pending_output.append(bytes);
+  if (k.pending_output.size() >= kFlushAt) FlushOutput();
+}
+
+void FlushOutput() {
+  Kit& k = kit();
+  if (k.pending_output.empty()) return;
+  std::string bytes;
+  bytes.swap(k.pending_output);
+  if (k.hung_up || !k.link || k.link->Write(bytes)) return;
   // During the exit clean-up the output is simply dropped: the clean-up
   // must run to its end.
   if (k.exiting)

@@ -80,6 +80,7 @@ bool od_spawn(const std::string& command_line) {
     return true;
   }
   words[0] = found != doorkit::mappings().end() ? found->second.program : platform::NativePath(words[0]);
+  doorkit::FlushOutput();  // what we showed comes before the program's own output
   int status = platform::RunProgram(words, discard);
   if (status < 0) {
     doorkit::WriteLog("Could not run " + words[0]);

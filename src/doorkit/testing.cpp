@@ -14,6 +14,7 @@ MemoryLink* memory() { return static_cast<MemoryLink*>(kit().link.get()); }
 void UseMemoryLink(Emulation emulation) {
   Kit& k = kit();
   k.link = std::make_unique<MemoryLink>();
+  k.pending_output.clear();
   k.emulation = emulation;
   k.screen = VirtualScreen();
   k.attribute_known = false;
@@ -28,6 +29,7 @@ void UseMemoryLink(Emulation emulation) {
 }
 
 std::string TakeOutput() {
+  FlushOutput();
   std::string out;
   out.swap(memory()->output);
   return out;

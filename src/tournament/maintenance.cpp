@@ -26,6 +26,7 @@ namespace {
 class MaintenanceLock {
  public:
   MaintenanceLock() : fd_(platform::OpenShared(MaintenanceLockFileName(), true)) {
+    od_flush_output();  // the caller sees where we are while another node finishes
     if (fd_ >= 0 && platform::LockWholeFileWaiting(fd_)) return;
     // Better one maintenance too many than none: the run goes on unguarded.
     od_log_write("Cannot lock " + MaintenanceLockFileName() +

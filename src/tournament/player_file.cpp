@@ -157,6 +157,7 @@ int ReadPlayerRecord(PlayerRecord* record, int index, int source) {
   if (stream == nullptr) {
     // On standard output for whoever started the door, and to the caller,
     // who would otherwise see the door vanish without a word.
+    od_flush_output();  // what the door showed first
     printf("ERROR OPENING %s\n\r", path.c_str());
     fflush(stdout);
     od_printf("`bright red`ERROR OPENING %s\n\r", path.c_str());

@@ -284,6 +284,7 @@ class RoundTest : public GameFolderFixture {
     } catch (const DoorEnded&) {
       ADD_FAILURE() << "the door ended; shown:\n" << Visible(caller_->output);
     }
+    od_flush_output();  // the menu's wait for a key would send the rest
     EXPECT_TRUE(caller_->AllAnswered()) << Visible(caller_->output);
     return caller_->output;
   }
