@@ -19,6 +19,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../tests/e2e/harness.h"
@@ -39,8 +40,10 @@ bool EndsWith(const std::string& text, const std::string& end) {
 // (a prompt counts only once the program has written since).
 struct Caller {
   int node = 0;
-  std::vector<Clock::time_point> turn_ends;   // his answers that end his turn
-  std::vector<Clock::time_point> turn_starts;  // his Hit prompts that start one
+  // His answers that end his turn and his Hit prompts that start one, with
+  // the round they belong to.
+  std::vector<std::pair<Clock::time_point, int>> turn_ends;
+  std::vector<std::pair<Clock::time_point, int>> turn_starts;
   std::unique_ptr<PtyProcess> door;
   size_t answered_at = 0;
   int rounds = 0;
@@ -48,6 +51,7 @@ struct Caller {
   int64_t cpu_us_at_start = 0;
   int64_t cpu_us = 0;
   int64_t balance = -1;  // as shown at the last bet prompt
+  Clock::time_point prompt_seen;  // when the prompt last answered was first on the screen
 };
 
 void Answer(Caller& c, const std::string& keys) {
@@ -118,8 +122,13 @@ int64_t ShownBalance(const PtyProcess& door) {
 constexpr int kQuietMs = 2;
 
 Prompt NextPrompt(Caller& c) {
+  Prompt first = Prompt::kNone;
   for (auto start = Clock::now(); Clock::now() - start < std::chrono::milliseconds(kStepMs);) {
     const Prompt prompt = PromptOf(c);
+    if (prompt != first) {
+      first = prompt;
+      c.prompt_seen = Clock::now();
+    }
     const size_t seen = c.door->Text().size();
     c.door->ReadFor(prompt != Prompt::kNone ? kQuietMs : 1);
     if (prompt != Prompt::kNone && c.door->Text().size() == seen && PromptOf(c) == prompt) return prompt;
@@ -163,9 +172,11 @@ void Play(Caller& c, int rounds) {
         break;
       case Prompt::kPlay: {
         const bool hit = HandTotal(*c.door) < 17;
-        if (c.turn_starts.size() == c.turn_ends.size()) c.turn_starts.push_back(Clock::now());
+        // The turn reached this caller when the prompt appeared, not when
+        // the bench made sure the door had stopped writing.
+        if (c.turn_starts.size() == c.turn_ends.size()) c.turn_starts.emplace_back(c.prompt_seen, c.rounds);
         Answer(c, hit ? "h" : "\r");
-        if (!hit) c.turn_ends.push_back(Clock::now());
+        if (!hit) c.turn_ends.emplace_back(Clock::now(), c.rounds);
         break;
       }
       case Prompt::kAnyKey:
@@ -191,16 +202,18 @@ std::vector<std::string> DoorEnvironment(int node, bool poll_only) {
 }
 
 // Each Hit prompt that starts a turn, from the last turn's end on another
-// node before it: the time the turn took to go from one node to the next.
+// node before it in the same round: the time the turn took to go from one
+// node to the next. The first seat's turn follows the dealer, the results
+// and the bets instead, and is no hand-off.
 std::vector<double> Handoffs(const std::vector<Caller>& table) {
   std::vector<double> handoffs;
   for (const Caller& to : table) {
-    for (Clock::time_point start : to.turn_starts) {
+    for (auto [start, round] : to.turn_starts) {
       std::optional<Clock::time_point> end;
       for (const Caller& from : table) {
         if (from.node == to.node) continue;
-        for (Clock::time_point t : from.turn_ends)
-          if (t <= start && (!end || t > *end)) end = t;
+        for (auto [t, from_round] : from.turn_ends)
+          if (from_round == round && t <= start && (!end || t > *end)) end = t;
       }
       if (end) handoffs.push_back(std::chrono::duration<double, std::milli>(start - *end).count());
     }
