@@ -27,6 +27,7 @@
 #include "table/table_record.h"
 #include "tournament/maintenance.h"
 #include "tournament/players.h"
+#include "tournament/signon.h"
 
 namespace {
 
@@ -87,16 +88,20 @@ class ConcurrencyTest : public GameFolderFixture {
   int16_t saved_bbs_number_ = 0;
 };
 
-// Sixteen callers join at once: sixteen account numbers, each record whole,
+// Sixteen new callers sign on at once, each answering the join dialogue (Y,
+// a handle, no instructions): sixteen account numbers, each record whole,
 // at its place and holding the caller who was given that number.
 TEST_F(ConcurrencyTest, SixteenPlayersJoiningAtOnceGetDistinctNumbers) {
   constexpr int kNodes = 16;
+  game_settings.start_money = 1000;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::filesystem::remove("PLAYER.DAT");
     const std::vector<int> codes = RunTogether(kNodes, [](int node) {
-      PlayerRecord record = Player("P" + std::to_string(node), "Caller " + std::to_string(node), 1000 + node);
-      return JoinCode(CreatePlayerRecord(&record));
+      od_control.user_name = "Caller " + std::to_string(node);
+      doorkit::TypeKeys("YP" + std::to_string(node) + "\rN");
+      SignOn();
+      return signed_on ? int(current_player.account) : 255;
     });
 
     std::vector<PlayerRecord> records;
@@ -111,7 +116,7 @@ TEST_F(ConcurrencyTest, SixteenPlayersJoiningAtOnceGetDistinctNumbers) {
       EXPECT_EQ(stored.account, account);
       EXPECT_EQ(stored.Handle(), "P" + std::to_string(node));
       EXPECT_EQ(stored.RealName(), "Caller " + std::to_string(node));
-      EXPECT_EQ(stored.wealth, uint32_t(1000 + node));
+      EXPECT_EQ(stored.wealth, 1000u);
     }
   }
 }
