@@ -28,9 +28,9 @@
 #include "game/identity.h"
 #include "game/settings.h"
 #include "league/league.h"
+#include "league/packets.h"
 #include "mail/mail.h"
 #include "mail/message_record.h"
-#include "league/packets.h"
 #include "run_together.h"
 #include "table/cards.h"
 #include "table/table_record.h"
@@ -335,6 +335,19 @@ void FillUp(const std::string& path) {
   exit(failed ? kReportedFailure : kReportedSuccess);
 }
 
+// Every writer, and every one whose file can outgrow its last page (a full
+// tmpfs refuses a new page, not a new byte: the table file, 768 bytes at
+// most, never needs one).
+std::vector<Writer> AllWriters() {
+  return {PlayerFileWriter(), JoiningCallerWriter(), ShoeWriter(), ShoeCheckWriter(),
+          TableWriter(),      MailboxWriter(),       MergedMailWriter()};
+}
+std::vector<Writer> GrowingWriters() {
+  std::vector<Writer> writers = AllWriters();
+  std::erase_if(writers, [](const Writer& writer) { return std::string(writer.file) == "ZEP_BJ.DAT"; });
+  return writers;
+}
+
 class WriteFailureTest : public GameFolderFixture {
  protected:
   WriteFailureTest() : GameFolderFixture("faults") {}
@@ -350,20 +363,7 @@ class WriteFailureTest : public GameFolderFixture {
 
   void TearDown() override { table_node = TableNode(); }
 
-  // Every writer, and every one whose file can outgrow its last page (a full
-// tmpfs refuses a new page, not a new byte: the table file, 768 bytes at
-// most, never needs one).
-std::vector<Writer> AllWriters() {
-  return {PlayerFileWriter(), JoiningCallerWriter(), ShoeWriter(), ShoeCheckWriter(),
-          TableWriter(),      MailboxWriter(),       MergedMailWriter()};
-}
-std::vector<Writer> GrowingWriters() {
-  std::vector<Writer> writers = AllWriters();
-  std::erase_if(writers, [](const Writer& writer) { return std::string(writer.file) == "ZEP_BJ.DAT"; });
-  return writers;
-}
-
-// Runs the writer under the fault in a folder of its own and checks what
+  // Runs the writer under the fault in a folder of its own and checks what
   // it leaves; false when the fault cannot be made here.
   bool Check(const Writer& writer, Fault fault) {
     const std::string dir = dir_ + "/" + std::to_string(case_number_++);
@@ -387,7 +387,9 @@ std::vector<Writer> GrowingWriters() {
     EXPECT_NE(screen.find(expected.screen), std::string::npos) << screen;
     const std::string log = ReadFile(dir + "/test.log");
     for (const std::string& line : expected.log) EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
-    if (!expected.not_shown.empty()) EXPECT_EQ(screen.find(expected.not_shown), std::string::npos) << screen;
+    if (!expected.not_shown.empty()) {
+      EXPECT_EQ(screen.find(expected.not_shown), std::string::npos) << screen;
+    }
     if (fault != Fault::kDevFull) {
       // The file as it was: every record whole, every balance as stored.
       const std::string after = ReadFile(dir + "/after");
