@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -53,8 +55,13 @@ void Deliver(int account, const std::string& handle, const std::string& message)
   }
   od_printf("`cyan`Message for `bright cyan`%s`cyan` received.\n\r", handle.c_str());
   const int64_t end = std::max<int64_t>(0, platform::FileLength(mailbox));
-  if (!platform::WriteAt(mailbox, end, message.data(), message.size()))
-    od_log_write("ERROR Writing: " + MailboxFileName(account));
+  if (!platform::WriteAt(mailbox, end, message.data(), message.size())) {
+    const std::string error = std::strerror(errno);
+    // Half a message would put every later one of the mailbox out of step.
+    platform::CutFile(mailbox, end);
+    od_printf("`bright red`ERROR WRITING %s\n\r", MailboxFileName(account).c_str());
+    od_log_write("ERROR Writing: " + MailboxFileName(account) + ": " + error);
+  }
   platform::CloseShared(mailbox);
 }
 

@@ -2,7 +2,9 @@
 // just read), the text in the full-screen editor for ANSI callers or in the
 // line editor for everybody else, and the append to the recipient's mailbox
 // or to the league's outbound message file for the recipient's BBS.
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "doorkit/opendoor.h"
@@ -104,12 +106,13 @@ int DeliverMessage() {
   }
   const int64_t end = platform::FileLength(fd);
   const bool written = end >= 0 && platform::WriteAt(fd, end, bytes.data(), bytes.size());
+  const std::string error = written ? "" : std::strerror(errno);
   // Half a record would put every later message of the file out of step.
   if (!written && end >= 0) platform::CutFile(fd, end);
   platform::CloseShared(fd);
   if (!written) {
     od_printf("`bright red`ERROR: Couldn't write the message\n\r");
-    od_log_write("ERROR: Couldn't write the message to " + path);
+    od_log_write("ERROR: Couldn't write the message to " + path + ": " + error);
     return -1;
   }
   return 0;

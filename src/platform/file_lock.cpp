@@ -112,6 +112,24 @@ bool WriteAt(int fd, int64_t offset, const void* data, size_t size) {
   return true;
 }
 
+bool WriteWholeFile(int fd, const void* data, size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  const int64_t old_size = FileLength(fd);
+  if (old_size < 0) return false;
+  if (static_cast<uint64_t>(old_size) < size) {
+    const size_t kept = static_cast<size_t>(old_size);
+    if (!WriteAt(fd, old_size, bytes + kept, size - kept)) {
+      const int reason = errno;
+      CutFile(fd, old_size);
+      errno = reason;
+      return false;
+    }
+    // Only bytes the file already has are written now.
+    return WriteAt(fd, 0, bytes, kept);
+  }
+  return WriteAt(fd, 0, bytes, size) && CutFile(fd, static_cast<int64_t>(size));
+}
+
 int64_t FileLength(int fd) {
   struct stat info{};
   if (fstat(fd, &info) != 0) return -1;

@@ -113,6 +113,12 @@ void UnlockByte(int fd, int64_t offset);
 long ReadAt(int fd, int64_t offset, void* buffer, size_t size);
 // All of the bytes at an offset, or false.
 bool WriteAt(int fd, int64_t offset, const void* data, size_t size);
+// The bytes as the file's whole content: written from offset 0 and the file
+// cut to their length. A file that grows gets its new tail first, and when
+// that cannot be written (a full disk, a file-size limit) it is cut back to
+// its old length, so the old content stays whole. False when the write
+// failed, with errno saying why.
+bool WriteWholeFile(int fd, const void* data, size_t size);
 // The length in bytes, or -1.
 int64_t FileLength(int fd);
 // Cuts (or extends with zeros) the file to a length.

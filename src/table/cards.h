@@ -66,8 +66,10 @@ int8_t HandTotal(const Card* cards, int count);
 // was (the next WriteShoe mends the file). A position outside the shoe reads
 // as its end, a dealer's count above 10 as 10.
 void ReadShoe();
-// Stores this node's copy; the file ends where the record does.
-void WriteShoe();
+// Stores this node's copy; the file ends where the record does. False when
+// the file could not be opened or written (the caller is told, the log says
+// why); a shoe that could not be written whole leaves the file as it was.
+bool WriteShoe();
 // One deal: read the shoe, take the card at the position, write the shoe.
 Card DrawCard();
 // The next card of this node's copy, for the deals that read the shoe once

@@ -113,6 +113,8 @@ void BroadcastHandleLine(const std::string& phrase) {
   BroadcastChat(od_format("`Bright Magenta`%s `Magenta`%s\r\n", Handle().c_str(), phrase.c_str()));
 }
 
+}  // namespace
+
 // Waits for a hand in progress to end and takes this node's seat. False when
 // the caller stops waiting, the wait times out, or this node has no seat at
 // the table at all.
@@ -166,6 +168,8 @@ bool JoinTable() {
   BroadcastHandleLine(JoinPhrase());
   return true;
 }
+
+namespace {
 
 // The bet for the next round; nothing when the caller leaves the table
 // (typed Q, or cannot cover the minimum bet).

@@ -12,6 +12,8 @@
 // its deck count gives is damaged: it is never decoded, so nothing is read
 // past the 100 decks a copy can hold.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -130,22 +132,26 @@ bool DecodeShoe(const uint8_t* bytes, size_t size, ShoeRecord* record) {
 
 void ReadShoe() { ReadShoeFile(); }
 
-void WriteShoe() {
+bool WriteShoe() {
   // The copy never holds more than 100 decks, whatever its count says.
   const int decks = std::min<int>(shoe.decks, kMaxDecks);
   const std::vector<uint8_t> bytes = EncodeShoe(shoe, decks);
   const int fd = NOpen(ShoeFileName(), kOpenWrite);
   if (fd < 0) {
     OpenFailed();
-    return;
+    return false;
   }
-  // The file must end with the record: a damaged file left longer would
-  // otherwise stay damaged for every reader, whatever is written.
-  if (!platform::WriteAt(fd, 0, bytes.data(), bytes.size()) ||
-      !platform::CutFile(fd, static_cast<int64_t>(bytes.size()))) {
-    od_log_write("Error writing ZEP_BJ.CRD");
+  // The file must end with the record (a damaged file left longer would
+  // stay damaged for every reader), and a shoe that cannot be written whole
+  // leaves the old one as it was.
+  const bool written = platform::WriteWholeFile(fd, bytes.data(), bytes.size());
+  if (!written) {
+    const std::string reason = std::strerror(errno);
+    od_printf("\n\r`bright red`Error writing ZEP_BJ.CRD\r\n");
+    od_log_write("Error writing ZEP_BJ.CRD: " + reason);
   }
   platform::CloseShared(fd);
+  return written;
 }
 
 void ShuffleCards(ShoeRecord& record) {
@@ -236,8 +242,8 @@ void PrepareShoeFile() {
       if (shoe.decks == wanted) return;
       // The dealer's hand of a round under way stays; the shoe counts as
       // used up, so that no card beyond the old shoe is dealt before the
-      // next shuffle.
-      platform::RemoveFile(ShoeFileName());
+      // next shuffle. The file is written over, not removed first: when the
+      // new one cannot be written the old shoe stays.
       shoe.decks = static_cast<uint8_t>(wanted);
       shoe.position = static_cast<int16_t>(52 * wanted);
       game_settings.shoe_decks = shoe.decks;

@@ -11,6 +11,7 @@
 // preparation makes the file anew.
 #include "table/table_record.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "doorkit/opendoor.h"
@@ -217,10 +218,14 @@ void CreateTableFile() {
   if (fd < 0) TableFileFailure("Error creating ZEP_BJ.DAT\r\n", "Error creating ZEP_BJ.DAT");
   LockTable(fd);
   const std::vector<uint8_t> bytes = EncodeTable(table_node.table);
-  const bool written = platform::WriteAt(fd, 0, bytes.data(), bytes.size()) &&
-                       platform::CutFile(fd, static_cast<int64_t>(bytes.size()));
+  // A table that cannot be written whole leaves the old one as it was.
+  const bool written = platform::WriteWholeFile(fd, bytes.data(), bytes.size());
+  const std::string reason = written ? "" : std::strerror(errno);
   platform::CloseShared(fd);  // the lock goes with the descriptor
-  if (!written) TableFileFailure("Error creating ZEP_BJ.DAT\r\n", "Error creating ZEP_BJ.DAT");
+  if (!written) {
+    od_log_write("Error writing ZEP_BJ.DAT: " + reason);
+    TableFileFailure("Error creating ZEP_BJ.DAT\r\n", "Error creating ZEP_BJ.DAT");
+  }
 }
 
 void OpenTableFile() {
@@ -246,15 +251,19 @@ TableLock::~TableLock() {
   if (held_) platform::UnlockWholeFile(table_node.fd);
 }
 
-void TableLock::Write() {
-  if (!held_) return;
+bool TableLock::Write() {
+  if (!held_) return true;
   held_ = false;
-  if (table_node.fd < 0) return;
+  if (table_node.fd < 0) return false;
   const std::vector<uint8_t> bytes = EncodeTable(table_node.table);
-  if (!platform::WriteAt(table_node.fd, 0, bytes.data(), bytes.size())) {
-    od_log_write("Error writing ZEP_BJ.DAT");
+  const bool written = platform::WriteAt(table_node.fd, 0, bytes.data(), bytes.size());
+  if (!written) {
+    const std::string reason = std::strerror(errno);
+    od_printf("`Bright red`Error writing ZEP_BJ.DAT\r\n");
+    od_log_write("Error writing ZEP_BJ.DAT: " + reason);
   }
   platform::UnlockWholeFile(table_node.fd);
+  return written;
 }
 
 void LeaveSeat() {

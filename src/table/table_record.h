@@ -116,7 +116,9 @@ class TableLock {
 
   // This node's copy over the whole record, and the lock given up. Once
   // written the lock is no longer held: a second Write() does nothing.
-  void Write();
+  // False when the record could not be written (the caller is told, the log
+  // says why) or this node has no table file.
+  bool Write();
 
  private:
   bool held_ = true;

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -54,20 +55,33 @@ bool ReadRecordAt(FILE* stream, int index, PlayerRecord* record) {
   return true;
 }
 
-bool WriteRecordAt(FILE* stream, int index, const PlayerRecord& record) {
+// The record at its place, written past the stream's buffer so that a
+// failure is known here; a position past the end extends the file (the gap
+// reads as zeros). A write that fails (a full disk, a file-size limit) leaves
+// the file as long as it was: a record begun past the old end is cut off
+// again, so the file never ends in part of a record. The system's reason in
+// *error when it fails.
+bool WriteRecordAt(FILE* stream, int index, const PlayerRecord& record, std::string* error) {
   uint8_t bytes[kPlayerRecordSize];
   EncodePlayerRecord(record, bytes);
-  // A position past the end extends the file; the gap reads as zeros.
-  if (fseeko(stream, RecordOffset(index), SEEK_SET) != 0) return false;
-  return fwrite(bytes, sizeof bytes, 1, stream) == 1 && fflush(stream) == 0;
+  const int fd = fileno(stream);
+  const int64_t length = platform::FileLength(fd);
+  if (length >= 0 && platform::WriteAt(fd, RecordOffset(index), bytes, sizeof bytes)) return true;
+  *error = std::strerror(errno);
+  if (length >= 0 && length < RecordOffset(index) + kPlayerRecordSize) platform::CutFile(fd, length);
+  return false;
 }
 
-// Closes a stream we wrote, saying in the log when the data did not reach
-// the file; true when all of it did.
-bool CloseWritten(FILE* stream, bool written, const std::string& path) {
+// Closes a stream we wrote; when the record did not reach the file, says so
+// to the caller and in the log, with the path and the reason. True when all
+// of it did.
+bool CloseWritten(FILE* stream, bool written, const std::string& path, std::string error) {
+  errno = 0;
   const bool closed = fclose(stream) == 0;
   if (written && closed) return true;
-  od_log_write("ERROR Writing: " + path);
+  if (error.empty()) error = std::strerror(errno);
+  od_printf("`bright red`ERROR WRITING %s\n\r", path.c_str());
+  od_log_write("ERROR Writing: " + path + ": " + error);
   return false;
 }
 
@@ -187,14 +201,14 @@ int ReadPlayerRecord(PlayerRecord* record, int index, int source) {
 // CURRENT.DAY is not written here: the day counter belongs to the daily
 // maintenance, and writing a player back must never move it (this process
 // may hold an old day, or the 0 a failed read leaves).
-void WritePlayerRecord(const PlayerRecord& record, int index, int target) {
+int WritePlayerRecord(const PlayerRecord& record, int index, int target) {
   const std::string path = RecordFilePath(target, "OUT");
   // A negative index would fail to seek and the write would land on record
   // 0, overwriting another player.
   if (index < 0) {
     od_log_write("Player record of " + record.Handle() + " not written: invalid account number " +
                  std::to_string(index));
-    return;
+    return -1;
   }
   FILE* stream = OpenForWriting(path);
   // The sysop may have deleted the player while this process held the
@@ -205,17 +219,18 @@ void WritePlayerRecord(const PlayerRecord& record, int index, int target) {
     if (ReadRecordAt(stream, index, &on_file) && on_file.IsDeleted()) {
       fclose(stream);
       od_log_write(record.Handle() + " was deleted while on-line; record not written back");
-      return;
+      return 0;
     }
   }
-  const bool written = WriteRecordAt(stream, index, record);
-  CloseWritten(stream, written, path);
+  std::string error;
+  const bool written = WriteRecordAt(stream, index, record, &error);
+  return CloseWritten(stream, written, path, error) ? 0 : -1;
 }
 
-void WriteCurrentPlayer() {
+int WriteCurrentPlayer() {
   PlayerRecord stored = current_player;
   stored.wealth = stake_in_play < stored.wealth ? stored.wealth - stake_in_play : 0;
-  WritePlayerRecord(stored, stored.account, 1);
+  return WritePlayerRecord(stored, stored.account, 1);
 }
 
 // Finding the number, checking the handle and the name, and writing the
@@ -233,9 +248,10 @@ int CreatePlayerRecord(PlayerRecord* record) {
     return refused;
   }
   record->account = static_cast<int16_t>(account);
-  const bool written = WriteRecordAt(stream, account, *record);
+  std::string error;
+  const bool written = WriteRecordAt(stream, account, *record, &error);
   // A record that did not reach the file is no account the caller may use.
-  if (!CloseWritten(stream, written, path)) return -1;
+  if (!CloseWritten(stream, written, path, error)) return kNotWritten;
   return account;
 }
 
@@ -250,6 +266,7 @@ int WriteNewPlayerRecord(const PlayerRecord& record, int index) {
     fclose(stream);
     return kAccountTaken;
   }
-  const bool written = WriteRecordAt(stream, index, record);
-  return CloseWritten(stream, written, path) ? 0 : -1;
+  std::string error;
+  const bool written = WriteRecordAt(stream, index, record, &error);
+  return CloseWritten(stream, written, path, error) ? 0 : -1;
 }

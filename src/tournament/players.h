@@ -63,8 +63,10 @@ extern std::vector<PlayerListEntry> player_list;
 // (a differing stored number is repaired, with a log line).
 int ReadPlayerRecord(PlayerRecord* record, int index, int source);
 // Target 1 is PLAYER.DAT, else OUT\ZEP_BJ_P.DAT. Ends the door when the file
-// cannot be opened.
-void WritePlayerRecord(const PlayerRecord& record, int index, int target);
+// cannot be opened. 0 when the file holds what it should; -1 when the record
+// could not be written (a full disk, a file-size limit), which the caller
+// has been shown and the log given, and the file is as it was before.
+int WritePlayerRecord(const PlayerRecord& record, int index, int target);
 
 // What the caller has staked in a table round that is not settled yet. The
 // balance the caller is shown keeps it; PLAYER.DAT does not, from the moment
@@ -72,8 +74,9 @@ void WritePlayerRecord(const PlayerRecord& record, int index, int target);
 // the door is killed and no clean-up runs) has lost it. Settlement pays
 // stake and winnings back into the balance.
 extern uint32_t stake_in_play;
-// Writes current_player to PLAYER.DAT, less the stake in play.
-void WriteCurrentPlayer();
+// Writes current_player to PLAYER.DAT, less the stake in play; the result of
+// WritePlayerRecord.
+int WriteCurrentPlayer();
 // Rebuilds player_list: order 1 by wealth, 0 by home BBS, else reverse file
 // order; ties keep reverse file order.
 void LoadPlayerList(int order);
@@ -84,12 +87,14 @@ void InsertPlayerSorted(const PlayerListEntry& entry, int order);
 // step that no other node can interleave with: the number is one more than
 // the highest account number of a player that is not deleted (0 for the
 // first). Returns the account number; -1 when the tournament is full (the
-// number would pass kMaxAccountNumber) or the record could not be written;
-// kHandleTaken when a player of the new player's BBS has the handle (in any
+// number would pass kMaxAccountNumber); kNotWritten when the record could
+// not be written (the caller has been shown why, and PLAYER.DAT is as it
+// was); kHandleTaken when a player of the new player's BBS has the handle (in any
 // letter case); kNameTaken when the new player's real name already has a
 // record of that BBS (or of none), which sign-on then finds.
 inline constexpr int kHandleTaken = -2;
 inline constexpr int kNameTaken = -3;
+inline constexpr int kNotWritten = -5;
 int CreatePlayerRecord(PlayerRecord* record);
 
 // Writes a player who is new here (one a league packet brings) at an

@@ -188,6 +188,11 @@ bool JoinDialogue() {
     ShowHandleInUse(handle);
   }
   if (account == kNameTaken) return false;
+  // The caller has been shown the error: a player-file error ends the door.
+  if (account == kNotWritten) {
+    PressAnyKey();
+    od_exit(1, false);
+  }
   if (account < 0) TournamentFull();
   if (!LockAccount(account)) AlreadyOnAnotherNode(handle);
   signed_on = true;
