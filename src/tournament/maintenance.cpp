@@ -137,7 +137,10 @@ bool RunDailyMaintenanceIfDue(bool announce) {
   const MaintenanceLock lock;
   // Another node may have run it while we waited for the lock.
   if (!IsNewDay()) return false;
-  if (announce) od_printf("Please wait, doing daily maintenance...\n\r");
+  if (announce) {
+    od_printf("Please wait, doing daily maintenance...\n\r");
+    od_flush_output();  // shown while the run goes on, not after it
+  }
   RunMaintenance();
   return true;
 }
