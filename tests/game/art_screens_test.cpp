@@ -105,14 +105,21 @@ TEST(ArtScreensTest, AnsiScreensKeepToTheirRowsAndLeaveTheGameItsPlaces) {
       ++at;
     }
 
-    const int rows = line_feeds;
+    // Art that fills a 24-row terminal ends on its last row: a line end
+    // there would scroll the whole screen up one row, under the text the
+    // game then prints at fixed places. Other art ends with its line end,
+    // the cursor resting on the line after it.
+    const bool fills_screen = line_feeds == 23 && screen.Column() > 1;
+    const int rows = fills_screen ? 24 : line_feeds;
     if (std::string(limits.name) == "ZEP_2") {
       EXPECT_EQ(rows, limits.ansi_rows) << "the game draws the hands from row 6";
     } else {
       EXPECT_LE(rows, limits.ansi_rows);
     }
-    EXPECT_EQ(screen.Row(), rows + 1) << "the cursor must rest on the line after the art";
-    EXPECT_EQ(screen.Column(), 1);
+    if (!fills_screen) {
+      EXPECT_EQ(screen.Row(), rows + 1) << "the cursor must rest on the line after the art";
+      EXPECT_EQ(screen.Column(), 1);
+    }
     EXPECT_EQ(screen.Attribute(), 0x07) << "colours not reset";
 
     for (const BlankArea& area : kBlankAreas) {
