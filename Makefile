@@ -7,6 +7,8 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 FUZZ_SHORT_SECONDS ?= 3
 FUZZ ?=
+# When set, `make fuzz` stops each harness after this many executions too.
+FUZZ_RUNS ?=
 
 .PHONY: build test play deps clean sanitize fuzz fuzz-short fuzz-build
 
@@ -39,7 +41,7 @@ fuzz-build: deps
 # Each harness for FUZZ_SECONDS seconds, one after another, from its seeds
 # in fuzz/corpus/; findings land in $(BUILD)-fuzz/fuzz-findings/.
 fuzz: fuzz-build
-	@fuzz/run $(BUILD)-fuzz $(FUZZ_SECONDS) $(FUZZ)
+	@FUZZ_RUNS=$(FUZZ_RUNS) fuzz/run $(BUILD)-fuzz $(FUZZ_SECONDS) $(FUZZ)
 
 fuzz-short: fuzz-build
 	@fuzz/run $(BUILD)-fuzz $(FUZZ_SHORT_SECONDS) $(FUZZ)
