@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,44 @@ TEST(KitOutput, ConversionsFormatAsPrintfDoes) {
   snprintf(expected, sizeof expected, "[%-6s|%5d|%lu|%03u|%c|%#x|%.2f|%*d|%-*d|%.*s|%zu|%lld|%hd|%%|%5.1s|%e]", "ab",
            -42, wealth, 7u, 'Z', 255u, 3.14159, 4, 9, 3, 1, 2, "xyz", size, big, static_cast<short>(-3), "long", 1e10);
   EXPECT_EQ(TakeOutput(), expected);
+}
+
+// A link that counts its writes, as a terminal would count the system calls.
+class CountingLink : public doorkit::CallerLink {
+ public:
+  int Read(char*, size_t, int, int) override { return 0; }
+  bool Write(std::string_view bytes) override {
+    writes.emplace_back(bytes);
+    return true;
+  }
+  std::vector<std::string> writes;
+};
+
+// Output waits in the kit until the door waits, then goes out in one write;
+// a long screen goes out in parts of a few KB before that.
+TEST(KitOutput, AScreenGoesOutInOneWriteWhenTheDoorWaits) {
+  UseMemoryLink(Emulation::kAnsi);
+  auto owned = std::make_unique<CountingLink>();
+  CountingLink& link = *owned;
+  doorkit::kit().link = std::move(owned);
+
+  od_printf("`bright red`Dealer`cyan` shows `bright white`10\r\n");
+  od_printf("`bright yellow`Hit or Stand: ");
+  EXPECT_TRUE(link.writes.empty());
+  EXPECT_EQ(od_get_key(false), 0);
+  ASSERT_EQ(link.writes.size(), 1u);
+  EXPECT_NE(link.writes[0].find("Dealer"), std::string::npos);
+  EXPECT_NE(link.writes[0].find("Hit or Stand: "), std::string::npos);
+
+  od_printf("before a pause");
+  od_sleep(0);
+  ASSERT_EQ(link.writes.size(), 2u);
+  EXPECT_EQ(link.writes[1], "before a pause");
+
+  for (int row = 0; row < 200; ++row) od_printf("%-78s\r\n", "a long listing");
+  EXPECT_GE(link.writes.size(), 4u);
+  for (size_t i = 2; i < link.writes.size(); ++i) EXPECT_LE(link.writes[i].size(), 4096u + 80u);
+  UseMemoryLink(Emulation::kPlain);
 }
 
 TEST(KitInput, EditedLineHonoursLengthRangeAndBothBackspaces) {
