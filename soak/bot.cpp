@@ -120,6 +120,7 @@ void Bot::Visit(const std::atomic<bool>& stop) {
   ansi_ = Chance(50);
   round_ = Round{};
   leaving_ = false;
+  quitting_ = false;
   self_kill_ = false;
   fault_done_ = Fault::kNone;
   const std::string n = std::to_string(node_);
@@ -193,6 +194,9 @@ bool Bot::SignOn() {
       case -1:
         Log("node " + std::to_string(node_) + ": STUCK in sign-on; the screen:\n" + door_->Screen());
         tally_.Add(&Tally::stuck);
+        self_kill_ = true;
+        fault_ = static_cast<int>(Fault::kSigKill);
+        DoFault();
         return false;
       default:
         return false;
@@ -247,7 +251,6 @@ void Bot::Play(const std::atomic<bool>& stop) {
   auto last_output = Clock::now();
   size_t last_size = door_->Raw().size();
   bool stuck_logged = false;
-  bool quitting = false;  // Q typed at the main menu: the goodbye, then the end
   Clock::time_point stop_seen{};
   for (;;) {
     if (fault_ != 0) {
@@ -265,13 +268,7 @@ void Bot::Play(const std::atomic<bool>& stop) {
       fault_ = static_cast<int>(Fault::kSigKill);
       continue;
     }
-    if (!Read(50)) {
-      if (!quitting) {
-        Log("node " + std::to_string(node_) + ": the door ended by itself; the screen:\n" + door_->Screen());
-        tally_.Add(&Tally::bad_exits);
-      }
-      return;
-    }
+    if (!Read(50)) return;  // EndVisit tells whether it should have ended
     if (door_->Raw().size() != last_size) {
       last_size = door_->Raw().size();
       last_output = Clock::now();
@@ -320,7 +317,7 @@ void Bot::Play(const std::atomic<bool>& stop) {
       case Prompt::kMainMenu:
         if (leaving_ || me_.broke || Chance(50)) {
           Answer("q");
-          quitting = true;
+          quitting_ = true;
           leaving_ = true;
         } else {
           Answer("j");
@@ -332,7 +329,7 @@ void Bot::Play(const std::atomic<bool>& stop) {
         // one waiting to join a hand in progress sees nothing till it ends.
         const bool joining = door_->Text().find("Waiting for end of hand", answered_at_) != std::string::npos;
         const int64_t quiet = Ms(Clock::now() - last_output);
-        if (quiet > (joining ? kJoinWaitMs : kStuckMs) && !stuck_logged && !quitting) {
+        if (quiet > (joining ? kJoinWaitMs : kStuckMs) && !stuck_logged && !quitting_) {
           stuck_logged = true;
           tally_.Add(&Tally::stuck);
           Log("node " + std::to_string(node_) + ": STUCK, no output for " + std::to_string(quiet) +
@@ -356,17 +353,18 @@ void Bot::MaybeChat() {
   door_->Type(Chance(40) ? "/" : "x");
 }
 
+// The balance printed with the bet prompt: the last "You have $n." the door
+// sent since the last answer. Chat lines shown between the balance and the
+// prompt may have scrolled it off the screen.
 int64_t Bot::ShownBalance() const {
-  static const std::regex balance(R"(You have \$(\d+)\.)");
-  int row = 0, col = 0;
-  door_->Cursor(&row, &col);
-  int64_t shown = -1;
-  for (int r = 1; r <= row; ++r) {
-    const std::string text = door_->Row(r);
-    std::smatch m;
-    if (std::regex_search(text, m, balance)) shown = std::stoll(m[1]);
-  }
-  return shown;
+  const std::string& text = door_->Text();
+  const size_t at = text.rfind("You have $");
+  if (at == std::string::npos || at < answered_at_) return -1;
+  size_t end = at + 10;
+  int64_t shown = 0;
+  for (; end < text.size() && isdigit(static_cast<unsigned char>(text[end])) && end < at + 20; ++end)
+    shown = shown * 10 + (text[end] - '0');
+  return end > at + 10 && end < text.size() && text[end] == '.' ? shown : -1;
 }
 
 void Bot::Mismatch(const std::string& what) {
@@ -402,7 +400,7 @@ void Bot::OnBet() {
   tally_.Add(&Tally::balance_checks);
   if (shown != me_.balance) {
     Mismatch("shown $" + std::to_string(shown) + ", the screens say $" + std::to_string(me_.balance));
-    me_.balance = shown;
+    if (shown >= 0) me_.balance = shown;
   }
   // The door stored the settled balance before it printed the prompt.
   CheckStored(me_.balance, "at the bet prompt");
@@ -560,8 +558,9 @@ void Bot::EndVisit() {
     tally_.Add(&Tally::bad_exits);
     kill(door_->pid(), SIGKILL);
     door_->WaitExit(kStepMs, &code);
-  } else if (fault_done_ == Fault::kNone && code != 0) {
-    Log("node " + std::to_string(node_) + ": the door ended with " + std::to_string(code));
+  } else if (fault_done_ == Fault::kNone && (code != 0 || !quitting_)) {
+    Log("node " + std::to_string(node_) + ": the door ended by itself with " + std::to_string(code) +
+        "; the screen:\n" + door_->Screen());
     tally_.Add(&Tally::bad_exits);
   }
   {

@@ -125,7 +125,8 @@ class Bot {
   std::unique_ptr<e2e::PtyProcess> door_;
   std::atomic<int> fault_{0};
   Fault fault_done_ = Fault::kNone;
-  bool self_kill_ = false;  // the bot kills a stuck door: not one of the chaos faults
+  bool self_kill_ = false;
+  bool quitting_ = false;  // Q typed at the main menu: the goodbye, then the door ends  // the bot kills a stuck door: not one of the chaos faults
 
   Player* player_ = nullptr;
   Player me_;  // this visit's copy of the player
