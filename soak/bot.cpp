@@ -161,11 +161,15 @@ void Bot::Visit(const std::atomic<bool>& stop) {
 // the door or the door ended by itself.
 int Bot::WaitForAny(const std::vector<std::string>& texts) {
   for (auto start = Clock::now(); Ms(Clock::now() - start) < kStepMs;) {
-    if (fault_ != 0) {
+    if (SignalPending()) {
       DoFault();
       return -2;
     }
     const int found = door_->WaitForAny(texts, answered_at_, 100);
+    if (found >= 0 && fault_ != 0) {  // the line drops while the door waits for him
+      DoFault();
+      return -2;
+    }
     if (found >= 0) return found;
     if (door_->WaitExit(0, nullptr)) return -2;
   }
@@ -253,7 +257,7 @@ void Bot::Play(const std::atomic<bool>& stop) {
   bool stuck_logged = false;
   Clock::time_point stop_seen{};
   for (;;) {
-    if (fault_ != 0) {
+    if (SignalPending()) {
       DoFault();
       return;
     }
@@ -274,15 +278,7 @@ void Bot::Play(const std::atomic<bool>& stop) {
       last_output = Clock::now();
       stuck_logged = false;
     }
-    // The stake is written just before the door clears the screen for the deal.
-    if (round_.in_play && !round_.bet_taken &&
-        door_->Raw().find(ansi_ ? "\x1b[2J" : "\x0c", round_.raw_at) != std::string::npos) {
-      round_.bet_taken = true;
-      round_.results_from = door_->Text().size();
-    }
-    LookForResults();
-    // A double or split is staked before anything of it is printed.
-    if (round_.unconfirmed != 0 && door_->Raw().size() > round_.raw_at) round_.unconfirmed = 0;
+    Observe();
 
     Prompt prompt = PromptAt();
     if (prompt != Prompt::kNone) {
@@ -290,6 +286,10 @@ void Bot::Play(const std::atomic<bool>& stop) {
       const size_t seen = door_->Text().size();
       door_->ReadFor(2);
       if (door_->Text().size() != seen || PromptAt() != prompt) continue;
+      if (fault_ != 0) {  // a hang-up: the door waits for this caller's key
+        DoFault();
+        return;
+      }
     }
     switch (prompt) {
       case Prompt::kBet: OnBet(); break;
@@ -344,6 +344,25 @@ void Bot::Play(const std::atomic<bool>& stop) {
       }
     }
   }
+}
+
+bool Bot::SignalPending() const {
+  const int fault = fault_;
+  return fault != 0 && fault != static_cast<int>(Fault::kHangUp);
+}
+
+void Bot::Observe() {
+  // The stake is written just before the door clears the screen for the deal.
+  if (round_.in_play && !round_.bet_taken) {
+    const size_t clear = door_->Raw().find(ansi_ ? "\x1b[2J" : "\x0c", round_.raw_at);
+    if (clear != std::string::npos) {
+      round_.bet_taken = true;
+      round_.results_from = door_->Text().size();
+    }
+  }
+  LookForResults();
+  // A double or split is staked before anything of it is printed.
+  if (round_.unconfirmed != 0 && door_->Raw().size() > round_.raw_at) round_.unconfirmed = 0;
 }
 
 void Bot::MaybeChat() {
@@ -531,7 +550,6 @@ void Bot::LookForResults() {
 bool Bot::DoFault() {
   const Fault fault = static_cast<Fault>(fault_.exchange(0));
   fault_done_ = fault;
-  LookForResults();  // what the screen showed up to now counts
   switch (fault) {
     case Fault::kHangUp: door_->HangUp(); break;
     case Fault::kSigHup: kill(door_->pid(), SIGHUP); break;
@@ -539,6 +557,12 @@ bool Bot::DoFault() {
     case Fault::kSigKill: kill(door_->pid(), SIGKILL); break;
     case Fault::kNone: return false;
   }
+  // Everything the door wrote before it died, read to the end (after a
+  // hang-up there is nothing more: it came at a prompt, where the door
+  // waits for the caller and does nothing else). The door prints what it
+  // has done after doing it, so the screen now tells where it got.
+  door_->WaitExit(kStepMs, nullptr);
+  Observe();
   if (!self_kill_) {  // the soak's own kills of stuck doors are counted as stuck
     std::lock_guard<std::mutex> hold(tally_.mutex);
     ++tally_.faults[static_cast<int>(fault)];
@@ -566,7 +590,7 @@ void Bot::EndVisit() {
   {
     std::lock_guard<std::mutex> hold(door_mutex_);
     fault_ = 0;
-    door_.reset();
+    leaving_ = true;  // no more faults for this door
   }
 
   // What PLAYER.DAT must hold now. A door that ended abruptly has lost the
@@ -606,13 +630,16 @@ void Bot::EndVisit() {
       std::string values;
       for (int64_t a : allowed) values += (values.empty() ? "$" : " or $") + std::to_string(a);
       Mismatch("after the visit (" + std::string(FaultName(fault_done_)) + ") PLAYER.DAT holds $" +
-               std::to_string(stored) + ", the screens say " + values);
+               std::to_string(stored) + ", the screens say " + values + "; the last output:\n" +
+               Printable(door_->Text()));
       me_.balance = stored;
     }
   }
   if (me_.balance < kMinBet) me_.broke = true;
   pool_.Give(player_, me_);
   player_ = nullptr;
+  std::lock_guard<std::mutex> hold(door_mutex_);
+  door_.reset();
 }
 
 }  // namespace soak

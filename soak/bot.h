@@ -4,9 +4,11 @@
 // invalid, hits, doubles, splits, stands, chats, whispers and uses the "/"
 // menu while it waits. From what its screen shows it keeps the balance its
 // player should have and holds it against the balance shown and the one in
-// PLAYER.DAT. The chaos loop asks it for faults (a hang-up, a signal to the
-// door), which it carries out itself, so it knows exactly where in a round
-// its caller was when the door went.
+// PLAYER.DAT. The chaos loop asks it for faults, which it carries out
+// itself, so it knows where in a round its caller was when the door went:
+// a signal at once, after which it reads all the door wrote before it died;
+// a hang-up at the next prompt, where the door waits for the caller (output
+// sent after a hang-up is lost, so only there is the screen complete).
 #pragma once
 
 #include <atomic>
@@ -101,6 +103,12 @@ class Bot {
   // Reads the door for up to ms; false when the door has gone.
   bool Read(int ms);
   int WaitForAny(const std::vector<std::string>& texts);
+  // A fault by signal is carried out at once; a hang-up at the next prompt,
+  // where the door waits for the caller (see DoFault).
+  bool SignalPending() const;
+  // Takes in what the output shows about the round: the stake taken, a
+  // double or split staked, the results.
+  void Observe();
   bool DoFault();
   // Waits for the door's end and holds PLAYER.DAT against the screens.
   void EndVisit();
