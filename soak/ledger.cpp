@@ -38,13 +38,6 @@ std::vector<Player> PlayerPool::Away() {
   return away;
 }
 
-std::vector<Player> PlayerPool::All() {
-  std::lock_guard<std::mutex> hold(mutex_);
-  std::vector<Player> all;
-  for (Player* p : players_) all.push_back(*p);
-  return all;
-}
-
 int PlayerPool::Count() {
   std::lock_guard<std::mutex> hold(mutex_);
   return static_cast<int>(players_.size());

@@ -37,7 +37,6 @@ class PlayerPool {
   void Give(Player* player, const Player& after);
   // Copies of the players who are not on a node, for the file checks.
   std::vector<Player> Away();
-  std::vector<Player> All();
   int Count();
 
  private:
