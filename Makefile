@@ -9,8 +9,13 @@ FUZZ_SHORT_SECONDS ?= 3
 FUZZ ?=
 # When set, `make fuzz` stops each harness after this many executions too.
 FUZZ_RUNS ?=
+# `make soak`: bot callers on SOAK_NODES nodes (4..8) at one table for
+# SOAK_SECONDS, with lines dropped and doors signalled; SOAK_SEED repeats a run.
+SOAK_SECONDS ?= 180
+SOAK_NODES ?= 6
+SOAK_SEED ?=
 
-.PHONY: build test play deps clean sanitize fuzz fuzz-short fuzz-build
+.PHONY: build test play deps clean sanitize fuzz fuzz-short fuzz-build soak
 
 deps:
 	@scripts/install-deps
@@ -45,6 +50,12 @@ fuzz: fuzz-build
 
 fuzz-short: fuzz-build
 	@fuzz/run $(BUILD)-fuzz $(FUZZ_SHORT_SECONDS) $(FUZZ)
+
+# The soak and chaos test of the shared table; builds only what it needs.
+soak: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target soak
+	@$(BUILD)/soak $(SOAK_SECONDS) $(SOAK_NODES) $(SOAK_SEED)
 
 # A demo game folder under demo/, node $(NODE) in local mode.
 play: build
