@@ -228,6 +228,9 @@ int WritePlayerRecord(const PlayerRecord& record, int index, int target) {
 }
 
 int WriteCurrentPlayer() {
+  // The screen is never behind the stored balance: a caller whose line
+  // drops right after a settlement has been sent its result.
+  od_flush_output();
   PlayerRecord stored = current_player;
   stored.wealth = stake_in_play < stored.wealth ? stored.wealth - stake_in_play : 0;
   return WritePlayerRecord(stored, stored.account, 1);

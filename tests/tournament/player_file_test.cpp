@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 
+#include "doorkit/kit.h"
 #include "game_folder_fixture.h"
 #include "platform/platform.h"
 
@@ -223,6 +224,34 @@ TEST_F(PlayerFileTest, WritingFarAheadExtendsTheFileAndLeavesTheDayAlone) {
   WritePlayerRecord(record, 1, 0);
   WritePlayerRecord(Player("Bob"), 0, 4);
   EXPECT_EQ(ReadFile("OUT/ZEP_BJ_P.DAT"), Bytes(Player("Bob")) + Bytes(record));
+}
+
+// What the caller was shown goes out before his balance is stored: a line
+// that drops right after a settlement has carried its result.
+TEST_F(PlayerFileTest, TheCallersScreenIsSentBeforeHisBalanceIsStored) {
+  struct Watching : doorkit::CallerLink {
+    int Read(char*, size_t, int, int) override { return 0; }
+    bool Write(std::string_view bytes) override {
+      sent.emplace_back(std::string(bytes), ReadFile("PLAYER.DAT"));
+      return true;
+    }
+    std::vector<std::pair<std::string, std::string>> sent;  // bytes, PLAYER.DAT then
+  };
+  WritePlayers({Player("Ann", 1000)});
+  auto link = std::make_unique<Watching>();
+  Watching& watching = *link;
+  doorkit::kit().link = std::move(link);
+
+  current_player = Player("Ann", 1050);
+  current_player.account = 0;
+  stake_in_play = 0;
+  od_printf("You Won! $50\r\n");
+  WriteCurrentPlayer();
+  ASSERT_EQ(watching.sent.size(), 1u);
+  EXPECT_EQ(watching.sent[0].first, "You Won! $50\r\n");
+  EXPECT_EQ(watching.sent[0].second, Bytes(Player("Ann", 1000)));
+  EXPECT_EQ(ReadFile("PLAYER.DAT"), Bytes(current_player));
+  doorkit::UseMemoryLink(doorkit::Emulation::kPlain);
 }
 
 TEST_F(PlayerFileTest, ADeletionWinsOverTheStaleCopyOfAnOnlinePlayer) {
