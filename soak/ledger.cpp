@@ -1,25 +1,27 @@
 // The pool of the soak's players.
 #include "ledger.h"
 
+#include <utility>
+
 namespace soak {
 
 Player* PlayerPool::Take(std::mt19937_64& rng, double returning) {
   std::lock_guard<std::mutex> hold(mutex_);
   std::vector<Player*> free;
-  for (Player* p : players_)
-    if (p->joined && !p->on_a_node && !p->broke) free.push_back(p);
+  for (const auto& p : players_)
+    if (p->joined && !p->on_a_node && !p->broke) free.push_back(p.get());
   if (!free.empty() && std::uniform_real_distribution<double>(0, 1)(rng) < returning) {
     Player* p = free[std::uniform_int_distribution<size_t>(0, free.size() - 1)(rng)];
     p->on_a_node = true;
     return p;
   }
-  auto* p = new Player;
+  auto p = std::make_unique<Player>();
   p->number = static_cast<int>(players_.size()) + 1;
   p->real_name = "Soak Caller " + std::to_string(p->number);
   p->handle = "Soak" + std::to_string(p->number);
   p->on_a_node = true;
-  players_.push_back(p);
-  return p;
+  players_.push_back(std::move(p));
+  return players_.back().get();
 }
 
 void PlayerPool::Give(Player* player, const Player& after) {
@@ -33,7 +35,7 @@ void PlayerPool::Give(Player* player, const Player& after) {
 std::vector<Player> PlayerPool::Away() {
   std::lock_guard<std::mutex> hold(mutex_);
   std::vector<Player> away;
-  for (Player* p : players_)
+  for (const auto& p : players_)
     if (!p->on_a_node && p->joined) away.push_back(*p);
   return away;
 }

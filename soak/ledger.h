@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -41,7 +42,8 @@ class PlayerPool {
 
  private:
   std::mutex mutex_;
-  std::vector<Player*> players_;  // never freed while the soak runs
+  // Owned here, at fixed addresses: a bot holds its player's while it plays.
+  std::vector<std::unique_ptr<Player>> players_;
 };
 
 }  // namespace soak
