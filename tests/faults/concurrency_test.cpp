@@ -21,7 +21,7 @@
 #include "league/league.h"
 #include "league/netmail.h"
 #include "platform/platform.h"
-#include "run_together.h"
+#include "../common/run_together.h"
 #include "table/cards.h"
 #include "table/round.h"
 #include "table/table_record.h"

@@ -31,7 +31,7 @@
 #include "league/packets.h"
 #include "mail/mail.h"
 #include "mail/message_record.h"
-#include "run_together.h"
+#include "../common/run_together.h"
 #include "table/cards.h"
 #include "table/table_record.h"
 #include "tournament/players.h"

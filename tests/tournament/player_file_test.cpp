@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 
+#include "../common/run_together.h"
 #include "doorkit/kit.h"
 #include "game_folder_fixture.h"
 #include "platform/platform.h"
@@ -401,38 +402,10 @@ TEST_F(PlayerFileTest, AFullTournamentTakesNobodyMore) {
   EXPECT_EQ(ReadFile("PLAYER.DAT").substr(size_t(kMaxAccountNumber) * kPlayerRecordSize), Bytes(joining));
 }
 
-// Runs body(node) in `nodes` processes that start together, as callers on
-// that many nodes at once; their exit codes, in node order (-1 for a process
-// that did not exit by itself).
-std::vector<int> RunAtOnce(int nodes, const std::function<int(int)>& body) {
-  int start[2];
-  if (pipe(start) != 0) return {};
-  std::vector<pid_t> pids;
-  for (int node = 0; node < nodes; ++node) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      close(start[1]);
-      char byte;
-      (void)!read(start[0], &byte, 1);  // returns when the parent closes the pipe
-      _exit(body(node));
-    }
-    pids.push_back(pid);
-  }
-  close(start[0]);
-  close(start[1]);
-  std::vector<int> codes;
-  for (pid_t pid : pids) {
-    int status = 0;
-    const bool exited = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status);
-    codes.push_back(exited ? WEXITSTATUS(status) : -1);
-  }
-  return codes;
-}
-
 TEST_F(PlayerFileTest, PlayersJoiningOnManyNodesAtOnceGetEveryNumberOnce) {
   constexpr int kNodes = 6;
   constexpr int kJoinsPerNode = 20;
-  const std::vector<int> codes = RunAtOnce(kNodes, [](int node) {
+  const std::vector<int> codes = RunTogether(kNodes, [](int node) {
     for (int n = 0; n < kJoinsPerNode; ++n) {
       PlayerRecord record = Player("N" + std::to_string(node) + "-" + std::to_string(n));
       if (CreatePlayerRecord(&record) < 0) return 1;
@@ -495,7 +468,7 @@ TEST_F(PlayerFileTest, AJoiningPlayerIsRefusedAHandleOrANameTakenOnItsBbs) {
 
 TEST_F(PlayerFileTest, SixteenCallersTakingOneHandleAtOnceMakeOneRecord) {
   constexpr int kNodes = 16;
-  const std::vector<int> codes = RunAtOnce(kNodes, [](int node) {
+  const std::vector<int> codes = RunTogether(kNodes, [](int node) {
     PlayerRecord record = Player("Lucky", 500, 1);
     record.SetRealName("Caller " + std::to_string(node));
     const int result = CreatePlayerRecord(&record);
