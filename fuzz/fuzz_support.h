@@ -48,6 +48,10 @@ inline void EnterGameFolder() {
     std::filesystem::remove_all(folder, ignored);
   });
   game_folder = ".\\";
+  // The table's watch of the folder wakes waits no harness makes, and
+  // closing an inotify descriptor takes the kernel milliseconds: the
+  // harnesses that open the table would spend most of their time there.
+  setenv("TABLEWIN_POLL_ONLY", "1", 1);
 }
 
 // Removes everything in the game folder.
