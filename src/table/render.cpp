@@ -2,7 +2,8 @@
 // text lines and, for ANSI callers, as 11x7 pictures above the message area:
 // a double-line frame around five rows of seven characters on white. Under
 // the pictures the message area (rows scroll_top..23, columns 1..75) scrolls
-// two lines at a time so that the pictures stay put.
+// two lines at a time so that the pictures stay put. The places of it all
+// are named in render.h.
 #include "table/render.h"
 
 #include <algorithm>
@@ -21,13 +22,6 @@ bool card_symbols = true;
 
 namespace {
 
-// The area ends at row 23. It scrolls when the next line would start on
-// row 22, so that a prompt that begins with a line end and the line end
-// the caller's answer brings still land inside it.
-constexpr int kLastRow = 23;
-constexpr int kScrollRow = 22;
-// Lines kept together may run on to this row, below the area.
-constexpr int kKeptLastRow = 24;
 bool keep_together = false;
 
 constexpr char kSuitSymbols[] = {3, 4, 5, 6};
@@ -38,6 +32,12 @@ constexpr char kSuitLetters[] = {'H', 'D', 'C', 'S'};
 constexpr unsigned char kDoubleBox[8] = {201, 205, 187, 186, 200, 188, 205, 186};
 
 constexpr char kBar = '\xB3';  // the inner bar of a picture
+
+// The frame's titles on its top edge: ours at the left, the program's name
+// about the middle, the dealer's over the dealer's cards.
+constexpr int kYourCardsTitleColumn = 3;
+constexpr int kDealerTitleColumn = 57;
+constexpr int ProgramTitleColumn(int length) { return (kFrameRight + 2 - length) / 2; }
 
 // Rows of a card face, seven characters each. '#' is the rank character,
 // 's' the pip, '|' the bar, '.' a blank; the court cards' strokes and the
@@ -119,14 +119,14 @@ void DrawPicture(int column, int row, int frame_fore, const std::array<std::stri
   std::memcpy(saved, od_control.od_box_chars, sizeof saved);
   std::memcpy(od_control.od_box_chars, kDoubleBox, sizeof kDoubleBox);
   od_set_color(frame_fore, 0);
-  if (od_draw_box(column, row, column + 10, row + 6)) {
+  if (od_draw_box(column, row, column + kCardWidth - 1, row + kCardHeight - 1)) {
     // The blank columns inside the frame are written too: a picture laid
     // over another (a later card, a split hand) hides all of it.
-    for (int i = 0; i < 5; ++i) {
-      od_set_cursor(row + 1 + i, column + 1);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      od_set_cursor(row + 1 + static_cast<int>(i), column + 1);
       od_set_color(frame_fore, 0);
       od_putch(' ');
-      od_disp_str(rows[static_cast<size_t>(i)]);
+      od_disp_str(rows[i]);
       od_set_color(frame_fore, 0);
       od_putch(' ');
     }
@@ -140,6 +140,8 @@ void SetMessageArea(int top) {
   scroll_top = static_cast<int8_t>(top);
   current_row = scroll_top;
 }
+
+void CursorToMessages() { od_set_cursor(current_row, kAreaLeft); }
 
 std::string CardName(Card card) {
   const int rank = CardRank(card);
@@ -169,7 +171,7 @@ void AdvanceLine() {
   if (!od_get_cursor(&row, &column)) {
     // A plain terminal scrolls by itself; the row is only counted.
     ++current_row;
-    if (current_row >= 22) current_row = static_cast<int8_t>(current_row - 2);
+    if (current_row >= kScrollRow) current_row = static_cast<int8_t>(current_row - kScrollRows);
     return;
   }
   FollowCursor();
@@ -181,14 +183,14 @@ void FollowCursor() {
   if (!od_get_cursor(&row, &column)) return;
   // The row the next line starts on: text printed without a line end
   // (a prompt, "You have $") keeps its row.
-  int next = column > 1 ? row + 1 : row;
+  int next = column > kAreaLeft ? row + 1 : row;
   const int scroll_at = keep_together ? kKeptLastRow + 1 : kScrollRow;
   if (next >= scroll_at && row >= scroll_top) {
     // Two lines, or as many more as the cursor stands below the area. Text
     // past column 75 and a row below the area move with the rest, so that
     // nothing is left behind.
-    const int distance = std::max(2, next - (scroll_at - 1));
-    if (od_scroll(1, scroll_top, OD_SCREEN_WIDTH, std::max(kLastRow, row), distance, SCROLL_NORMAL)) {
+    const int distance = std::max(kScrollRows, next - (scroll_at - 1));
+    if (od_scroll(kAreaLeft, scroll_top, OD_SCREEN_WIDTH, std::max(kLastRow, row), distance, SCROLL_NORMAL)) {
       row -= distance;
       next -= distance;
       od_set_cursor(row, column);
@@ -224,7 +226,7 @@ void StartLine() {
   int row = 0;
   int column = 0;
   // A plain terminal's text runs on as the program sends it.
-  if (od_get_cursor(&row, &column) && column > 1) PrintInArea("\r\n");
+  if (od_get_cursor(&row, &column) && column > kAreaLeft) PrintInArea("\r\n");
 }
 
 void KeepLinesTogether(bool keep) { keep_together = keep; }
@@ -253,47 +255,53 @@ void DrawCardBack(int column, int row) {
 void DrawTableFrame() {
   od_printf("`cyan`");
   // Titles only on a frame: without one they would land in the text.
-  if (!od_draw_box(1, 1, 75, scroll_top - 1)) return;
-  od_set_cursor(1, 3);
+  if (!od_draw_box(kFrameLeft, kFrameTop, kFrameRight, scroll_top - 1)) return;
+  od_set_cursor(kFrameTop, kYourCardsTitleColumn);
   od_printf("`bright cyan` Your Cards ");
-  od_set_cursor(1, (77 - static_cast<int>(std::strlen(kProgramName))) / 2);
+  od_set_cursor(kFrameTop, ProgramTitleColumn(static_cast<int>(std::strlen(kProgramName))));
   od_printf("`bright white` %s ", kProgramName);
-  od_set_cursor(1, 57);
+  od_set_cursor(kFrameTop, kDealerTitleColumn);
   od_printf("`bright cyan` Dealer Card ");
 }
 
 void EnlargeTableFrame() {
-  // Everything inside the old frame but its bottom edge moves into the new one.
-  const int kept_rows = scroll_top - 2;
-  std::vector<uint8_t> saved(static_cast<size_t>(75 * (kept_rows > 0 ? kept_rows : 0) * 2));
-  const bool have_text = kept_rows > 0 && od_gettext(1, 1, 75, kept_rows, saved.data());
-  scroll_top = static_cast<int8_t>(scroll_top + 2);
+  // Everything inside the old frame but its bottom edge moves into the new
+  // one: its rows from the frame's top to kept_bottom.
+  const int kept_bottom = scroll_top - 2;
+  const int kept_rows = kept_bottom - kFrameTop + 1;
+  const int width = kFrameRight - kFrameLeft + 1;
+  std::vector<uint8_t> saved(static_cast<size_t>(width * (kept_rows > 0 ? kept_rows : 0) * 2));
+  const bool have_text =
+      kept_rows > 0 && od_gettext(kFrameLeft, kFrameTop, kFrameRight, kept_bottom, saved.data());
+  scroll_top = static_cast<int8_t>(scroll_top + kHandRowStep);
   od_printf("`cyan`");
-  od_draw_box(1, 1, 75, scroll_top - 1);
+  od_draw_box(kFrameLeft, kFrameTop, kFrameRight, scroll_top - 1);
   // The box leaves its inside as it was: the old bottom edge and a message
-  // line would stay across the new rows. They start out blank.
-  std::vector<uint8_t> blanks(73 * 2 * 2);  // columns 2..74 of two rows
+  // line would stay across the new rows. They start out blank, from the
+  // frame's left edge to its right one.
+  const int inside = width - 2;
+  std::vector<uint8_t> blanks(static_cast<size_t>(inside * kHandRowStep * 2));
   for (size_t i = 0; i < blanks.size(); i += 2) {
     blanks[i] = ' ';
     blanks[i + 1] = 0x07;
   }
-  od_puttext(2, scroll_top - 3, 74, scroll_top - 2, blanks.data());
-  if (have_text) od_puttext(1, 1, 75, scroll_top - 4, saved.data());
+  od_puttext(kFrameLeft + 1, scroll_top - 1 - kHandRowStep, kFrameRight - 1, scroll_top - 2, blanks.data());
+  if (have_text) od_puttext(kFrameLeft, kFrameTop, kFrameRight, kept_bottom, saved.data());
   // Lines printed above the new top would stand inside the frame, over the
   // cards, and never scroll away: the area starts at its top at the latest.
   if (current_row < scroll_top) current_row = scroll_top;
-  od_set_cursor(current_row, 1);
+  CursorToMessages();
 }
 
 void DrawResultsLetters() {
   static constexpr char kYou[] = "YOU";
   static constexpr char kDealer[] = "DEALER";
   for (int i = 0; kYou[i] != '\0'; ++i) {
-    od_set_cursor(6 + i, 1);
+    od_set_cursor(kResultsTopRow + i, kYouLettersColumn);
     od_printf("`bright cyan`%c", kYou[i]);
   }
   for (int i = 0; kDealer[i] != '\0'; ++i) {
-    od_set_cursor(6 + i, 44);
+    od_set_cursor(kResultsTopRow + i, kDealerLettersColumn);
     od_printf("`bright cyan`%c", kDealer[i]);
   }
 }

@@ -8,13 +8,68 @@
 
 #include "table/cards.h"
 
-// The message area: rows scroll_top..23, columns 1..75.
+// The table's screens, in rows and columns counted from 1 as the kit's
+// cursor places are. A card picture is 11 columns by 7 rows; a hand's later
+// cards lie 4 columns right of the one before, each over its neighbour, and
+// a split hand lies 2 rows below the one it was split from, over it.
+inline constexpr int kCardWidth = 11;
+inline constexpr int kCardHeight = 7;
+inline constexpr int kHandCardStep = 4;
+inline constexpr int kHandRowStep = 2;
+
+// The message area: rows scroll_top..kLastRow, columns kAreaLeft..kAreaRight.
+// With no picture above it (the wait for a seat, a caller without ANSI) it
+// starts on the screen's first row.
+inline constexpr int kScreenTop = 1;
+inline constexpr int kAreaLeft = 1;
+inline constexpr int kAreaRight = 75;
+// The area ends at row 23. It scrolls when the next line would start on
+// row 22, so that a prompt that begins with a line end and the line end the
+// caller's answer brings still land inside it; it scrolls two rows at a
+// time, so that the pictures above stay put.
+inline constexpr int kLastRow = 23;
+inline constexpr int kScrollRow = 22;
+inline constexpr int kScrollRows = 2;
+// Lines kept together (KeepLinesTogether) may run on to this row.
+inline constexpr int kKeptLastRow = 24;
+
+// The play screen: a frame over the area's columns and rows 1..scroll_top - 1
+// with its titles on the top edge, the caller's cards at the left and the
+// dealer's two at the right; the area starts under the first hand's cards
+// and the frame's bottom edge. A split adds kHandRowStep rows to the frame
+// and moves the area down as much.
+inline constexpr int kFrameTop = 1;
+inline constexpr int kFrameLeft = kAreaLeft;
+inline constexpr int kFrameRight = kAreaRight;
+// Card k (from 0) of the caller's hand numbered from 0: its picture's upper
+// left corner. The results screen puts the cards in the same columns.
+constexpr int HandCardColumn(int k) { return 2 + kHandCardStep * k; }
+constexpr int HandRow(int hand) { return 2 + kHandRowStep * hand; }
+inline constexpr int kDealerCardRow = HandRow(0);
+inline constexpr int kDealerHoleCardColumn = 55;  // its back
+inline constexpr int kDealerUpCardColumn = kDealerHoleCardColumn + kHandCardStep;
+inline constexpr int kPlayAreaTop = HandRow(0) + kCardHeight + 1;
+
+// The results screen: its art over rows 1..5, then "YOU" down the first
+// column and "DEALER" down a column at the middle; the caller's hands beside
+// "YOU", the dealer's cards, 3 columns apart, beside "DEALER", and the area
+// under the last hand's cards.
+inline constexpr int kResultsTopRow = 6;
+inline constexpr int kYouLettersColumn = 1;
+inline constexpr int kDealerLettersColumn = 44;
+constexpr int ResultsHandRow(int hand) { return kResultsTopRow + kHandRowStep * hand; }
+inline constexpr int kResultsDealerRow = kResultsTopRow;
+constexpr int ResultsDealerCardColumn(int k) { return kDealerLettersColumn + 1 + 3 * k; }
+constexpr int ResultsAreaTop(int hands) { return ResultsHandRow(hands - 1) + kCardHeight; }
+
 extern int8_t scroll_top;
 extern int8_t current_row;
 // Card suits shown as the symbols 3 to 6 (true) or as the letters H, D, C, S.
 extern bool card_symbols;
 // Sets the area to start at a row and puts current_row there.
 void SetMessageArea(int top);
+// Puts the cursor back at the start of current_row, after a picture.
+void CursorToMessages();
 
 std::string CardName(Card card);
 void SymbolsToLetters(std::string& text);

@@ -71,9 +71,6 @@ void Print(const std::string& text) { PrintInArea(text); }
 // A line as this caller is shown cards: letters when the symbols are off.
 void PrintFixed(const std::string& text) { Print(Fixed(text)); }
 
-// Back to the message area after a card picture.
-void CursorToMessages() { od_set_cursor(current_row, 1); }
-
 // Cards in the shoe, with the deck count held to what the store can hold.
 int ShoeSize() { return 52 * std::clamp<int>(shoe.decks, 1, kMaxDecks); }
 
@@ -119,7 +116,7 @@ void BroadcastHandleLine(const std::string& phrase) {
 // the caller stops waiting, the wait times out, or this node has no seat at
 // the table at all.
 bool JoinTable() {
-  SetMessageArea(1);
+  SetMessageArea(kScreenTop);
   ReadTable();
   if (!NodeAtTable()) return false;
   platform::RemoveFile(ChatFileName(table_node.my_node));
@@ -235,7 +232,7 @@ void DealPlayerCard(Round& round, int k) {
   const std::string name = CardName(card);
   if (Ansi()) {
     if (k == 0) DrawTableFrame();
-    DrawCardFace(2 + 4 * k, 2, card);
+    DrawCardFace(HandCardColumn(k), HandRow(0), card);
     CursorToMessages();
   } else {
     PrintFixed(od_format("`Bright magenta`You `magenta` were dealt: %s\r\n", name.c_str()));
@@ -295,8 +292,8 @@ bool CatchUpDealer(int stage) {
 }
 
 void DrawDealerCards() {
-  DrawCardBack(55, 2);
-  DrawCardFace(59, 2, shoe.dealer_cards[1]);
+  DrawCardBack(kDealerHoleCardColumn, kDealerCardRow);
+  DrawCardFace(kDealerUpCardColumn, kDealerCardRow, shoe.dealer_cards[1]);
   CursorToMessages();
 }
 
@@ -360,7 +357,7 @@ void DrawLaterHands(const Round& round, int j) {
   for (int later = j + 1; later < round.hands; ++later) {
     const size_t h = static_cast<size_t>(later);
     for (int k = 0; k < round.count[h]; ++k)
-      DrawCardFace(2 + 4 * k, 2 + 2 * later, round.cards[h][static_cast<size_t>(k)]);
+      DrawCardFace(HandCardColumn(k), HandRow(later), round.cards[h][static_cast<size_t>(k)]);
   }
 }
 
@@ -374,7 +371,7 @@ void TakeCard(Round& round, int j, const std::string& phrase) {
   const Card card = DrawCard();
   round.cards[h][static_cast<size_t>(round.count[h]++)] = card;
   if (Ansi()) {
-    DrawCardFace(2 + 4 * (round.count[h] - 1), 2 + 2 * j, card);
+    DrawCardFace(HandCardColumn(round.count[h] - 1), HandRow(j), card);
     DrawLaterHands(round, j);
     CursorToMessages();
   }
@@ -399,10 +396,10 @@ void Split(Round& round, int j) {
   round.cards[added][1] = TakeShoeCard();
   round.count[added] = 2;
   if (Ansi()) {
-    DrawCardFace(6, 2 + 2 * j, round.cards[h][1]);
+    DrawCardFace(HandCardColumn(1), HandRow(j), round.cards[h][1]);
     DrawLaterHands(round, j);  // the hands before the new one
-    DrawCardFace(2, 2 + 2 * n, round.cards[added][0]);
-    DrawCardFace(6, 2 + 2 * n, round.cards[added][1]);
+    DrawCardFace(HandCardColumn(0), HandRow(n), round.cards[added][0]);
+    DrawCardFace(HandCardColumn(1), HandRow(n), round.cards[added][1]);
     CursorToMessages();
   }
   WriteShoe();
@@ -481,7 +478,7 @@ void ShowDealerResult() {
   std::string text = od_format("`Bright white`Dealer                    `Magenta`(%2d) ", total) + CardsText(dealer, count);
   if (Ansi()) {
     DrawResultsLetters();
-    for (int k = 0; k < count; ++k) DrawCardFace(45 + 3 * k, 6, dealer[k]);
+    for (int k = 0; k < count; ++k) DrawCardFace(ResultsDealerCardColumn(k), kResultsDealerRow, dealer[k]);
     CursorToMessages();
   }
   PadTo(text, kDealerTextWidth);
@@ -506,7 +503,7 @@ void SettleHands(const Round& round) {
     const int total = HandTotal(cards, count);
     std::string text = CardsText(cards, count);
     if (Ansi()) {
-      for (int k = 0; k < count; ++k) DrawCardFace(2 + 4 * k, 6 + 2 * j, cards[k]);
+      for (int k = 0; k < count; ++k) DrawCardFace(HandCardColumn(k), ResultsHandRow(j), cards[k]);
       CursorToMessages();
     }
     PadTo(text, kHandTextWidth);
@@ -546,7 +543,7 @@ void ShowResults(const Round& round) {
     ShowScreen("ZEP_2");
     od_printf(first_seat ? "\r\n\r\n" : "\n\r");
   }
-  SetMessageArea(Ansi() ? 13 + 2 * (round.hands - 1) : 1);
+  SetMessageArea(Ansi() ? ResultsAreaTop(round.hands) : kScreenTop);
   if (Ansi()) {
     CursorToMessages();
   } else if (AnsiOrRip()) {
@@ -609,7 +606,7 @@ bool PlayRound(uint16_t& base_bet) {
 
   od_printf("\r\n");
   NewScreen();
-  SetMessageArea(Ansi() ? 10 : 1);
+  SetMessageArea(Ansi() ? kPlayAreaTop : kScreenTop);
   CursorToMessages();
   if (table_node.players_seated > 1)
     Print("`Bright White`While waiting for your turn hit a key to chat or '`bright cyan`/?`bright white`' for the "
