@@ -5,13 +5,12 @@
 // Every node runs this for its own caller; the nodes keep in step through the
 // table record and its turn token (turns.h) and deal from the shared shoe.
 // Only the node holding the turn draws cards; the last seat deals and plays
-// the dealer's hand.
+// the dealer's hand (dealer.h).
 #include "table/table.h"
 
 #include <algorithm>
-#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,8 +24,10 @@
 #include "table/cards.h"
 #include "table/chat.h"
 #include "table/dead_seats.h"
+#include "table/dealer.h"
 #include "table/render.h"
 #include "table/round.h"
+#include "table/round_hands.h"
 #include "table/rules.h"
 #include "table/table_record.h"
 #include "table/table_wait.h"
@@ -38,74 +39,25 @@ bool shuffle_on_first_seat = true;
 
 namespace {
 
-constexpr int kMaxHands = 4;
-constexpr int kMaxHandCards = 10;
-// Hand texts are padded to these widths so that the results line up.
-constexpr size_t kHandTextWidth = 19;
-constexpr size_t kDealerTextWidth = 50;
 // How long a newcomer waits for the hand in progress to end.
 constexpr int64_t kJoinWaitSeconds = 300;
 constexpr int kCtrlA = 1;
 // A hand's bet is a 16-bit amount: a double must not pass it.
 constexpr int kMaxHandBet = 65535;
 
-// The caller's hands in the current round. The dealer's hand lives in the
-// shared shoe.
-struct Round {
-  std::array<std::array<Card, kMaxHandCards>, kMaxHands> cards{};
-  std::array<int, kMaxHands> count{};
-  std::array<uint16_t, kMaxHands> bet{};
-  int hands = 1;
-  uint16_t base_bet = 0;  // the bet placed at the prompt; doubles and splits add it
-};
-
+// The caller sees the cards as pictures above the message area.
 bool Ansi() { return od_control.user_ansi; }
+// The caller's terminal shows the results screen's art.
 bool AnsiOrRip() { return od_control.user_ansi || od_control.user_rip; }
 
+// The caller's handle, as the other nodes are shown it.
 std::string Handle() { return current_player.Handle(); }
 
 // A line of the message area. The text is never used as a format: a handle
 // or a chat line may hold "%".
 void Print(const std::string& text) { PrintInArea(text); }
 
-// A line as this caller is shown cards: letters when the symbols are off.
-void PrintFixed(const std::string& text) { Print(Fixed(text)); }
-
-// Cards in the shoe, with the deck count held to what the store can hold.
-int ShoeSize() { return 52 * std::clamp<int>(shoe.decks, 1, kMaxDecks); }
-
-// Whether the node's copy of the shoe has n more cards to deal.
-bool ShoeHolds(int n) { return shoe.position >= 0 && shoe.position + n <= ShoeSize(); }
-
-int DealerCount() { return std::min<int>(shoe.dealer_card_count, kMaxDealerCards); }
-
-// The card names of a hand, each followed by a blank.
-std::string CardsText(const Card* cards, int count) {
-  std::string text;
-  for (int k = 0; k < count; ++k) text += CardName(cards[k]) + " ";
-  return text;
-}
-
-// Colour codes count toward the width like any other characters.
-void PadTo(std::string& text, size_t width) {
-  if (text.size() < width) text.append(width - text.size(), ' ');
-}
-
-// What follows a hand of 21 (the dealer's too).
-std::string TwentyOneText(const Card* cards, int count) {
-  if (count == 2)
-    return std::string(IsNatural(cards, count) ? "`Bright green flashing` Natural" : "") +
-           "`Bright red` Blackjack!``\n\r";
-  return std::string(IsThreeSevens(cards, count) ? "`Bright red flashing` Three 7's" : "") +
-         "`bright blue` Twenty-one``\n\r";
-}
-
-// A hand's line for this caller, and the same line for the other nodes.
-void ShowHandLine(int total, const std::string& text) {
-  PrintFixed(od_format("`Bright cyan`You `cyan`                      (%2d) %s", total, text.c_str()));
-  BroadcastChat(od_format("`Bright cyan`%-25s `cyan`(%2d) %s", Handle().c_str(), total, text.c_str()));
-}
-
+// A phrase after the caller's handle, for the other nodes.
 void BroadcastHandleLine(const std::string& phrase) {
   BroadcastChat(od_format("`Bright Magenta`%s `Magenta`%s\r\n", Handle().c_str(), phrase.c_str()));
 }
@@ -211,6 +163,7 @@ std::optional<uint16_t> Bet(uint16_t base_bet) {
   return decision.bet;
 }
 
+// The caller gets up, and the other nodes are told.
 void LeaveTable() {
   LeaveSeat();
   BroadcastHandleLine(LeavePhrase());
@@ -238,63 +191,6 @@ void DealPlayerCard(Round& round, int k) {
     PrintFixed(od_format("`Bright magenta`You `magenta` were dealt: %s\r\n", name.c_str()));
   }
   BroadcastChat(od_format("`Bright cyan`%s`cyan` was dealt: %s\r\n", Handle().c_str(), name.c_str()));
-}
-
-// Brings the dealer's hand up to a stage: deals the hole card, the up card
-// (with the hole card when nobody dealt it: the last seat left before its
-// turn came) or plays it, drawing below 17 and standing on every 17, soft
-// 17 included. The stage is read and moved on under the table lock, so the
-// dealer is dealt and played once whoever does it; false when the hand had
-// reached the stage already.
-bool AdvanceDealer(int stage) {
-  TableLock lock;
-  if (!NodeAtTable() || table_node.table.DealerStage() >= stage) {
-    lock.Write();
-    return false;
-  }
-  ReadShoe();
-  int count = DealerCount();
-  for (int next = table_node.table.DealerStage() + 1; next <= stage; ++next) {
-    if (next == kDealerHoleCard || next == kDealerUpCard) {
-      count = next;
-      shoe.dealer_cards[static_cast<size_t>(next - 1)] = TakeShoeCard();
-    } else {
-      while (DealerDraws(shoe.dealer_cards.data(), count) && count < kMaxDealerCards && ShoeHolds(1))
-        shoe.dealer_cards[static_cast<size_t>(count++)] = TakeShoeCard();
-    }
-  }
-  shoe.dealer_card_count = static_cast<uint8_t>(count);
-  WriteShoe();
-  table_node.table.SetDealerStage(stage);
-  lock.Write();
-  return true;
-}
-
-// Called with the turn, where the dealer's hand must have reached a stage.
-// When the last seat left before it got there, the turn goes on round the
-// table to the highest seat that remains; that node does the dealer's part
-// and passes the turn on to the first seat, as the last seat would have,
-// and every node on the way waits for the turn to come back. True when this
-// node did the dealer's part (it has passed the turn on).
-bool CatchUpDealer(int stage) {
-  for (int passes = 0; passes <= table_node.table.node_count; ++passes) {
-    ReadTable();
-    if (table_node.table.DealerStage() >= stage) return false;
-    if (IsLastSeat()) {
-      AdvanceDealer(stage);
-      PassTurn();
-      return true;
-    }
-    PassTurn();
-    if (!WaitForTurn()) return false;
-  }
-  return false;
-}
-
-void DrawDealerCards() {
-  DrawCardBack(kDealerHoleCardColumn, kDealerCardRow);
-  DrawCardFace(kDealerUpCardColumn, kDealerCardRow, shoe.dealer_cards[1]);
-  CursorToMessages();
 }
 
 // Two passes round the table, one card each in turn order; the last seat
@@ -455,40 +351,6 @@ void PlayHands(Round& round) {
       }
     }
   }
-}
-
-// The last seat plays the dealer's hand and hands the turn to the first
-// seat for the results; when it left before it could, the highest seat that
-// remains plays it.
-void PlayDealer() {
-  if (IsLastSeat()) AdvanceDealer(kDealerPlayed);
-  PassTurn();
-  if (!IsLastSeat()) {
-    WaitForTurn();
-    CatchUpDealer(kDealerPlayed);
-  }
-}
-
-// The dealer's line on the results screen (not sent to the other nodes:
-// each shows its own).
-void ShowDealerResult() {
-  const Card* dealer = shoe.dealer_cards.data();
-  const int count = DealerCount();
-  const int total = HandTotal(dealer, count);
-  std::string text = od_format("`Bright white`Dealer                    `Magenta`(%2d) ", total) + CardsText(dealer, count);
-  if (Ansi()) {
-    DrawResultsLetters();
-    for (int k = 0; k < count; ++k) DrawCardFace(ResultsDealerCardColumn(k), kResultsDealerRow, dealer[k]);
-    CursorToMessages();
-  }
-  PadTo(text, kDealerTextWidth);
-  if (total > 21)
-    text += "`Bright red flashing` Bust``\n\r";
-  else if (total == 21)
-    text += TwentyOneText(dealer, count);
-  else
-    text += "\r\n";
-  PrintFixed(text);
 }
 
 // Settles each hand against the dealer's and shows it; the balance changes
