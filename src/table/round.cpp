@@ -5,10 +5,9 @@
 // Every node runs this for its own caller; the nodes keep in step through the
 // table record and its turn token (turns.h) and deal from the shared shoe.
 // Only the node holding the turn draws cards; the last seat deals and plays
-// the dealer's hand (dealer.h).
+// the dealer's hand (dealer.h). The money the round moves is in stakes.h.
 #include "table/table.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -28,7 +27,7 @@
 #include "table/render.h"
 #include "table/round.h"
 #include "table/round_hands.h"
-#include "table/rules.h"
+#include "table/stakes.h"
 #include "table/table_record.h"
 #include "table/table_wait.h"
 #include "table/talk.h"
@@ -167,13 +166,6 @@ std::optional<uint16_t> Bet(uint16_t base_bet) {
 void LeaveTable() {
   LeaveSeat();
   BroadcastHandleLine(LeavePhrase());
-}
-
-// Money put on the table: off the stored balance at once (see
-// stake_in_play), back with the winnings when the hand is settled.
-void Stake(uint16_t amount) {
-  stake_in_play += amount;
-  WriteCurrentPlayer();
 }
 
 // One of the caller's first two cards (k = 0 or 1), drawn with the turn.
@@ -351,45 +343,6 @@ void PlayHands(Round& round) {
       }
     }
   }
-}
-
-// Settles each hand against the dealer's and shows it; the balance changes
-// here and only here.
-void SettleHands(const Round& round) {
-  const Card* dealer = shoe.dealer_cards.data();
-  const int dealer_count = DealerCount();
-  for (int j = 0; j < round.hands; ++j) {
-    const size_t h = static_cast<size_t>(j);
-    const Card* cards = round.cards[h].data();
-    const int count = round.count[h];
-    const int total = HandTotal(cards, count);
-    std::string text = CardsText(cards, count);
-    if (Ansi()) {
-      for (int k = 0; k < count; ++k) DrawCardFace(HandCardColumn(k), ResultsHandRow(j), cards[k]);
-      CursorToMessages();
-    }
-    PadTo(text, kHandTextWidth);
-
-    const HandResult result = SettleHand(cards, count, dealer, dealer_count);
-    uint32_t payout = 0;
-    switch (result) {
-      case HandResult::kPush:
-        text += " `Bright white`Push";
-        break;
-      case HandResult::kLost:
-        text += " `bright red`Lost";
-        break;
-      case HandResult::kWon:
-        payout = WinningPayout(cards, count, round.bet[h]);
-        text += od_format("`Bright Magenta` Won! `bright yellow`$`Bright white`%u", payout);
-        break;
-    }
-    current_player.wealth = SettledBalance(current_player.wealth, result, round.bet[h], payout);
-    stake_in_play -= std::min<uint32_t>(stake_in_play, round.bet[h]);
-    ShowHandLine(total, text + "\r\n");
-  }
-  stake_in_play = 0;
-  WriteCurrentPlayer();
 }
 
 // The results, shown node by node in seat order.
