@@ -15,13 +15,14 @@
 #include "doorkit/opendoor.h"
 #include "game/identity.h"
 
-int8_t scroll_top = 1;
-int8_t current_row = 1;
+int8_t scroll_top = kScreenTop;
+int8_t current_row = kScreenTop;
 // On until the table's entry check finds a terminal that cannot show them.
 bool card_symbols = true;
 
 namespace {
 
+// Set by KeepLinesTogether: the area scrolls only past kKeptLastRow.
 bool keep_together = false;
 
 constexpr char kSuitSymbols[] = {3, 4, 5, 6};
@@ -33,8 +34,8 @@ constexpr unsigned char kDoubleBox[8] = {201, 205, 187, 186, 200, 188, 205, 186}
 
 constexpr char kBar = '\xB3';  // the inner bar of a picture
 
-// The frame's titles on its top edge: ours at the left, the program's name
-// about the middle, the dealer's over the dealer's cards.
+// The frame's titles on its top edge: the caller's at the left, the
+// program's name about the middle, the dealer's over the dealer's cards.
 constexpr int kYourCardsTitleColumn = 3;
 constexpr int kDealerTitleColumn = 57;
 constexpr int ProgramTitleColumn(int length) { return (kFrameRight + 2 - length) / 2; }
@@ -61,6 +62,7 @@ constexpr std::array<std::array<const char*, 5>, 13> kFaceRows = {{
 
 constexpr std::array<const char*, 5> kBackRows = {"<|...|>", "<|.V.|>", "<|VRX|>", "<|.X.|>", "<|...|>"};
 
+// Hearts and diamonds.
 bool RedSuit(int suit) { return suit == 0 || suit == 1; }
 
 // Cards come from a file other nodes write: a suit or rank outside the
@@ -68,6 +70,7 @@ bool RedSuit(int suit) { return suit == 0 || suit == 1; }
 char SuitSymbol(int suit) { return suit >= 0 && suit <= 3 ? kSuitSymbols[suit] : '?'; }
 char SuitLetter(int suit) { return suit >= 0 && suit <= 3 ? kSuitLetters[suit] : '?'; }
 
+// The rank as a card shows it: 2..10, J, Q, K, A, or '?' outside the deck.
 std::string RankText(int rank) {
   if (rank >= 2 && rank <= 10) return std::to_string(rank);
   switch (rank) {

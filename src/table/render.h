@@ -11,7 +11,7 @@
 // The table's screens, in rows and columns counted from 1 as the kit's
 // cursor places are. A card picture is 11 columns by 7 rows; a hand's later
 // cards lie 4 columns right of the one before, each over its neighbour, and
-// a split hand lies 2 rows below the one it was split from, over it.
+// each hand after a split lies 2 rows below the one before it, over it.
 inline constexpr int kCardWidth = 11;
 inline constexpr int kCardHeight = 7;
 inline constexpr int kHandCardStep = 4;
@@ -41,9 +41,9 @@ inline constexpr int kKeptLastRow = 24;
 inline constexpr int kFrameTop = 1;
 inline constexpr int kFrameLeft = kAreaLeft;
 inline constexpr int kFrameRight = kAreaRight;
-// Card k (from 0) of the caller's hand numbered from 0: its picture's upper
-// left corner. The results screen puts the cards in the same columns.
+// The column of card k (from 0) of a hand's picture, on both screens.
 constexpr int HandCardColumn(int k) { return 2 + kHandCardStep * k; }
+// The top row of the pictures of the caller's hand numbered from 0.
 constexpr int HandRow(int hand) { return 2 + kHandRowStep * hand; }
 inline constexpr int kDealerCardRow = HandRow(0);
 inline constexpr int kDealerHoleCardColumn = 55;  // its back
@@ -57,11 +57,15 @@ inline constexpr int kPlayAreaTop = HandRow(0) + kCardHeight + 1;
 inline constexpr int kResultsTopRow = 6;
 inline constexpr int kYouLettersColumn = 1;
 inline constexpr int kDealerLettersColumn = 44;
+// The top row of a hand's pictures on the results screen.
 constexpr int ResultsHandRow(int hand) { return kResultsTopRow + kHandRowStep * hand; }
 inline constexpr int kResultsDealerRow = kResultsTopRow;
+// The column of the dealer's card k (from 0) on the results screen.
 constexpr int ResultsDealerCardColumn(int k) { return kDealerLettersColumn + 1 + 3 * k; }
+// The results' message area, right under the pictures of the last hand.
 constexpr int ResultsAreaTop(int hands) { return ResultsHandRow(hands - 1) + kCardHeight; }
 
+// The message area's first row, and the row its next line starts on.
 extern int8_t scroll_top;
 extern int8_t current_row;
 // Card suits shown as the symbols 3 to 6 (true) or as the letters H, D, C, S.
@@ -71,7 +75,10 @@ void SetMessageArea(int top);
 // Puts the cursor back at the start of current_row, after a picture.
 void CursorToMessages();
 
+// A card inside a text line: rank and suit symbol in the suit's colour on
+// white, three columns with the blank before a one-character rank.
 std::string CardName(Card card);
+// The suit symbols in a text become the letters H, D, C, S.
 void SymbolsToLetters(std::string& text);
 // The text as this caller is shown it: suit symbols become letters when
 // card_symbols is off.
@@ -98,7 +105,9 @@ void StartLine();
 // While set, AdvanceLine lets lines run on to row 24 before it scrolls: the
 // caller's own results stand together on the screen even with four hands.
 void KeepLinesTogether(bool keep);
+// A card's picture, its upper left corner at (column, row).
 void DrawCardFace(int column, int row, Card card);
+// The back of a card (the dealer's hole card) at (column, row).
 void DrawCardBack(int column, int row);
 // The frame box and its three titles over rows 1..scroll_top - 1.
 void DrawTableFrame();
