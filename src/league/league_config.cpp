@@ -17,6 +17,7 @@
 #include "doorkit/opendoor.h"
 #include "league/league.h"
 #include "platform/platform.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "game/settings.h"
 
@@ -39,8 +40,6 @@ constexpr size_t kFindLineLength = 83;
 // The keyword reader takes lines in pieces of this size.
 constexpr size_t kKeywordLineLength = 128;
 constexpr size_t kKeywordLength = 32;
-
-constexpr char kLeagueFile[] = "INTERBBS.CFG";
 
 // The link keywords, in the order their handler expects.
 enum LinkKeyword { kLinkWith, kLinkName, kLinkLocation, kLinkNumber, kLinkHost, kWagonWheel, kCheckDupes };
@@ -231,7 +230,7 @@ void MarkOwnHosts(const std::string& own_hosts) {
 // with the same widths as the settings file keeps them.
 void ReadGameKeyword(int index, const char* value, void*) {
   GameSettings& s = game_settings;
-  CheckSettingRange(kGameKeywords[index], value, kLeagueFile);
+  CheckSettingRange(kGameKeywords[index], value, "INTERBBS.CFG");
   const long number = ParseSettingsNumber(value);
   const auto low16 = static_cast<uint16_t>(number);
   switch (index) {
@@ -267,7 +266,7 @@ void LoadLeagueConfig() {
   league_config.links.clear();
   this_bbs_number = 0;
 
-  const std::string path = game_folder + kLeagueFile;
+  const std::string path = LeagueFileName();
   FindThisBbs(path);
 
   Use_Wagon_Wheel = false;

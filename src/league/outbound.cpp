@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "doorkit/opendoor.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
@@ -38,7 +39,7 @@ constexpr int kPkzipOk = 0;
 constexpr int kPkzipNothingToDo = 12;
 constexpr int kPkzipCannotOpenFile = 18;
 
-std::string TempArchive() { return game_folder + kTempArchive; }
+std::string TempArchive() { return TempArchiveFileName(); }
 
 
 // Runs "PKZIP.EXE -ex <switch> <archive> <files> >NUL". A PKZIP that cannot
@@ -277,8 +278,8 @@ int MakeOutboundPackets(int full) {
     }
   } else if (full) {
     // The coordinator hands the league configuration out every day.
-    const std::string config = game_folder + "INTERBBS.CFG";
-    if (platform::FileExists(config) && CopyPacketFile(config, game_folder + "OUT\\INTERBBS.CFG") != 0) failed = true;
+    const std::string config = LeagueFileName();
+    if (platform::FileExists(config) && CopyPacketFile(config, OutboundLeagueFileName()) != 0) failed = true;
   }
   return PackAndSend(false, this_bbs_number) != 0 || failed ? -1 : 0;
 }

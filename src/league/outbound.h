@@ -15,9 +15,6 @@
 
 #include "league/league.h"
 
-// The archive while it is built, then copied once per destination.
-inline constexpr char kTempArchive[] = "OUTBOUND\\TEMPFILE.ZIP";
-
 // The received archive that a routing PackAndSend passes on: the inbound
 // folder followed by the archive's file name. Set by the inbound run.
 extern std::string received_archive_path;

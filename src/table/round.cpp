@@ -6,6 +6,7 @@
 // table record and its turn token (turns.h) and deal from the shared shoe.
 // Only the node holding the turn draws cards; the last seat deals and plays
 // the dealer's hand.
+#include "game/game_files.h"
 #include "table/table.h"
 
 #include <algorithm>

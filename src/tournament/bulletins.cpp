@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "doorkit/opendoor.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "league/league.h"
 #include "platform/platform.h"
@@ -83,8 +84,8 @@ void WriteRules(BulletinFile* ansi, BulletinFile* ascii) {
 
 void WritePlayerFiles(int choice) {
   od_printf("`Cyan`Opening new player score bulletins ...\n\r");
-  BulletinFile ascii(BulletinFileName(choice, false, false));
-  BulletinFile ansi(BulletinFileName(choice, false, true));
+  BulletinFile ascii(BulletinFileName(choice == kLastBulletins, false, false));
+  BulletinFile ansi(BulletinFileName(choice == kLastBulletins, false, true));
   od_printf("`Cyan`Writing player score files ..");
 
   ansi.Raw(PlayersBanner());
@@ -116,8 +117,8 @@ void WritePlayerFiles(int choice) {
 
 void WriteBbsFiles(int choice) {
   od_printf("`Cyan`Opening new BBS score files...\n\r");
-  BulletinFile ansi(BulletinFileName(choice, true, true));
-  BulletinFile ascii(BulletinFileName(choice, true, false));
+  BulletinFile ansi(BulletinFileName(choice == kLastBulletins, true, true));
+  BulletinFile ascii(BulletinFileName(choice == kLastBulletins, true, false));
   od_printf("`Cyan`Writing new BBS score files ..");
 
   ansi.Raw(BbssBanner());
@@ -142,18 +143,13 @@ void WriteBbsFiles(int choice) {
 
 }  // namespace
 
-std::string BulletinFileName(int choice, bool bbss, bool ansi) {
-  return game_folder + (choice == kLastBulletins ? "LST15" : "TOP15") + (bbss ? "BBS" : "PLY") +
-         (ansi ? ".ANS" : ".ASC");
-}
-
 void WriteTop15Bulletins(int choice) {
   LoadPlayerList(kOrderByWealth);
   od_printf("`Bright cyan`Creating Top 15 Bulletins for the Tournament.\n\r\n\r");
 
   od_printf("`Cyan`Removing old files...\n\r");
   for (const auto& [bbss, ansi] : {std::pair{true, true}, {false, true}, {true, false}, {false, false}}) {
-    const std::string path = BulletinFileName(choice, bbss, ansi);
+    const std::string path = BulletinFileName(choice == kLastBulletins, bbss, ansi);
     if (platform::FileExists(path)) platform::RemoveFile(path);
   }
 

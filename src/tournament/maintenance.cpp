@@ -11,6 +11,7 @@
 
 #include "doorkit/opendoor.h"
 #include "game/coding.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
 #include "league/inbound.h"
@@ -77,7 +78,7 @@ void ReportMarkerNotCreated() {
 // Reads, advances and writes the counter inside one exclusive open, so two
 // advances never interleave within the file.
 void AdvanceDay() {
-  const std::string path = game_folder + "CURRENT.DAY";
+  const std::string path = DayFileName();
   FILE* stream = NOpenStream(path, kOpenUpdate, INTENT_UPDATE);
   if (stream == nullptr) {
     od_printf("`bright red`ERROR OPENING %s to update current day.\n\r", path.c_str());
@@ -96,10 +97,6 @@ void AdvanceDay() {
 }
 
 }  // namespace
-
-std::string DailyMarkerFileName() { return game_folder + kBaseName + "_D.DAT"; }
-
-std::string MaintenanceLockFileName() { return game_folder + kBaseName + "_D.LCK"; }
 
 std::string MarkerDate() {
   const platform::LocalDate today = platform::Today();
@@ -121,7 +118,7 @@ bool RunMaintenance() {
   // What the other BBSs sent belongs to the day that ends now.
   ProcessInbound();
   AdvanceDay();
-  const bool sent = !platform::FileExists(game_folder + "INTERBBS.CFG") || MakeOutboundPackets(1) == 0;
+  const bool sent = !platform::FileExists(LeagueFileName()) || MakeOutboundPackets(1) == 0;
   CheckTournamentEnd();
   // Last, after everything else: a run that fails before this point is run
   // again by the next caller.
