@@ -23,13 +23,14 @@ constexpr size_t kTopCount = 15;
 constexpr int kRuleWidth = 79;
 constexpr char kRuleGlyph = '\xC4';  // code page 437's single line
 
-// One bulletin as it is written. A file that could not be made is reported
+// One bulletin as it is written: made (empty) at once, its text gathered
+// and written whole at the end. A file that could not be made is reported
 // once and takes no writes; the run goes on with the others.
 class BulletinFile {
  public:
   explicit BulletinFile(std::string path) : path_(std::move(path)) {
-    file_ = std::fopen(platform::NativePath(path_).c_str(), "wb");
-    if (file_ != nullptr) return;
+    made_ = platform::RewriteFile(path_, "");
+    if (made_) return;
     od_printf("`bright red`ERROR CREATING %s\n\r", path_.c_str());
     od_log_write("ERROR Creating: " + path_);
   }
@@ -59,20 +60,19 @@ class BulletinFile {
 
   // Bytes stored as they are (the banners carry their own CR LF).
   void Raw(const std::string& bytes) {
-    if (file_ != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+    if (made_) text_ += bytes;
   }
 
   void Close() {
-    if (file_ == nullptr) return;
-    if (std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
-    if (failed_) od_log_write("ERROR Writing: " + path_);
+    if (!made_) return;
+    made_ = false;
+    if (!platform::RewriteFile(path_, text_)) od_log_write("ERROR Writing: " + path_);
   }
 
  private:
   std::string path_;
-  FILE* file_ = nullptr;
-  bool failed_ = false;
+  bool made_ = false;
+  std::string text_;
 };
 
 const char* Which(int choice) { return choice == kLastBulletins ? "Last" : "Current"; }

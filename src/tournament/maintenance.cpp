@@ -41,15 +41,22 @@ class MaintenanceLock {
   int fd_;
 };
 
+// The marker's word is read as a scanf "%63s" reads it: white space (of the
+// C locale) skipped, then at most this much up to the next white space.
+constexpr size_t kMarkerWordLength = 63;
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // The marker's first word (empty for an empty file); false when the file
-// cannot be opened.
+// cannot be read.
 bool ReadMarker(std::string* word) {
-  FILE* file = std::fopen(platform::NativePath(DailyMarkerFileName()).c_str(), "r");
-  if (file == nullptr) return false;
-  char text[64] = "";
-  if (std::fscanf(file, "%63s", text) != 1) text[0] = '\0';
-  std::fclose(file);
-  *word = text;
+  std::string text;
+  if (!platform::ReadWholeFile(DailyMarkerFileName(), &text)) return false;
+  size_t at = 0;
+  while (at < text.size() && IsSpace(text[at])) ++at;
+  size_t end = at;
+  while (end < text.size() && end - at < kMarkerWordLength && !IsSpace(text[end])) ++end;
+  *word = text.substr(at, end - at);
   return true;
 }
 
@@ -63,12 +70,7 @@ bool MarkerSaysToday() {
 }
 
 // Replaces the marker with today's date; false when it cannot be written.
-bool WriteMarker() {
-  FILE* file = std::fopen(platform::NativePath(DailyMarkerFileName()).c_str(), "w");
-  if (file == nullptr) return false;
-  const bool written = std::fprintf(file, "%s\n", MarkerDate().c_str()) > 0;
-  return std::fclose(file) == 0 && written;
-}
+bool WriteMarker() { return platform::RewriteFile(DailyMarkerFileName(), MarkerDate() + "\n"); }
 
 void ReportMarkerNotCreated() {
   od_printf("`BRIGHT RED`ERROR CREATING %s\n\r", DailyMarkerFileName().c_str());
