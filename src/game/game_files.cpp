@@ -2,9 +2,12 @@
 // identity constants.
 #include "game/game_files.h"
 
+#include <cstdio>
 #include <string_view>
 
+#include "game/art_library.h"
 #include "game/identity.h"
+#include "game/settings.h"
 
 namespace {
 
@@ -54,6 +57,13 @@ std::string BulletinFileName(bool last, bool bbss, bool ansi) {
   return InFolder(last ? "LST15" : "TOP15") + (bbss ? "BBS" : "PLY") + (ansi ? ".ANS" : ".ASC");
 }
 
+std::string ArtLibraryPath(ArtLibrary library) {
+  const char* suffix = "ASC.ART";
+  if (library == ArtLibrary::kRip) suffix = "RIP.ART";
+  if (library == ArtLibrary::kAnsi) suffix = "ANS.ART";
+  return InFolder(kFile.substr(0, 4)) + suffix;
+}
+
 std::string RouteInfoFileName() { return InFolder("ROUTEINF.DAT"); }
 
 std::string RoutingBulletinFileName(bool ansi) { return InFolder(ansi ? "BBSTIMES.ANS" : "BBSTIMES.ASC"); }
@@ -79,6 +89,13 @@ std::string OutboundMessageFileName(int bbs_number) { return Packet("OUT", "_M."
 std::string OutboundLeagueFileName() { return InFolder("OUT\\INTERBBS.CFG"); }
 
 std::string TempArchiveFileName() { return InFolder("OUTBOUND\\TEMPFILE.ZIP"); }
+
+std::string OutboundArchiveName(int16_t bbs_number, int centiseconds) {
+  char name[64];
+  std::snprintf(name, sizeof name, "OUTBOUND\\%2.2s%02d%02d%02d.", kShortName, bbs_number, centiseconds / 100,
+                centiseconds % 100);
+  return game_folder + name + game_settings.league_id;
+}
 
 std::string InGameFolder(const std::string& path) {
   if (path.compare(0, game_folder.size(), game_folder) != 0) return path;

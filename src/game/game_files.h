@@ -6,7 +6,10 @@
 // log keep their own literal wording and are not built from these.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+enum class ArtLibrary;  // game/art_library.h
 
 // ZEP_BJ.CFG: the program file name with CFG for its last three letters.
 std::string SettingsFileName();
@@ -45,6 +48,10 @@ std::string MailboxCopyFileName(int account);
 // The four top-15 bulletins: LST15 (the last tournament) or TOP15 (the one
 // running), of the players (PLY) or the BBSs (BBS), .ANS or .ASC.
 std::string BulletinFileName(bool last, bool bbss, bool ansi);
+// ZEP_RIP.ART, ZEP_ANS.ART or ZEP_ASC.ART: the art libraries, named after
+// the first four letters of the program file.
+std::string ArtLibraryPath(ArtLibrary library);
+
 // ROUTEINF.DAT: the routing report's times of the member BBSs.
 std::string RouteInfoFileName();
 // BBSTIMES.ANS and BBSTIMES.ASC: the routing bulletins.
@@ -70,6 +77,9 @@ std::string OutboundMessageFileName(int bbs_number);
 std::string OutboundLeagueFileName();
 // OUTBOUND\TEMPFILE.ZIP: the archive while it is being packed.
 std::string TempArchiveFileName();
+// The archive of one destination: ".\OUTBOUND\BJ<bbs><ss><hh>.<league id>"
+// for a moment given as hundredths of a second into the minute (0..5999).
+std::string OutboundArchiveName(int16_t bbs_number, int centiseconds);
 
 // A game path without the game folder in front ("IN\ZEP_BJ_R.DAT" for
 // ".\IN\ZEP_BJ_R.DAT"): how logs name a packet, and how a watch of the

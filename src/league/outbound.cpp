@@ -163,13 +163,6 @@ int AttachArchive(const LinkEntry& link, const std::string& archive) {
   return SendNetmail(&league_config, &link, "", 0);
 }
 
-std::string OutboundArchiveName(int16_t bbs_number, int centiseconds) {
-  char name[64];
-  std::snprintf(name, sizeof name, "OUTBOUND\\%2.2s%02d%02d%02d.", kShortName, bbs_number, centiseconds / 100,
-                centiseconds % 100);
-  return game_folder + name + game_settings.league_id;
-}
-
 std::string FreeOutboundArchiveName(int16_t bbs_number, int centiseconds) {
   for (int step = 0; step < kCentisecondsPerMinute; ++step) {
     const std::string name = OutboundArchiveName(bbs_number, (centiseconds + step) % kCentisecondsPerMinute);
