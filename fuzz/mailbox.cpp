@@ -5,7 +5,7 @@
 #include "fuzz_support.h"
 #include "league/league.h"
 #include "mail/mail.h"
-#include "mail/mail_files.h"
+#include "game/game_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::EnterGameFolder();

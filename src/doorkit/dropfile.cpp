@@ -4,15 +4,13 @@
 #include "doorkit/dropfile.h"
 
 #include <cctype>
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace doorkit {
 namespace {
@@ -65,34 +63,17 @@ KindInfo KindOfName(std::string_view name) {
 // CR, LF and trailing blanks. False with a reason when it cannot be read.
 bool ReadLines(const std::string& path, size_t max_lines, std::vector<std::string>* lines,
                std::string* error) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    *error = "cannot open " + path + ": " + std::strerror(errno);
+  platform::LineReader file(path, kMaxFileBytes);
+  if (!file.IsOpen()) {
+    *error = "cannot open " + path + ": " + std::strerror(file.Error());
     return false;
   }
   std::string line;
-  bool in_line = false;  // bytes seen since the last line end
-  size_t total = 0;
-  int c;
-  while (lines->size() < max_lines && total < kMaxFileBytes && (c = std::fgetc(file)) != EOF) {
-    ++total;
-    if (c == '\n') {
-      lines->push_back(line);
-      line.clear();
-      in_line = false;
-      continue;
-    }
-    in_line = true;
-    if (line.size() < kMaxLineBytes) line.push_back(static_cast<char>(c));
-  }
-  const bool failed = std::ferror(file) != 0;
-  const int read_errno = errno;
-  std::fclose(file);
-  if (failed) {
-    *error = "cannot read " + path + ": " + std::strerror(read_errno);
+  while (lines->size() < max_lines && file.Next(&line, kMaxLineBytes)) lines->push_back(line);
+  if (file.Failed()) {
+    *error = "cannot read " + path + ": " + std::strerror(file.Error());
     return false;
   }
-  if (in_line && lines->size() < max_lines) lines->push_back(line);
   for (std::string& l : *lines) {
     while (!l.empty() && (l.back() == '\r' || l.back() == ' ' || l.back() == '\t')) l.pop_back();
   }
@@ -188,7 +169,8 @@ void ParseDorinfo(const std::vector<std::string>& lines, char letter, DropFileIn
 }  // namespace
 
 bool ReadDropFile(const std::string& path, DropFileInfo* info, std::string* error) {
-  const std::string name = std::filesystem::path(path).filename().string();
+  const size_t slash = path.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const KindInfo kind = KindOfName(name);
   if (kind.kind == Kind::kUnknown) {
     *error = "\"" + name + "\" is not a drop file name (DOOR32.SYS, DOOR.SYS or DORINFOx.DEF expected)";
@@ -229,27 +211,20 @@ bool ReadDropFile(const std::string& path, DropFileInfo* info, std::string* erro
 }
 
 std::string FindDropFile(const std::string& file_or_folder, int node) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (file_or_folder.empty() || !fs::exists(file_or_folder, ec)) return "";
-  if (!fs::is_directory(file_or_folder, ec)) return file_or_folder;
+  if (file_or_folder.empty()) return "";
+  if (!platform::IsFolder(file_or_folder)) return platform::FileExists(file_or_folder) ? file_or_folder : "";
 
   const std::string wanted[] = {"door32.sys", "door.sys",
                                 std::string("dorinfo") + DorinfoLetter(node) + ".def",
                                 "dorinfo1.def"};
-  // One pass over the folder; of several spellings of one name the first in
-  // byte order is taken, so the choice does not depend on the listing order.
-  std::string found[std::size(wanted)];
-  for (fs::directory_iterator it(file_or_folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code type_ec;
-    if (it->is_directory(type_ec)) continue;
-    const std::string name = it->path().filename().string();
-    for (size_t i = 0; i < std::size(wanted); ++i) {
-      if (EqualsNoCase(name, wanted[i]) && (found[i].empty() || name < found[i])) found[i] = name;
-    }
-  }
-  for (const std::string& name : found) {
-    if (!name.empty()) return (fs::path(file_or_folder) / name).string();
+  // The search ignores letter case and sorts what it finds: of several
+  // spellings of one name the first in byte order is taken, so the choice
+  // does not depend on the listing order.
+  const char last = file_or_folder.back();
+  const std::string folder = last == '/' || last == '\\' ? file_or_folder : file_or_folder + "/";
+  for (const std::string& name : wanted) {
+    const std::vector<std::string> found = platform::FindFiles(file_or_folder, name);
+    if (!found.empty()) return folder + found.front();
   }
   return "";
 }

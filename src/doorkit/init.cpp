@@ -78,7 +78,7 @@ void SettingsLine(std::string_view keyword, std::string_view value) {
 std::string StartRemote() {
   Kit& k = kit();
   std::string where = od_control.od_dropfile_path.empty() ? "." : od_control.od_dropfile_path;
-  std::string path = FindDropFile(platform::NativePath(where), od_control.od_node);
+  std::string path = FindDropFile(where, od_control.od_node);
   DropFileInfo info;
   std::string error;
   if (path.empty()) error = "no drop file (DOOR32.SYS, DOOR.SYS or DORINFOx.DEF) found in " + where;
@@ -177,7 +177,7 @@ void od_init() {
   od_control.od_config_lines = -1;
   if (od_control.od_config_file && !od_control.od_config_filename.empty()) {
     od_control.od_config_lines = 0;
-    if (!doorkit::ReadSettingsFile(platform::NativePath(od_control.od_config_filename), doorkit::SettingsLine))
+    if (!doorkit::ReadSettingsFile(od_control.od_config_filename, doorkit::SettingsLine))
       od_control.od_config_lines = -1;
   }
   od_control.od_logfile = od_control.od_logfile && !od_control.od_logging_disabled;

@@ -1,9 +1,6 @@
 // The door log: one time-stamped line per event, appended to the file named
 // in od_control. Each line is opened, appended and closed, so the nodes'
 // processes can share a log without mixing lines.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <ctime>
 #include <string>
 
@@ -25,12 +22,8 @@ void WriteLog(std::string_view text) {
   while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
   for (char c : text) line += (c == '\r' || c == '\n') ? ' ' : c;
   line += '\n';
-  int fd = open(platform::NativePath(od_control.od_logfile_name).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC,
-                0666);
-  if (fd < 0) return;
-  ssize_t ignored = write(fd, line.data(), line.size());
-  (void)ignored;
-  close(fd);
+  // A line that cannot be logged has nowhere else to go.
+  platform::AppendToFile(od_control.od_logfile_name, line);
 }
 
 }  // namespace doorkit

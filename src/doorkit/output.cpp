@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "doorkit/colour.h"
@@ -255,9 +253,8 @@ void od_disp_emu(const std::string& text, bool) {
 }
 
 bool od_send_file(const std::string& path) {
-  std::ifstream in(platform::NativePath(path), std::ios::binary);
-  if (!in) return false;
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string content;
+  if (!platform::ReadWholeFile(path, &content)) return false;
   // Text after the end-of-file mark is a record for editors, not art.
   if (size_t eof = content.find('\x1a'); eof != std::string::npos) content.resize(eof);
   // A line end written as a bare LF still returns the cursor to column 1.

@@ -2,7 +2,7 @@
 // ';', each line bounded so a damaged file cannot grow a line without end.
 #include "doorkit/settings_reader.h"
 
-#include <cstdio>
+#include "platform/platform.h"
 
 namespace doorkit {
 namespace {
@@ -34,27 +34,12 @@ void HandleLine(std::string_view line,
 
 bool ReadSettingsFile(const std::string& path,
                       const std::function<void(std::string_view keyword, std::string_view value)>& on_line) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
+  platform::LineReader file(path);
+  if (!file.IsOpen()) return false;
   std::string line;
-  bool in_line = false;  // bytes seen since the last line end
-  int c;
-  while ((c = std::fgetc(file)) != EOF) {
-    if (c == '\n') {
-      HandleLine(line, on_line);
-      line.clear();
-      in_line = false;
-      continue;
-    }
-    in_line = true;
-    // Past the bound the rest of the line is dropped, not read as a new line.
-    if (line.size() < kMaxLineBytes) line.push_back(static_cast<char>(c));
-  }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return false;  // e.g. a folder: opened, but nothing could be read
-  if (in_line) HandleLine(line, on_line);
-  return true;
+  // Past the bound the rest of a line is dropped, not read as a new line.
+  while (file.Next(&line, kMaxLineBytes)) HandleLine(line, on_line);
+  return !file.Failed();  // e.g. a folder: opened, but nothing could be read
 }
 
 }  // namespace doorkit

@@ -79,7 +79,9 @@ bool od_spawn(const std::string& command_line) {
     doorkit::last_errorlevel = found->second.builtin(std::vector<std::string>(words.begin() + 1, words.end()));
     return true;
   }
-  words[0] = found != doorkit::mappings().end() ? found->second.program : platform::NativePath(words[0]);
+  // An unmapped program is named as the command line gives it; RunProgram
+  // translates the path.
+  if (found != doorkit::mappings().end()) words[0] = found->second.program;
   doorkit::FlushOutput();  // what we showed comes before the program's own output
   int status = platform::RunProgram(words, discard);
   if (status < 0) {

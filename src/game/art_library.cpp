@@ -15,7 +15,7 @@
 #include <set>
 #include <utility>
 
-#include "game/identity.h"
+#include "game/game_files.h"
 #include "game/shared_file.h"
 #include "platform/platform.h"
 
@@ -57,18 +57,6 @@ bool ReadArtLine(FILE* file, std::string* line) {
   }
   if (size_t nul = line->find('\0'); nul != std::string::npos) line->resize(nul);
   return true;
-}
-
-const char* LibrarySuffix(ArtLibrary library) {
-  switch (library) {
-    case ArtLibrary::kRip:
-      return "RIP.ART";
-    case ArtLibrary::kAnsi:
-      return "ANS.ART";
-    case ArtLibrary::kAscii:
-      break;
-  }
-  return "ASC.ART";
 }
 
 // Swaps bytes 0/1 and 2/3, each pair only when it lies inside the text.
@@ -279,10 +267,6 @@ bool PackArtLibrary(const std::vector<ArtSource>& sources, std::string* library,
   }
   *library = std::move(out);
   return true;
-}
-
-std::string ArtLibraryPath(ArtLibrary library) {
-  return game_folder + std::string(kProgramFile).substr(0, 4) + LibrarySuffix(library);
 }
 
 bool ReadArtEntry(ArtLibrary library, const std::string& name, std::vector<std::string>* lines) {

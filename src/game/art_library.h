@@ -13,8 +13,7 @@
 
 enum class ArtLibrary { kRip, kAnsi, kAscii };
 
-// ZEP_RIP.ART, ZEP_ANS.ART or ZEP_ASC.ART in the game folder.
-std::string ArtLibraryPath(ArtLibrary library);
+// Its file: ArtLibraryPath in game/game_files.h.
 
 // The lines of a library's entry, by screen name (its first 15 characters,
 // in any letter case), as text; false when the library or the entry is not

@@ -1,4 +1,5 @@
-// Who the program is, the game folder, and the names of its files.
+// Who the program is, and the game folder its files live in (their names
+// are in game/game_files.h).
 #pragma once
 
 #include <cstdint>
@@ -17,11 +18,3 @@ inline constexpr char kProgramFile[] = "ZEP_BJ.EXE";
 // The prefix of every game file name: the door's working folder.
 extern std::string game_folder;
 
-// ZEP_BJ.CFG: the program file name with CFG for its last three letters.
-std::string SettingsFileName();
-// ZEP<node>.LOG.
-std::string LogFileName(int node);
-// CHATLINE.<node>.
-std::string ChatFileName(int node);
-// The league marker that must not survive a run.
-std::string FromBbsFileName();

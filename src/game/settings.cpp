@@ -7,7 +7,6 @@
 
 #include <cctype>
 #include <climits>
-#include <cstdio>
 #include <vector>
 
 #include "platform/platform.h"
@@ -48,12 +47,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // One line of the file without its line end ("\n" or "\r\n") and without
 // the blanks around it, which the kit ignores as well; false at the end.
-bool ReadLine(FILE* file, std::string* line) {
-  line->clear();
-  int c = std::fgetc(file);
-  if (c == EOF) return false;
-  for (; c != EOF && c != '\n'; c = std::fgetc(file))
-    if (line->size() < kMaxLineBytes) line->push_back(static_cast<char>(c));
+bool ReadLine(platform::LineReader* file, std::string* line) {
+  if (!file->Next(line, kMaxLineBytes)) return false;
   while (!line->empty() && (IsBlank(line->back()) || line->back() == '\r')) line->pop_back();
   size_t start = 0;
   while (start < line->size() && IsBlank((*line)[start])) ++start;
@@ -155,8 +150,8 @@ void ConfigKeyword(const char* keyword, const char* value) {
 
 SettingsFileValues ReadSettingsByPosition(const std::string& path) {
   SettingsFileValues v;
-  FILE* file = std::fopen(platform::NativePath(path).c_str(), "r");
-  if (file == nullptr) return v;
+  platform::LineReader file(path);
+  if (!file.IsOpen()) return v;
 
   // Where each line's value goes; lines without one are read and passed over.
   std::string* const texts[kSettingsLines] = {
@@ -170,7 +165,7 @@ SettingsFileValues ReadSettingsByPosition(const std::string& path) {
 
   // A short file leaves the lines it lacks at their defaults.
   std::string line;
-  for (int number = 1; number <= kSettingsLines && ReadLine(file, &line); ++number) {
+  for (int number = 1; number <= kSettingsLines && ReadLine(&file, &line); ++number) {
     if (std::string* text = texts[number - 1]) {
       *text = ValueOf(line);
     } else if (number == 17) {
@@ -183,7 +178,6 @@ SettingsFileValues ReadSettingsByPosition(const std::string& path) {
       v.erase_on_send = !Same(ValueOf(line).c_str(), "NO");
     }
   }
-  std::fclose(file);
   return v;
 }
 
@@ -219,13 +213,7 @@ bool WriteSettingsFile(const std::string& path, const SettingsFileValues& v) {
   for (const std::string& line : lines)
     if (HasLineEnd(line)) return false;
 
-  FILE* file = std::fopen(platform::NativePath(path).c_str(), "w");
-  if (file == nullptr) return false;
-  bool ok = true;
-  for (const std::string& line : lines) {
-    ok = ok && std::fwrite(line.data(), 1, line.size(), file) == line.size();
-    ok = ok && std::fputc('\n', file) != EOF;
-  }
-  ok = std::fclose(file) == 0 && ok;
-  return ok;
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  return platform::RewriteFile(path, text);
 }

@@ -9,6 +9,7 @@
 
 #include "archive/archivers.h"
 #include "doorkit/opendoor.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
@@ -99,13 +100,11 @@ bool UnzipCoordinatorFiles(const std::string& archive) {
   return RunPkunzip(command + " >NUL") != Unzip::kNotRun;
 }
 
-std::string InFile(const char* suffix) { return game_folder + "IN\\" + kBaseName + suffix; }
-
 // The member whose work the archive carries: the origin its routing record
 // names, or the sender when it holds none that names a member. Read before
 // the merge consumes the record.
 int16_t ArchiveOrigin(int16_t sender) {
-  const int fd = NOpen(InFile("_R.DAT"), kOpenRead);
+  const int fd = NOpen(InboundRoutingFileName(), kOpenRead);
   if (fd < 0) return sender;
   uint8_t bytes[kRoutingRecordSize];
   const long got = platform::ReadAt(fd, 0, bytes, sizeof bytes);
@@ -118,7 +117,7 @@ int16_t ArchiveOrigin(int16_t sender) {
 
 // IN\ZEP_BJ_N.DAT, read and deleted; true when it held the reset notice.
 bool TakeResetNotice() {
-  const std::string path = InFile("_N.DAT");
+  const std::string path = InboundResetNoticeFileName();
   if (!platform::FileExists(path)) return false;
   std::string bytes;
   const int fd = NOpen(path, kOpenRead);
@@ -138,7 +137,7 @@ bool ProcessArchive(const std::string& name) {
   std::string path = game_settings.inbound_dir + name;
   received_archive_path = path;
   // A notice found in IN\ must be this archive's, to be judged by its origin.
-  if (platform::FileExists(InFile("_N.DAT"))) platform::RemoveFile(InFile("_N.DAT"));
+  if (platform::FileExists(InboundResetNoticeFileName())) platform::RemoveFile(InboundResetNoticeFileName());
   std::string archive;
   if (!IsPlainArchiveName(name) || !DosCommandWord(path, &archive)) {
     od_printf("`bright red`     ERROR: Refusing inbound file %s\n\r", path.c_str());

@@ -7,7 +7,6 @@
 // fit: lines are read with a fixed limit and every value is cut to its field.
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <iterator>
 #include <new>
 #include <string>
@@ -17,6 +16,7 @@
 #include "doorkit/opendoor.h"
 #include "league/league.h"
 #include "platform/platform.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "game/settings.h"
 
@@ -39,8 +39,6 @@ constexpr size_t kFindLineLength = 83;
 // The keyword reader takes lines in pieces of this size.
 constexpr size_t kKeywordLineLength = 128;
 constexpr size_t kKeywordLength = 32;
-
-constexpr char kLeagueFile[] = "INTERBBS.CFG";
 
 // The link keywords, in the order their handler expects.
 enum LinkKeyword { kLinkWith, kLinkName, kLinkLocation, kLinkNumber, kLinkHost, kWagonWheel, kCheckDupes };
@@ -69,26 +67,6 @@ std::string Cut(std::string_view text, size_t width) { return std::string(text.s
 // as the settings file's numbers do.
 int16_t LeagueNumber(const char* text) {
   return static_cast<int16_t>(static_cast<uint16_t>(ParseSettingsNumber(text)));
-}
-
-// Read-only, without a lock: the file only changes when a new copy arrives
-// from the coordinator, and a reader then sees one copy or the other.
-FILE* OpenForReading(const std::string& path) { return std::fopen(platform::NativePath(path).c_str(), "re"); }
-
-// One line into *line, without its LF, keeping at most `limit` characters.
-// With split_long_lines a longer line stops at the limit and its rest is the
-// next line; otherwise the rest is read and dropped. False at the end.
-bool ReadLine(FILE* file, size_t limit, bool split_long_lines, std::string* line) {
-  line->clear();
-  int c = std::fgetc(file);
-  if (c == EOF) return false;
-  for (; c != EOF && c != '\n'; c = std::fgetc(file)) {
-    if (line->size() < limit) {
-      line->push_back(static_cast<char>(c));
-      if (split_long_lines && line->size() == limit) return true;
-    }
-  }
-  return true;
 }
 
 // Calls fn with each blank-separated number of a LinkHost value.
@@ -139,14 +117,16 @@ void CopyNetmailSettings() {
 // first 83 characters are tested; a longer line is still read whole, so its
 // tail can never pass for a LinkNumber line of its own.
 void FindThisBbs(const std::string& path) {
-  FILE* file = OpenForReading(path);
-  if (file == nullptr) {
+  // Read-only, without a lock: the file only changes when a new copy arrives
+  // from the coordinator, and a reader then sees one copy or the other.
+  platform::LineReader file(path);
+  if (!file.IsOpen()) {
     od_printf("`bright red`Unable to open %s, forcing local game.\n\r", path.c_str());
     return;
   }
   bool anchored = false;
   std::string line;
-  while (ReadLine(file, kFindLineLength, false, &line)) {
+  while (file.Next(&line, kFindLineLength)) {
     while (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -164,7 +144,6 @@ void FindThisBbs(const std::string& path) {
     this_bbs_number = LeagueNumber(line.c_str() + at);
     break;
   }
-  std::fclose(file);
 }
 
 struct LinkReading {
@@ -231,7 +210,7 @@ void MarkOwnHosts(const std::string& own_hosts) {
 // with the same widths as the settings file keeps them.
 void ReadGameKeyword(int index, const char* value, void*) {
   GameSettings& s = game_settings;
-  CheckSettingRange(kGameKeywords[index], value, kLeagueFile);
+  CheckSettingRange(kGameKeywords[index], value, "INTERBBS.CFG");
   const long number = ParseSettingsNumber(value);
   const auto low16 = static_cast<uint16_t>(number);
   switch (index) {
@@ -267,7 +246,7 @@ void LoadLeagueConfig() {
   league_config.links.clear();
   this_bbs_number = 0;
 
-  const std::string path = game_folder + kLeagueFile;
+  const std::string path = LeagueFileName();
   FindThisBbs(path);
 
   Use_Wagon_Wheel = false;
@@ -281,11 +260,11 @@ void LoadLeagueConfig() {
 
 int ReadKeywordFile(const std::string& path, const char* const* keywords, int keyword_count,
                     KeywordHandler handler, void* context) {
-  FILE* file = OpenForReading(path);
-  if (file == nullptr) return 0;
+  platform::LineReader file(path);
+  if (!file.IsOpen()) return 0;
   std::string piece;
   // A line longer than 128 characters comes in pieces, each read as a line.
-  while (ReadLine(file, kKeywordLineLength, true, &piece)) {
+  while (file.Next(&piece, kKeywordLineLength, true)) {
     std::string_view line = piece;
     line = line.substr(0, line.find_first_of(std::string_view("\r\n;\0", 4)));  // comments and line ends
 
@@ -305,7 +284,6 @@ int ReadKeywordFile(const std::string& path, const char* const* keywords, int ke
     for (int i = 0; i < keyword_count; ++i)
       if (SameText(keyword, keywords[i])) handler(i, value.c_str(), context);
   }
-  std::fclose(file);
   return 1;
 }
 

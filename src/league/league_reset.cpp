@@ -6,6 +6,7 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
@@ -22,8 +23,6 @@ namespace {
 // Every day counter is above it, so the tournament's end check resets the
 // game whatever the day.
 constexpr int16_t kForceResetLength = -5;
-
-std::string ResetNoticeFileName() { return game_folder + "OUT\\" + kBaseName + "_N.DAT"; }
 
 // Writes the notice whole; false (shown and logged) when it could not be. A
 // notice cut short is removed: members ignore it anyway, and it must not

@@ -15,11 +15,11 @@
 
 #include "doorkit/opendoor.h"
 #include "game/coding.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
 #include "league/league.h"
 #include "league/packets.h"
-#include "mail/mail_files.h"
 #include "mail/message_record.h"
 #include "platform/platform.h"
 #include "tournament/players.h"
@@ -67,8 +67,8 @@ void Deliver(int account, const std::string& handle, const std::string& message)
 
 // -1 when the packet could not be opened (which ends the merge), else 0.
 int MergeMessagePacket(const std::string& archive_name) {
-  const std::string file = std::string("IN\\") + kBaseName + "_M." + std::to_string(this_bbs_number);
-  const std::string path = game_folder + file;
+  const std::string path = InboundMessageFileName(this_bbs_number);
+  const std::string file = InGameFolder(path);
   if (!platform::FileExists(path)) return 0;
   const int fd = NOpen(path, kOpenRead);
   if (fd < 0) {
@@ -136,9 +136,9 @@ int MergeMessagePacket(const std::string& archive_name) {
 }  // namespace
 
 void MergeInboundPackets(int16_t sender_bbs, const std::string& archive_name) {
-  const std::string routing_file = std::string("IN\\") + kBaseName + "_R.DAT";
+  const std::string routing_file = InGameFolder(InboundRoutingFileName());
   const int16_t origin = ReadRoutingRecord(LogName(archive_name, routing_file));
-  const std::string player_file = std::string("IN\\") + kBaseName + "_P.DAT";
+  const std::string player_file = InGameFolder(InboundPlayersFileName());
   if (MergePlayerPacket(PacketOwner(sender_bbs, origin), LogName(archive_name, player_file)) != 0) return;
   MergeMessagePacket(archive_name);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "doorkit/opendoor.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
@@ -38,7 +39,7 @@ constexpr int kPkzipOk = 0;
 constexpr int kPkzipNothingToDo = 12;
 constexpr int kPkzipCannotOpenFile = 18;
 
-std::string TempArchive() { return game_folder + kTempArchive; }
+std::string TempArchive() { return TempArchiveFileName(); }
 
 
 // Runs "PKZIP.EXE -ex <switch> <archive> <files> >NUL". A PKZIP that cannot
@@ -162,13 +163,6 @@ int AttachArchive(const LinkEntry& link, const std::string& archive) {
   return SendNetmail(&league_config, &link, "", 0);
 }
 
-std::string OutboundArchiveName(int16_t bbs_number, int centiseconds) {
-  char name[64];
-  std::snprintf(name, sizeof name, "OUTBOUND\\%2.2s%02d%02d%02d.", kShortName, bbs_number, centiseconds / 100,
-                centiseconds % 100);
-  return game_folder + name + game_settings.league_id;
-}
-
 std::string FreeOutboundArchiveName(int16_t bbs_number, int centiseconds) {
   for (int step = 0; step < kCentisecondsPerMinute; ++step) {
     const std::string name = OutboundArchiveName(bbs_number, (centiseconds + step) % kCentisecondsPerMinute);
@@ -277,8 +271,8 @@ int MakeOutboundPackets(int full) {
     }
   } else if (full) {
     // The coordinator hands the league configuration out every day.
-    const std::string config = game_folder + "INTERBBS.CFG";
-    if (platform::FileExists(config) && CopyPacketFile(config, game_folder + "OUT\\INTERBBS.CFG") != 0) failed = true;
+    const std::string config = LeagueFileName();
+    if (platform::FileExists(config) && CopyPacketFile(config, OutboundLeagueFileName()) != 0) failed = true;
   }
   return PackAndSend(false, this_bbs_number) != 0 || failed ? -1 : 0;
 }

@@ -15,9 +15,6 @@
 
 #include "league/league.h"
 
-// The archive while it is built, then copied once per destination.
-inline constexpr char kTempArchive[] = "OUTBOUND\\TEMPFILE.ZIP";
-
 // The received archive that a routing PackAndSend passes on: the inbound
 // folder followed by the archive's file name. Set by the inbound run.
 extern std::string received_archive_path;
@@ -41,12 +38,10 @@ int CopyPacketFile(const std::string& source, const std::string& destination);
 // False for a path that no quoting keeps one word (it holds a quote).
 bool DosCommandWord(const std::string& path, std::string* word);
 
-// The archive of one destination: ".\OUTBOUND\BJ<bbs><ss><hh>.<league id>"
-// for a moment given as hundredths of a second into the minute (0..5999).
-std::string OutboundArchiveName(int16_t bbs_number, int centiseconds);
-// The same name, unless an archive of that name still waits for the mailer
-// in OUTBOUND\: then the name of the next hundredth that is free, so a
-// waiting archive is never overwritten.
+// The archive of one destination (OutboundArchiveName in game/game_files.h),
+// unless an archive of that name still waits for the mailer in OUTBOUND\:
+// then the name of the next hundredth that is free, so a waiting archive is
+// never overwritten.
 std::string FreeOutboundArchiveName(int16_t bbs_number, int centiseconds);
 
 // Writes the file-attach netmail that sends an archive of OUTBOUND\ to a

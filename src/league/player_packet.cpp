@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "doorkit/opendoor.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
 #include "league/league.h"
@@ -115,7 +116,7 @@ struct PlayerIndex {
 // number have no account and are left out, as the player list leaves them.
 void LoadIndex(PlayerIndex* index) {
   *index = PlayerIndex{};
-  const std::string path = game_folder + "PLAYER.DAT";
+  const std::string path = PlayerFileName();
   if (!platform::FileExists(path)) return;
   FILE* stream = NOpenStream(path, kOpenRead, INTENT_READ);
   if (stream == nullptr) {
@@ -169,7 +170,7 @@ void ReportSkipped(const std::string& log_name, int record_index, const char* re
 }  // namespace
 
 int MergePlayerPacket(int16_t owner, const std::string& log_name) {
-  const std::string path = game_folder + "IN\\" + kBaseName + "_P.DAT";
+  const std::string path = InboundPlayersFileName();
   if (!platform::FileExists(path)) return 0;
   const int fd = NOpen(path, kOpenRead);
   if (fd < 0) {

@@ -9,6 +9,7 @@
 
 #include "doorkit/opendoor.h"
 #include "game/coding.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
 #include "league/league.h"
@@ -53,8 +54,6 @@ bool IsLeagueMember(int16_t bbs_number) {
 
 namespace {
 
-std::string RouteInfoPath() { return game_folder + "ROUTEINF.DAT"; }
-
 void ReportRouteInfoError(const std::string& path) {
   od_printf("`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
   od_log_write("ERROR Opening: ROUTEINF.DAT file");
@@ -87,7 +86,7 @@ void WriteRoutingRecord() {
   SetFieldText(&record.version, kVersion);
   record.origin = this_bbs_number;
 
-  const std::string path = game_folder + "OUT\\" + kBaseName + "_R.DAT";
+  const std::string path = OutboundRoutingFileName();
   const int fd = NOpen(path, kOpenCreateUpdate);
   if (fd < 0) {
     od_printf("`bright red`ERROR: Couldn't create/open the OUT\\%s_R.DAT file\n\r", kBaseName);
@@ -114,7 +113,7 @@ int CreateRouteInfo(const std::string& path) {
 }
 
 int StoreRoutingRecord(const RoutingRecord& record) {
-  const std::string path = RouteInfoPath();
+  const std::string path = RouteInfoFileName();
   FILE* stream = CreateRouteInfo(path) == 0 ? NOpenStream(path, kOpenCreateUpdate, INTENT_UPDATE) : nullptr;
   if (stream == nullptr) {
     ReportRouteInfoError(path);
@@ -134,7 +133,7 @@ int StoreRoutingRecord(const RoutingRecord& record) {
 }
 
 int16_t ReadRoutingRecord(const std::string& log_name) {
-  const std::string path = game_folder + "IN\\" + kBaseName + "_R.DAT";
+  const std::string path = InboundRoutingFileName();
   if (!platform::FileExists(path)) return 0;
   const int fd = NOpen(path, kOpenCreateUpdate);
   if (fd < 0) {

@@ -8,6 +8,7 @@
 
 #include "doorkit/opendoor.h"
 #include "game/coding.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
 #include "league/league.h"
@@ -53,7 +54,7 @@ bool WriteBulletin(const std::string& path, const std::string& lines) {
 }  // namespace
 
 void WriteRoutingReport() {
-  const std::string path = game_folder + "ROUTEINF.DAT";
+  const std::string path = RouteInfoFileName();
   if (CreateRouteInfo(path) != 0) {
     od_printf("`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
     od_log_write("ERROR Opening: ROUTEINF.DAT file");
@@ -61,8 +62,8 @@ void WriteRoutingReport() {
   }
   od_printf("`Bright cyan`Creating Routing Bulletins.\n\r\n\r");
   od_printf("`Cyan`Removing old files...\n\r");
-  const std::string ans_path = game_folder + "BBSTIMES.ANS";
-  const std::string asc_path = game_folder + "BBSTIMES.ASC";
+  const std::string ans_path = RoutingBulletinFileName(true);
+  const std::string asc_path = RoutingBulletinFileName(false);
   if (platform::FileExists(ans_path)) platform::RemoveFile(ans_path);
   if (platform::FileExists(asc_path)) platform::RemoveFile(asc_path);
 

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "game/screens.h"
 #include "game/shared_file.h"
 #include "league/league.h"
 #include "mail/mail.h"
-#include "mail/mail_files.h"
 #include "platform/platform.h"
 
 namespace {

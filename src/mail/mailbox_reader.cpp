@@ -12,11 +12,11 @@
 #include "doorkit/colour.h"
 #include "doorkit/opendoor.h"
 #include "game/coding.h"
+#include "game/game_files.h"
 #include "game/screens.h"
 #include "game/shared_file.h"
 #include "league/league.h"
 #include "mail/mail.h"
-#include "mail/mail_files.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,11 +1,13 @@
-// Files and folders: existence, creation, removal and copying. Every path is
-// a game path or a native one and is translated here.
+// Files and folders: existence, creation, removal and copying, and files
+// read or written whole. Every path is a game path or a native one and is
+// translated here.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -32,6 +34,24 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
+int OpenFile(std::string_view path, int flags) {
+  int fd;
+  do {
+    fd = open(NativePath(path).c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Writes the bytes and closes the descriptor; a failed close can be the
+// first report of a failed write. errno is the first failure's.
+bool WriteAndClose(int fd, std::string_view bytes) {
+  bool ok = WriteAll(fd, bytes.data(), bytes.size());
+  const int write_errno = errno;
+  if (close(fd) != 0 && ok) return false;
+  errno = write_errno;
+  return ok;
+}
+
 bool CopyBytes(int from, int to) {
   char buffer[65536];
   for (;;) {
@@ -46,6 +66,38 @@ bool CopyBytes(int from, int to) {
 }
 
 }  // namespace
+
+bool ReadWholeFile(std::string_view path, std::string* content) {
+  const int fd = OpenFile(path, O_RDONLY);
+  if (fd < 0) return false;
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int read_errno = errno;
+      close(fd);
+      errno = read_errno;
+      return false;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<size_t>(got));
+  }
+  close(fd);
+  *content = std::move(bytes);
+  return true;
+}
+
+bool RewriteFile(std::string_view path, std::string_view bytes) {
+  const int fd = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+  return fd >= 0 && WriteAndClose(fd, bytes);
+}
+
+bool AppendToFile(std::string_view path, std::string_view bytes) {
+  const int fd = OpenFile(path, O_WRONLY | O_CREAT | O_APPEND);
+  return fd >= 0 && WriteAndClose(fd, bytes);
+}
 
 // Something that is not a folder exists at the path.
 bool FileExists(std::string_view path) {

@@ -1,5 +1,5 @@
 // The operating system, and nothing above it: paths, shared opens with
-// sharing modes, files and folders, the clocks, and running programs. Game
+// sharing modes, files and folders, whole-file and line-by-line opens, the clocks, and running programs. Game
 // paths keep the ".\" prefix and backslashes; they become native paths here,
 // at the moment the system is called, and nowhere else.
 #pragma once
@@ -38,6 +38,58 @@ bool MakeFolder(std::string_view path);
 bool RemoveFile(std::string_view path);
 bool RenameFile(std::string_view from, std::string_view to);
 bool CopyFile(std::string_view from, std::string_view to);
+
+// Files read or written as one piece (settings, the daily marker, the
+// bulletins, the log, screens) and text read line by line (drop files and
+// settings that other programs write). Every open is close-on-exec and
+// takes no sharing lock; a false result leaves errno saying why.
+
+// The whole content of the file. False when it cannot be opened or read (a
+// missing file, a folder).
+bool ReadWholeFile(std::string_view path, std::string* content);
+// Makes the file (mode 0666 less the umask) or cuts an old one to nothing,
+// then writes the bytes. False when it cannot be opened, not every byte was
+// written (a full disk, a file-size limit) or the close failed; what was
+// written by then stays.
+bool RewriteFile(std::string_view path, std::string_view bytes);
+// Adds the bytes at the end of the file (made when missing, as above) with
+// one open in append mode, so that several processes appending lines to
+// one file never mix them. False when not all of them were written.
+bool AppendToFile(std::string_view path, std::string_view bytes);
+
+// A text file read line by line, each line bounded, so that a damaged file
+// cannot grow a line (or, with max_bytes, the reading) without end.
+class LineReader {
+ public:
+  // Opens the file; at most max_bytes of it are read. IsOpen() says whether
+  // that worked, Error() why not.
+  explicit LineReader(std::string_view path, size_t max_bytes = SIZE_MAX);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // The next line into *line without its LF (a CR before the LF stays), of
+  // which at most limit bytes are kept: the rest of a longer line is read
+  // and dropped, or with split_long_lines left for the next call as a line
+  // of its own. The last line counts without a LF too. False at the end,
+  // after max_bytes, and when a read fails (the line it was in is dropped).
+  bool Next(std::string* line, size_t limit, bool split_long_lines = false);
+  // A read failed (a folder opens, but cannot be read); Error() says why.
+  bool Failed() const { return failed_; }
+  // The errno of the failed open or read; 0 when none failed.
+  int Error() const { return error_; }
+
+ private:
+  int Get();  // the next byte, or -1 at the end or on a failure
+
+  int fd_ = -1;
+  size_t left_;  // bytes that may still be read
+  std::string buffer_;
+  size_t at_ = 0;
+  bool failed_ = false;
+  int error_ = 0;
+};
 
 // File names in a folder that match a DOS wildcard ("*.MSG", "ZEP_BJ?.DAT"),
 // compared without regard to letter case; "*.*" also matches names without

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "game/screens.h"
 #include "game/settings.h"

@@ -13,6 +13,7 @@
 #include "archive/archivers.h"
 #include "doorkit/cmdline.h"
 #include "doorkit/opendoor.h"
+#include "game/game_files.h"
 #include "league/broadcast.h"
 #include "league/inbound.h"
 #include "league/league.h"

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
+#include "game/game_files.h"
 #include "platform/platform.h"
 #include "game/identity.h"
 #include "game/settings.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "platform/platform.h"
 #include "table/table_record.h"

@@ -16,6 +16,7 @@
 
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "game/screens.h"
 #include "game/settings.h"

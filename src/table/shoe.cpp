@@ -20,7 +20,7 @@
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
 #include "game/coding.h"
-#include "game/identity.h"
+#include "game/game_files.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
 #include "table/cards.h"
@@ -39,8 +39,6 @@ constexpr size_t kCardsAt = 24;
 static_assert(ShoeFileSize(1) == kCardsAt + 104 && ShoeFileSize(kMaxDecks) == 10424);
 
 enum class ShoeRead { kRead, kNotRead, kDamaged };
-
-std::string ShoeFileName() { return game_folder + "ZEP_BJ.CRD"; }
 
 void OpenFailed() {
   od_printf("\n\r`bright red`Error opening ZEP_BJ.CRD\r\n");

@@ -15,9 +15,10 @@
 #include <cstring>
 
 #include "doorkit/opendoor.h"
+#include "game/identity.h"
 #include "platform/platform.h"
 #include "game/coding.h"
-#include "game/identity.h"
+#include "game/game_files.h"
 #include "game/screens.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
@@ -47,8 +48,6 @@ constexpr size_t kNodeCountAt = 2;
 constexpr size_t kSeatsAt = 3;
 constexpr size_t StatesAt(int nodes) { return kSeatsAt + 2 * static_cast<size_t>(nodes); }
 static_assert(TableFileSize(2) == StatesAt(2) + 2);
-
-std::string TableFileName() { return game_folder + "ZEP_BJ.DAT"; }
 
 int CountSeated(const TableRecord& record) {
   int seated = 0;

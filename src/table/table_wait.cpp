@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "doorkit/opendoor.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "platform/platform.h"
 #include "table/table_record.h"
@@ -34,7 +35,8 @@ void WatchTable() {
   watch_fd = platform::WatchFolder(game_folder);
   // A door that dies closes its opens of ZEP_NODE.LCK (giving up its lock)
   // and ZEP_BJ.DAT, so its end wakes us too.
-  watched = {"ZEP_BJ.DAT", "ZEP_NODE.LCK", "CHATLINE." + std::to_string(table_node.my_node)};
+  watched = {InGameFolder(TableFileName()), InGameFolder(NodeLockFileName()),
+             InGameFolder(ChatFileName(table_node.my_node))};
 }
 
 void StopWatchingTable() {

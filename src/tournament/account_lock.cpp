@@ -4,7 +4,7 @@
 #include "tournament/account_lock.h"
 
 #include "doorkit/opendoor.h"
-#include "game/identity.h"
+#include "game/game_files.h"
 #include "platform/platform.h"
 
 namespace {
@@ -15,8 +15,6 @@ int lock_fd = -1;
 int locked_account = -1;
 
 }  // namespace
-
-std::string AccountLockFileName() { return game_folder + kBaseName + ".LCK"; }
 
 bool LockAccount(int account) {
   if (lock_fd < 0) lock_fd = platform::OpenShared(AccountLockFileName(), true);

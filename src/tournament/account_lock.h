@@ -4,10 +4,7 @@
 // killed one, and never locks a player out after a crash.
 #pragma once
 
-#include <string>
-
-// ZEP_BJ.LCK in the game folder; byte k stands for account number k.
-std::string AccountLockFileName();
+// Byte k of the file (AccountLockFileName()) stands for account number k.
 
 // Takes the account's byte for the rest of this process (giving up a byte
 // taken before for another account). False when a live process on another

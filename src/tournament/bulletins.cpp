@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "doorkit/opendoor.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "league/league.h"
 #include "platform/platform.h"
@@ -22,13 +23,14 @@ constexpr size_t kTopCount = 15;
 constexpr int kRuleWidth = 79;
 constexpr char kRuleGlyph = '\xC4';  // code page 437's single line
 
-// One bulletin as it is written. A file that could not be made is reported
+// One bulletin as it is written: made (empty) at once, its text gathered
+// and written whole at the end. A file that could not be made is reported
 // once and takes no writes; the run goes on with the others.
 class BulletinFile {
  public:
   explicit BulletinFile(std::string path) : path_(std::move(path)) {
-    file_ = std::fopen(platform::NativePath(path_).c_str(), "wb");
-    if (file_ != nullptr) return;
+    made_ = platform::RewriteFile(path_, "");
+    if (made_) return;
     od_printf("`bright red`ERROR CREATING %s\n\r", path_.c_str());
     od_log_write("ERROR Creating: " + path_);
   }
@@ -58,20 +60,19 @@ class BulletinFile {
 
   // Bytes stored as they are (the banners carry their own CR LF).
   void Raw(const std::string& bytes) {
-    if (file_ != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) failed_ = true;
+    if (made_) text_ += bytes;
   }
 
   void Close() {
-    if (file_ == nullptr) return;
-    if (std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
-    if (failed_) od_log_write("ERROR Writing: " + path_);
+    if (!made_) return;
+    made_ = false;
+    if (!platform::RewriteFile(path_, text_)) od_log_write("ERROR Writing: " + path_);
   }
 
  private:
   std::string path_;
-  FILE* file_ = nullptr;
-  bool failed_ = false;
+  bool made_ = false;
+  std::string text_;
 };
 
 const char* Which(int choice) { return choice == kLastBulletins ? "Last" : "Current"; }
@@ -83,8 +84,8 @@ void WriteRules(BulletinFile* ansi, BulletinFile* ascii) {
 
 void WritePlayerFiles(int choice) {
   od_printf("`Cyan`Opening new player score bulletins ...\n\r");
-  BulletinFile ascii(BulletinFileName(choice, false, false));
-  BulletinFile ansi(BulletinFileName(choice, false, true));
+  BulletinFile ascii(BulletinFileName(choice == kLastBulletins, false, false));
+  BulletinFile ansi(BulletinFileName(choice == kLastBulletins, false, true));
   od_printf("`Cyan`Writing player score files ..");
 
   ansi.Raw(PlayersBanner());
@@ -116,8 +117,8 @@ void WritePlayerFiles(int choice) {
 
 void WriteBbsFiles(int choice) {
   od_printf("`Cyan`Opening new BBS score files...\n\r");
-  BulletinFile ansi(BulletinFileName(choice, true, true));
-  BulletinFile ascii(BulletinFileName(choice, true, false));
+  BulletinFile ansi(BulletinFileName(choice == kLastBulletins, true, true));
+  BulletinFile ascii(BulletinFileName(choice == kLastBulletins, true, false));
   od_printf("`Cyan`Writing new BBS score files ..");
 
   ansi.Raw(BbssBanner());
@@ -142,18 +143,13 @@ void WriteBbsFiles(int choice) {
 
 }  // namespace
 
-std::string BulletinFileName(int choice, bool bbss, bool ansi) {
-  return game_folder + (choice == kLastBulletins ? "LST15" : "TOP15") + (bbss ? "BBS" : "PLY") +
-         (ansi ? ".ANS" : ".ASC");
-}
-
 void WriteTop15Bulletins(int choice) {
   LoadPlayerList(kOrderByWealth);
   od_printf("`Bright cyan`Creating Top 15 Bulletins for the Tournament.\n\r\n\r");
 
   od_printf("`Cyan`Removing old files...\n\r");
   for (const auto& [bbss, ansi] : {std::pair{true, true}, {false, true}, {true, false}, {false, false}}) {
-    const std::string path = BulletinFileName(choice, bbss, ansi);
+    const std::string path = BulletinFileName(choice == kLastBulletins, bbss, ansi);
     if (platform::FileExists(path)) platform::RemoveFile(path);
   }
 

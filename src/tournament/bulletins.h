@@ -11,9 +11,6 @@
 inline constexpr int kCurrentBulletins = 0;
 inline constexpr int kLastBulletins = 1;
 
-// The four files of a choice, as "LST15PLY.ASC" and so on in the game folder.
-std::string BulletinFileName(int choice, bool bbss, bool ansi);
-
 // Replaces the four files of the choice, telling the caller (or sysop) how
 // it goes. A file that cannot be made is reported and left out; the others
 // are written.

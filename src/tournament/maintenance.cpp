@@ -11,6 +11,7 @@
 
 #include "doorkit/opendoor.h"
 #include "game/coding.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
 #include "league/inbound.h"
@@ -40,15 +41,22 @@ class MaintenanceLock {
   int fd_;
 };
 
+// The marker's word is read as a scanf "%63s" reads it: white space (of the
+// C locale) skipped, then at most this much up to the next white space.
+constexpr size_t kMarkerWordLength = 63;
+
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // The marker's first word (empty for an empty file); false when the file
-// cannot be opened.
+// cannot be read.
 bool ReadMarker(std::string* word) {
-  FILE* file = std::fopen(platform::NativePath(DailyMarkerFileName()).c_str(), "r");
-  if (file == nullptr) return false;
-  char text[64] = "";
-  if (std::fscanf(file, "%63s", text) != 1) text[0] = '\0';
-  std::fclose(file);
-  *word = text;
+  std::string text;
+  if (!platform::ReadWholeFile(DailyMarkerFileName(), &text)) return false;
+  size_t at = 0;
+  while (at < text.size() && IsSpace(text[at])) ++at;
+  size_t end = at;
+  while (end < text.size() && end - at < kMarkerWordLength && !IsSpace(text[end])) ++end;
+  *word = text.substr(at, end - at);
   return true;
 }
 
@@ -62,12 +70,7 @@ bool MarkerSaysToday() {
 }
 
 // Replaces the marker with today's date; false when it cannot be written.
-bool WriteMarker() {
-  FILE* file = std::fopen(platform::NativePath(DailyMarkerFileName()).c_str(), "w");
-  if (file == nullptr) return false;
-  const bool written = std::fprintf(file, "%s\n", MarkerDate().c_str()) > 0;
-  return std::fclose(file) == 0 && written;
-}
+bool WriteMarker() { return platform::RewriteFile(DailyMarkerFileName(), MarkerDate() + "\n"); }
 
 void ReportMarkerNotCreated() {
   od_printf("`BRIGHT RED`ERROR CREATING %s\n\r", DailyMarkerFileName().c_str());
@@ -77,7 +80,7 @@ void ReportMarkerNotCreated() {
 // Reads, advances and writes the counter inside one exclusive open, so two
 // advances never interleave within the file.
 void AdvanceDay() {
-  const std::string path = game_folder + "CURRENT.DAY";
+  const std::string path = DayFileName();
   FILE* stream = NOpenStream(path, kOpenUpdate, INTENT_UPDATE);
   if (stream == nullptr) {
     od_printf("`bright red`ERROR OPENING %s to update current day.\n\r", path.c_str());
@@ -96,10 +99,6 @@ void AdvanceDay() {
 }
 
 }  // namespace
-
-std::string DailyMarkerFileName() { return game_folder + kBaseName + "_D.DAT"; }
-
-std::string MaintenanceLockFileName() { return game_folder + kBaseName + "_D.LCK"; }
 
 std::string MarkerDate() {
   const platform::LocalDate today = platform::Today();
@@ -121,7 +120,7 @@ bool RunMaintenance() {
   // What the other BBSs sent belongs to the day that ends now.
   ProcessInbound();
   AdvanceDay();
-  const bool sent = !platform::FileExists(game_folder + "INTERBBS.CFG") || MakeOutboundPackets(1) == 0;
+  const bool sent = !platform::FileExists(LeagueFileName()) || MakeOutboundPackets(1) == 0;
   CheckTournamentEnd();
   // Last, after everything else: a run that fails before this point is run
   // again by the next caller.

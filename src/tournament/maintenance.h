@@ -13,10 +13,6 @@
 
 #include <string>
 
-// ZEP_BJ_D.DAT: the date of the last maintenance, "MM/DD/YY" and a newline.
-std::string DailyMarkerFileName();
-// ZEP_BJ_D.LCK: only its lock counts; nothing is ever written into it.
-std::string MaintenanceLockFileName();
 // Today's local date as the marker holds it, e.g. "07/04/99".
 std::string MarkerDate();
 

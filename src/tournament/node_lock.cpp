@@ -8,7 +8,7 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
-#include "game/identity.h"
+#include "game/game_files.h"
 #include "platform/platform.h"
 
 namespace {
@@ -24,8 +24,6 @@ int probe_fd = -1;
 int probe_holds = 0;  // bytes probe_fd holds
 
 }  // namespace
-
-std::string NodeLockFileName() { return game_folder + "ZEP_NODE.LCK"; }
 
 bool HoldNodeLock(int node) {
   if (node < 0) return false;

@@ -5,10 +5,7 @@
 // can take the byte knows the door is gone and may clean up after it.
 #pragma once
 
-#include <string>
-
-// ZEP_NODE.LCK in the game folder; byte k stands for node k.
-std::string NodeLockFileName();
+// Byte k of the file (NodeLockFileName()) stands for node k.
 
 // Takes this node's byte for the rest of the process. A node that clears
 // up after a dead door holds the byte for a moment, so a busy byte is tried

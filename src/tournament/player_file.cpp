@@ -16,7 +16,7 @@
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
 #include "game/coding.h"
-#include "game/identity.h"
+#include "game/game_files.h"
 #include "game/shared_file.h"
 #include "tournament/day_counter.h"
 #include "tournament/players.h"
@@ -31,11 +31,8 @@ namespace {
 // Records read at a time when a whole file is scanned.
 constexpr size_t kRecordsPerRead = 1024;
 
-std::string PlayerFilePath() { return game_folder + "PLAYER.DAT"; }
-
-std::string RecordFilePath(int which, const char* packet_folder) {
-  if (which == 1) return PlayerFilePath();
-  return game_folder + packet_folder + "\\" + kBaseName + "_P.DAT";
+std::string RecordFilePath(int which, std::string (*packet_file)()) {
+  return which == 1 ? PlayerFileName() : packet_file();
 }
 
 int64_t StreamLength(FILE* stream) { return std::max<int64_t>(0, platform::FileLength(fileno(stream))); }
@@ -106,7 +103,7 @@ namespace {
 // The day counter as a record read refreshes it: a missing CURRENT.DAY is
 // created empty and a file shorter than 2 bytes leaves the day as it was.
 void RefreshDayForRecordRead() {
-  const std::string path = game_folder + "CURRENT.DAY";
+  const std::string path = DayFileName();
   FILE* stream = NOpenStream(path, kOpenRead, INTENT_READ);
   if (stream == nullptr) {
     od_printf("ERROR OPENING %s current day set to 0.\n\r", path.c_str());
@@ -162,7 +159,7 @@ int ReadPlayerRecord(PlayerRecord* record, int index, int source) {
   RefreshDayForRecordRead();
   record->account = static_cast<int16_t>(index);
 
-  const std::string path = RecordFilePath(source, "IN");
+  const std::string path = RecordFilePath(source, InboundPlayersFileName);
   if (!platform::FileExists(path)) {
     od_printf("No PLAYER.DAT file found\n\r");
     return -1;
@@ -202,7 +199,7 @@ int ReadPlayerRecord(PlayerRecord* record, int index, int source) {
 // maintenance, and writing a player back must never move it (this process
 // may hold an old day, or the 0 a failed read leaves).
 int WritePlayerRecord(const PlayerRecord& record, int index, int target) {
-  const std::string path = RecordFilePath(target, "OUT");
+  const std::string path = RecordFilePath(target, OutboundPlayersFileName);
   // A negative index would fail to seek and the write would land on record
   // 0, overwriting another player.
   if (index < 0) {
@@ -241,7 +238,7 @@ int WriteCurrentPlayer() {
 // nodes at once get two numbers, and never one handle or two records of one
 // caller.
 int CreatePlayerRecord(PlayerRecord* record) {
-  const std::string path = PlayerFilePath();
+  const std::string path = PlayerFileName();
   FILE* stream = OpenForWriting(path);
   const JoinScan scan = ScanForJoin(stream, *record);
   const int account = scan.highest + 1;
@@ -262,7 +259,7 @@ int CreatePlayerRecord(PlayerRecord* record) {
 // joins on another node cannot be overwritten between them.
 int WriteNewPlayerRecord(const PlayerRecord& record, int index) {
   if (index < 0 || index > kMaxAccountNumber) return -1;
-  const std::string path = PlayerFilePath();
+  const std::string path = PlayerFileName();
   FILE* stream = OpenForWriting(path);
   PlayerRecord on_file;
   if (HoldsRecord(stream, index) && ReadRecordAt(stream, index, &on_file) && !on_file.IsDeleted()) {

@@ -14,7 +14,7 @@
 
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
-#include "game/identity.h"
+#include "game/game_files.h"
 #include "game/shared_file.h"
 #include "tournament/day_counter.h"
 #include "tournament/players.h"
@@ -48,7 +48,7 @@ void ReportNoMemory(bool first_entry) {
 // The day counter as the list refreshes it: a missing CURRENT.DAY means
 // day 0 and is not created.
 void RefreshDayForList() {
-  const std::string path = game_folder + "CURRENT.DAY";
+  const std::string path = DayFileName();
   if (!platform::FileExists(path)) {
     current_day = 0;
     return;
@@ -170,7 +170,7 @@ void LoadPlayerList(int order) {
   player_list.clear();
   RefreshDayForList();
 
-  const std::string path = game_folder + "PLAYER.DAT";
+  const std::string path = PlayerFileName();
   if (!platform::FileExists(path)) return;
   FILE* stream = NOpenStream(path, kOpenRead, INTENT_READ);
   if (stream == nullptr) {

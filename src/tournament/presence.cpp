@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/identity.h"
+#include "game/game_files.h"
 #include "game/shared_file.h"
 #include "platform/platform.h"
-
-std::string PresenceFileName(int node) { return game_folder + "ONLINE." + std::to_string(node); }
 
 void WritePresenceFile(int node, const PlayerRecord& player) {
   uint8_t record[kPlayerRecordSize];

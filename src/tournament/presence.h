@@ -9,8 +9,6 @@
 
 inline constexpr int kPresenceHeadSize = 36;
 
-// ONLINE.<node>.
-std::string PresenceFileName(int node);
 // Replaces the node's file with the head of the player's record.
 void WritePresenceFile(int node, const PlayerRecord& player);
 // The handle in the node's file: up to its NUL or, in a damaged file, the

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
 #include "league/league.h"
-#include "mail/mail_files.h"
 #include "platform/platform.h"
 #include "tournament/bulletins.h"
 #include "tournament/maintenance.h"
@@ -28,7 +28,7 @@ void RemoveIfThere(const std::string& path) {
 // How many account numbers PLAYER.DAT has handed out: one per record, also
 // for deleted players and a record cut off at the end.
 int AccountNumbersOnFile() {
-  const std::string path = game_folder + "PLAYER.DAT";
+  const std::string path = PlayerFileName();
   if (!platform::FileExists(path)) return 0;
   FILE* stream = NOpenStream(path, kOpenRead, INTENT_READ);
   if (stream == nullptr) return 0;
@@ -66,7 +66,7 @@ void RemoveOutboundMessageFiles() {
 
 // A new CURRENT.DAY holding day 0.
 void StartDayCounterAgain() {
-  const std::string path = game_folder + "CURRENT.DAY";
+  const std::string path = DayFileName();
   RemoveIfThere(path);
   od_printf("`Cyan`Resetting the current day file...\n\r");
   current_day = 0;
@@ -85,7 +85,7 @@ void ResetTournament() {
   WriteTop15Bulletins(kLastBulletins);
   RemoveMailboxes();
   RemoveOutboundMessageFiles();
-  RemoveIfThere(game_folder + "PLAYER.DAT");
+  RemoveIfThere(PlayerFileName());
   od_printf("`Cyan`Removing player data file...\n\r");
   StartDayCounterAgain();
   LoadPlayerList(kOrderByWealth);

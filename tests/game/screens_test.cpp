@@ -1,5 +1,6 @@
 // Art screens and prompts: which form of a screen a caller's terminal gets,
 // finding and showing art library entries, and the prompts' exact output.
+#include "game/game_files.h"
 #include "game/screens.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The settings: keyword lines as the kit hands them over, numbers, and the
 // configuration editor's reading by line position and writing of the file.
+#include "game/game_files.h"
 #include "game/settings.h"
 
 #include <gtest/gtest.h>

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "archive/archivers.h"
+#include "game/game_files.h"
 #include "league/netmail.h"
 #include "league/outbound.h"
 #include "league_fixture.h"

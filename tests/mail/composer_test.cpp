@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "mail/mail_files.h"
+#include "game/game_files.h"
 #include "mail_fixture.h"
 #include "platform/platform.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "mail/mail.h"
-#include "mail/mail_files.h"
+#include "game/game_files.h"
 #include "game/shared_file.h"
 #include "mail_fixture.h"
 #include "platform/platform.h"

@@ -10,6 +10,7 @@
 
 #include "../common/game_folder.h"
 #include "doorkit/cmdline.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "shell/startup.h"
 #include "tournament/presence.h"

@@ -2,6 +2,7 @@
 // the day counter's advance, the tournament's end by its length, the reset
 // and what it leaves alone, and nodes that find a new day at the same
 // moment.
+#include "game/game_files.h"
 #include "tournament/maintenance.h"
 
 #include <gtest/gtest.h>
