@@ -15,7 +15,7 @@
 
 #include "doorkit/testing.h"
 #include "game/settings.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "tournament/bulletins.h"
 #include "tournament/maintenance.h"
 #include "tournament/players.h"

@@ -12,7 +12,7 @@
 #include "game/identity.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "league/netmail.h"
 #include "league/outbound.h"
 #include "league/packets.h"

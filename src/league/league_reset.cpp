@@ -11,7 +11,7 @@
 #include "game/shared_file.h"
 #include "league/broadcast.h"
 #include "league/inbound.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "league/outbound.h"
 #include "league/packets.h"
 #include "platform/platform.h"

@@ -17,7 +17,7 @@
 #include "game/coding.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "league/packets.h"
 #include "mail/mail_files.h"
 #include "mail/message_record.h"

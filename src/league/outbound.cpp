@@ -19,7 +19,7 @@
 #include "game/settings.h"
 #include "game/shared_file.h"
 #include "league/broadcast.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "league/netmail.h"
 #include "league/packets.h"
 #include "platform/platform.h"

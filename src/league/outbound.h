@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "league/league.h"
+#include "game/league_config.h"
 
 // The archive while it is built, then copied once per destination.
 inline constexpr char kTempArchive[] = "OUTBOUND\\TEMPFILE.ZIP";

@@ -21,7 +21,7 @@
 #include "doorkit/opendoor.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "league/packets.h"
 #include "platform/platform.h"
 #include "tournament/players.h"

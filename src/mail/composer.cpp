@@ -11,7 +11,7 @@
 #include "game/identity.h"
 #include "game/screens.h"
 #include "game/shared_file.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "mail/mail.h"
 #include "mail/mail_files.h"
 #include "platform/platform.h"

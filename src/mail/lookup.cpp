@@ -8,7 +8,7 @@
 
 #include "doorkit/opendoor.h"
 #include "game/screens.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "mail/mail.h"
 #include "tournament/listings.h"
 

@@ -15,7 +15,7 @@
 #include "doorkit/opendoor.h"
 #include "league/broadcast.h"
 #include "league/inbound.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "league/outbound.h"
 #include "league/packets.h"
 #include "mail/mail.h"

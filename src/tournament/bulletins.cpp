@@ -11,7 +11,7 @@
 
 #include "doorkit/opendoor.h"
 #include "game/identity.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "platform/platform.h"
 #include "tournament/listings.h"
 #include "tournament/players.h"

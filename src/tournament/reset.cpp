@@ -12,7 +12,7 @@
 #include "game/identity.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "mail/mail_files.h"
 #include "platform/platform.h"
 #include "tournament/bulletins.h"

@@ -18,7 +18,7 @@
 #include "doorkit/testing.h"
 #include "game/identity.h"
 #include "game/settings.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "league/netmail.h"
 #include "platform/platform.h"
 #include "../common/run_together.h"

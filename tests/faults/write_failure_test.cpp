@@ -27,7 +27,7 @@
 #include "doorkit/testing.h"
 #include "game/identity.h"
 #include "game/settings.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "league/packets.h"
 #include "mail/mail.h"
 #include "mail/message_record.h"

@@ -10,7 +10,7 @@
 #include "doorkit/testing.h"
 #include "game/coding.h"
 #include "game/settings.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "mail/mail.h"
 
 class MailTest : public GameFolderTest {

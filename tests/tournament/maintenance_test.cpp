@@ -16,7 +16,7 @@
 
 #include "game/settings.h"
 #include "game_folder_fixture.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "platform/platform.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "doorkit/opendoor.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "platform/platform.h"
 #include "game/identity.h"
 #include "game/settings.h"
