@@ -1,30 +1,13 @@
 // Player mail as the rest of the game uses it: the waiting messages, the
-// composer and its editors, and picking a player by a part of the handle.
+// composer and its editors. The recipient is picked through the
+// tournament's player lookup (selected_player).
 #pragma once
 
 #include <string>
 
 #include "mail/message_record.h"
+#include "tournament/player_lookup.h"
 #include "tournament/players.h"
-
-// The player the last lookup picked (also the sender of the message being
-// read, and the one the composer writes to).
-extern PlayerListEntry selected_player;
-
-// Offers each player whose handle contains the text, richest first, until
-// the caller accepts one: 0 with that player in selected_player, or -1
-// (after saying the name is invalid) when none was accepted.
-int FindPlayerByName(const std::string& text);
-
-// The text occurs in the handle, letter case ignored; an empty text occurs
-// in every handle.
-bool HandleContains(const std::string& handle, const std::string& text);
-
-// The dialogue that picks a player: the offer to list the players first (or
-// to quit), then the name asked with the prompt, then FindPlayerByName;
-// again until a player is accepted. 0 with the player in selected_player, -1
-// when the caller quit.
-int ChoosePlayer(const std::string& name_prompt);
 
 // Shows and removes every message waiting for current_player, offering a
 // reply after each.

@@ -9,8 +9,8 @@
 #include "doorkit/opendoor.h"
 #include "game/screens.h"
 #include "game/league_config.h"
-#include "mail/mail.h"
 #include "tournament/listings.h"
+#include "tournament/player_lookup.h"
 
 PlayerListEntry selected_player;
 
