@@ -17,7 +17,7 @@
 #include "game/settings.h"
 #include "game/league_config.h"
 #include "tournament/bulletins.h"
-#include "tournament/maintenance.h"
+#include "tournament/days.h"
 #include "tournament/players.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "league/outbound.h"
 #include "league/packets.h"
 #include "platform/platform.h"
-#include "tournament/maintenance.h"
+#include "tournament/days.h"
 
 namespace {
 

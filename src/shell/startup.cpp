@@ -27,7 +27,7 @@
 #include "table/table.h"
 #include "tournament/bulletins.h"
 #include "tournament/deletion.h"
-#include "tournament/maintenance.h"
+#include "shell/daily_run.h"
 #include "tournament/node_lock.h"
 #include "tournament/players.h"
 #include "tournament/signon.h"

@@ -16,7 +16,7 @@
 #include "mail/mail_files.h"
 #include "platform/platform.h"
 #include "tournament/bulletins.h"
-#include "tournament/maintenance.h"
+#include "tournament/days.h"
 #include "tournament/players.h"
 
 namespace {

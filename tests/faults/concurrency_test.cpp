@@ -25,7 +25,7 @@
 #include "table/cards.h"
 #include "table/round.h"
 #include "table/table_record.h"
-#include "tournament/maintenance.h"
+#include "shell/daily_run.h"
 #include "tournament/players.h"
 #include "tournament/signon.h"
 

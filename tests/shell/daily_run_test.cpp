@@ -1,8 +1,8 @@
-// Daily maintenance on a fixed date (4 July 2026): the marker's verdict,
+// The daily run on a fixed date (4 July 2026): the marker's verdict,
 // the day counter's advance, the tournament's end by its length, the reset
 // and what it leaves alone, and nodes that find a new day at the same
 // moment.
-#include "tournament/maintenance.h"
+#include "shell/daily_run.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "game/settings.h"
-#include "game_folder_fixture.h"
+#include "../tournament/game_folder_fixture.h"
 #include "game/league_config.h"
 #include "platform/platform.h"
+#include "tournament/days.h"
 
 namespace {
 
