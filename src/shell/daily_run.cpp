@@ -95,12 +95,19 @@ bool IsNewDay() {
   return true;
 }
 
+void ReceiveInbound() {
+  if (ProcessInbound().reset_asked) CheckTournamentEnd(TournamentEnd::kForced);
+  od_printf("\n\r");
+}
+
 bool RunMaintenance() {
-  // What the other BBSs sent belongs to the day that ends now.
-  ProcessInbound();
+  // What the other BBSs sent belongs to the day that ends now. A reset it
+  // asks for comes before the day's advance, so the new tournament starts
+  // at day 1 and is not reset again by its own length below.
+  ReceiveInbound();
   AdvanceDay();
   const bool sent = !platform::FileExists(game_folder + "INTERBBS.CFG") || MakeOutboundPackets(1) == 0;
-  CheckTournamentEnd();
+  CheckTournamentEnd(TournamentEnd::kByLength);
   // Last, after everything else: a run that fails before this point is run
   // again by the next caller.
   if (!WriteMarker()) {

@@ -25,6 +25,9 @@ std::string MarkerDate();
 // an earlier one), or there is no marker, which is reported and then made
 // with today's date.
 bool IsNewDay();
+// INBOUND, and the first step of maintenance: the league's inbound run, and
+// the local game reset at once when the coordinator's notice asks for it.
+void ReceiveInbound();
 // The whole daily run: the league's inbound archives, the day counter one
 // further, this BBS's outbound packets (in a league), the tournament's end,
 // the marker set to today. False when a step's work was not done (the

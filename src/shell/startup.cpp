@@ -14,7 +14,6 @@
 #include "doorkit/cmdline.h"
 #include "doorkit/opendoor.h"
 #include "league/broadcast.h"
-#include "league/inbound.h"
 #include "game/league_config.h"
 #include "league/outbound.h"
 #include "league/packets.h"
@@ -73,7 +72,7 @@ void RunSysopJob(const std::string& mode) {
   static const Job kJobs[] = {
       {"ROUTE", "Creating routing report", false, WriteRoutingReport},
       {"BULLETINS", "Creating top 15 bulletins", false, [] { WriteTop15Bulletins(kCurrentBulletins); }},
-      {"INBOUND", "Receiving inbound information", true, ProcessInbound},
+      {"INBOUND", "Receiving inbound information", true, ReceiveInbound},
       {"OUTBOUND", "Sending Outbound information", true,
        [] {
          if (MakeOutboundPackets(0) != 0) od_exit(-1, false);

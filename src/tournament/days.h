@@ -7,6 +7,10 @@
 // missing or short); a file that cannot be opened is shown and logged.
 void AdvanceDay();
 
-// Ends and resets the tournament when it has a length (not 0) and the day
-// counter has passed it; does nothing otherwise.
-void CheckTournamentEnd();
+// When the tournament's end check resets the tournament.
+enum class TournamentEnd {
+  kByLength,  // when it has a length (not 0) and the day counter has passed it
+  kForced,    // now, whatever the day: the league's reset
+};
+// Ends and resets the tournament when `end` says so; does nothing otherwise.
+void CheckTournamentEnd(TournamentEnd end);

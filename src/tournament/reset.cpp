@@ -94,7 +94,7 @@ void ResetTournament() {
 
 }  // namespace
 
-void CheckTournamentEnd() {
+void CheckTournamentEnd(TournamentEnd end) {
   const int16_t length = game_settings.tournament_length;
-  if (length != 0 && current_day > length) ResetTournament();
+  if (end == TournamentEnd::kForced || (length != 0 && current_day > length)) ResetTournament();
 }

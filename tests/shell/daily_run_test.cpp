@@ -199,7 +199,7 @@ TEST_F(MaintenanceTest, TheResetWipesTheTournamentAndNothingElse) {
   for (const std::string& name : kept) WriteFile(name, "kept");
 
   doorkit::TakeOutput();
-  CheckTournamentEnd();
+  CheckTournamentEnd(TournamentEnd::kByLength);
 
   for (const std::string& name : gone) EXPECT_FALSE(platform::FileExists(name)) << name;
   for (const std::string& name : kept) EXPECT_EQ(ReadFile(name), "kept") << name;
