@@ -22,7 +22,6 @@ class MailTest : public GameFolderTest {
     this_bbs_number = 0;
     league_config = LeagueConfig{};
     selected_player = PlayerListEntry();
-    message_text.fill('\0');
     od_control.system_name = "Home BBS";
     od_control.user_ansi = false;
     doorkit::TakeOutput();
