@@ -170,7 +170,7 @@ bool ProcessArchive(const std::string& name) {
     // The mailer may have shortened a long name to its last characters.
     const size_t keep = std::min<size_t>(12, 9 + game_settings.league_id.size());
     path = game_settings.inbound_dir + path.substr(path.size() > keep ? path.size() - keep : 0);
-      if (!platform::FileExists(path) || !DosCommandWord(path, &archive)) {
+    if (!platform::FileExists(path) || !DosCommandWord(path, &archive)) {
       od_printf("`bright red`     ERROR: Opening %s\r\n", path.c_str());
       od_log_write("ERROR: Opening");
       od_log_write(path);
