@@ -15,9 +15,9 @@
 
 #include "doorkit/testing.h"
 #include "game/settings.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "tournament/bulletins.h"
-#include "tournament/maintenance.h"
+#include "tournament/days.h"
 #include "tournament/players.h"
 
 namespace {
@@ -106,7 +106,7 @@ int main() {
     make_ms = std::min(make_ms, NowMs() - start);
     current_day = 2;
     start = NowMs();
-    CheckTournamentEnd();
+    CheckTournamentEnd(TournamentEnd::kByLength);
     reset_ms = std::min(reset_ms, NowMs() - start);
     doorkit::TakeOutput();
     wiped = wiped && !std::filesystem::exists("PLAYER.DAT") && !std::filesystem::exists("0.MSG") &&

@@ -19,7 +19,7 @@
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
 #include "game/identity.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "league/packets.h"
 #include "tournament/players.h"
 

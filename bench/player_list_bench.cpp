@@ -20,7 +20,7 @@
 #include "doorkit/testing.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "tournament/listings.h"
 #include "tournament/players.h"
 

@@ -4,7 +4,7 @@
 #include "fuzz_support.h"
 #include "game/settings.h"
 #include "league/inbound.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "league/packets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

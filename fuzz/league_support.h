@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "league/packets.h"
 #include "platform/platform.h"
 #include "tournament/players.h"

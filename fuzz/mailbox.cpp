@@ -3,7 +3,7 @@
 // or an ANSI caller who pages on and declines each reply. The mailbox and
 // its reading copy are gone afterwards.
 #include "fuzz_support.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "mail/mail.h"
 #include "game/game_files.h"
 

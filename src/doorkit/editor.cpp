@@ -150,7 +150,9 @@ int od_multiline_edit(char* buffer, size_t buffer_size, const ODEditOptions& opt
       // abort empties it): when it leaves, its buffer is what is kept.
       const std::string written = text.Export();
       WriteBack(written, buffer, buffer_size);
-      if (options.menu_callback() == 1) {
+      const int chosen = options.menu_callback();
+      if (chosen == OD_EDIT_MENU_DROP) std::memset(buffer, 0, buffer_size);
+      if (chosen == OD_EDIT_MENU_LEAVE || chosen == OD_EDIT_MENU_DROP) {
         editor.Leave();
         return OD_EDIT_DONE;
       }

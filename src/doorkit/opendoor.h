@@ -140,13 +140,16 @@ bool od_wait_for_event(int timeout_ms, int event_fd);
 // The full-screen editor. The caller edits the text in the buffer (NUL-
 // terminated, at most buffer_size - 1 bytes) inside the area, with arrows,
 // Home/End, PgUp/PgDn, insert and delete, and word wrap. Ctrl-Z and Esc call
-// the menu callback: 1 leaves the editor, 0 goes on editing (without a
-// callback they leave at once). The callback finds the text so far in the
-// buffer; when it leaves, the buffer stays as the callback left it (an
-// abort may empty it). With text format OD_EDIT_LINE_BREAKS the text handed
+// the menu callback: OD_EDIT_MENU_LEAVE (1) leaves the editor,
+// OD_EDIT_MENU_DROP (2) leaves it with the text dropped (the buffer comes
+// back empty: an abort), 0 goes on editing (without a callback they leave
+// at once). The callback finds the text so far in the buffer; when it
+// leaves, the buffer stays as the callback left it. With text format OD_EDIT_LINE_BREAKS the text handed
 // back ends every line, also a wrapped one, with CR LF; blank lines at its
 // end are left out, so a text with nothing written comes back as "".
 inline constexpr int OD_EDIT_LINE_BREAKS = 1;
+inline constexpr int OD_EDIT_MENU_LEAVE = 1;
+inline constexpr int OD_EDIT_MENU_DROP = 2;
 struct ODEditOptions {
   int left = 1;
   int top = 1;

@@ -13,12 +13,11 @@
 #include "game/identity.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "league/netmail.h"
 #include "league/outbound.h"
 #include "league/packets.h"
 #include "platform/platform.h"
-#include "tournament/maintenance.h"
 
 namespace {
 
@@ -135,7 +134,6 @@ bool TakeResetNotice() {
 // coordinator's forced reset notice.
 bool ProcessArchive(const std::string& name) {
   std::string path = game_settings.inbound_dir + name;
-  received_archive_path = path;
   // A notice found in IN\ must be this archive's, to be judged by its origin.
   if (platform::FileExists(InboundResetNoticeFileName())) platform::RemoveFile(InboundResetNoticeFileName());
   std::string archive;
@@ -171,7 +169,6 @@ bool ProcessArchive(const std::string& name) {
     // The mailer may have shortened a long name to its last characters.
     const size_t keep = std::min<size_t>(12, 9 + game_settings.league_id.size());
     path = game_settings.inbound_dir + path.substr(path.size() > keep ? path.size() - keep : 0);
-    received_archive_path = path;
     if (!platform::FileExists(path) || !DosCommandWord(path, &archive)) {
       od_printf("`bright red`     ERROR: Opening %s\r\n", path.c_str());
       od_log_write("ERROR: Opening");
@@ -218,7 +215,7 @@ bool ProcessArchive(const std::string& name) {
   }
 
   if (from_known) {
-    PackAndSend(true, sender);
+    PackAndSend(sender, path);
   } else {
     od_printf("`bright cyan`     - Will not route information without FROMBBS.DAT file.\n\r");
   }
@@ -251,7 +248,7 @@ int16_t SenderByAddress(const std::string& address) {
   return 0;
 }
 
-void ProcessInbound() {
+InboundReport ProcessInbound() {
   for (const char* folder : {"IN", "OUT", "OUTBOUND"}) {
     const std::string path = game_folder + folder;
     if (!platform::FileExists(path)) platform::MakeFolder(path);
@@ -271,18 +268,12 @@ void ProcessInbound() {
   for (const std::string& suffix : {std::string(), std::string(".*")})
     for (const std::string& name : platform::FindFiles(game_settings.inbound_dir, pattern + suffix))
       if (ProcessArchive(name)) reset = true;
-  received_archive_path.clear();
 
+  InboundReport report;
   if (reset) {
     od_printf("`bright cyan`     - Forced reset message found\n\r");
     od_log_write("Game Reset from remote system");
-    // Forced past its end for this one check; the rest of the run (the
-    // daily maintenance that called us) keeps the tournament's own length,
-    // so the new tournament is not reset a second time.
-    const int16_t length = game_settings.tournament_length;
-    game_settings.tournament_length = -5;
-    CheckTournamentEnd();
-    game_settings.tournament_length = length;
+    report.reset_asked = true;
   }
-  od_printf("\n\r");
+  return report;
 }

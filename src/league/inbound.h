@@ -1,6 +1,7 @@
 // The inbound run: the league archives the mailer left in the inbound folder
 // are unzipped, merged, passed on when this BBS routes, and deleted; a
-// forced league reset found among them resets the local game once.
+// forced league reset found among them is reported to the caller, which
+// resets the local game once.
 //
 // What other BBSs send is checked before it is used:
 //   - a file name that is not a plain DOS-like name is never handed to the
@@ -21,8 +22,18 @@
 #include <cstdint>
 #include <string>
 
-// Inbound folder, pattern "BJ*.<league id>": everything of this league.
-void ProcessInbound();
+// What the inbound run found that its caller acts on.
+struct InboundReport {
+  // The coordinator's forced reset notice came in: the caller resets the
+  // local game (once, after the whole run, with the tournament's own length
+  // left as it is for the rest of the day).
+  bool reset_asked = false;
+};
+
+// Inbound folder, pattern "BJ*.<league id>": everything of this league. The
+// run's screen block is left open: its caller ends it with a blank line,
+// after the reset the report may ask for.
+InboundReport ProcessInbound();
 
 // The folder below the game folder where refused archives are kept.
 inline constexpr char kRefusedFolder[] = "REFUSED";

@@ -12,17 +12,14 @@
 #include "game/shared_file.h"
 #include "league/broadcast.h"
 #include "league/inbound.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "league/outbound.h"
 #include "league/packets.h"
 #include "platform/platform.h"
-#include "tournament/maintenance.h"
+#include "tournament/days.h"
 
 namespace {
 
-// Every day counter is above it, so the tournament's end check resets the
-// game whatever the day.
-constexpr int16_t kForceResetLength = -5;
 
 // Writes the notice whole; false (shown and logged) when it could not be. A
 // notice cut short is removed: members ignore it anyway, and it must not
@@ -75,7 +72,10 @@ Notice NotifyMembers() {
   od_printf("`cyan`     - Resetting the Inter-BBS League\n\r");
   od_log_write("Resetting the League");
   if (!WriteResetNotice()) return Notice::kNotWritten;
+  // The coordinator resets its own game right after this anyway: a reset
+  // the run may report is that one.
   ProcessInbound();
+  od_printf("\n\r");
   return MakeOutboundPackets(0) == 0 ? Notice::kSent : Notice::kNotSent;
 }
 
@@ -97,7 +97,6 @@ int ResetLeague() {
     return 0;
   }
 
-  game_settings.tournament_length = kForceResetLength;
-  CheckTournamentEnd();
+  CheckTournamentEnd(TournamentEnd::kForced);
   return notice == Notice::kSent ? 0 : -1;
 }

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "league/league.h"
+#include "game/league_config.h"
 
 // A FidoNet address zone:net/node.point.
 struct NetAddress {

@@ -20,12 +20,10 @@
 #include "game/settings.h"
 #include "game/shared_file.h"
 #include "league/broadcast.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "league/netmail.h"
 #include "league/packets.h"
 #include "platform/platform.h"
-
-std::string received_archive_path;
 
 namespace {
 
@@ -105,12 +103,12 @@ bool ZipOwnPackets(bool* partial) {
 // sees us as the sender while the routing record inside still names the
 // origin. False when that failed: the archive is then not passed on, for a
 // receiver would take the previous sender for ours and could send it back.
-bool UpdateForRouting() {
-  if (!platform::FileExists(received_archive_path)) return true;
+bool UpdateForRouting(const std::string& routed_archive) {
+  if (!platform::FileExists(routed_archive)) return true;
   std::string archive;
-  if (!DosCommandWord(received_archive_path, &archive)) {
-    od_printf("`bright red`ERROR: Can not route %s.\n\r", received_archive_path.c_str());
-    od_log_write("ERROR: Can not route " + received_archive_path);
+  if (!DosCommandWord(routed_archive, &archive)) {
+    od_printf("`bright red`ERROR: Can not route %s.\n\r", routed_archive.c_str());
+    od_log_write("ERROR: Can not route " + routed_archive);
     return false;
   }
   od_printf("`Cyan`     - Updating outbound data file for routing...\n\r");
@@ -171,7 +169,8 @@ std::string FreeOutboundArchiveName(int16_t bbs_number, int centiseconds) {
   return OutboundArchiveName(bbs_number, centiseconds);
 }
 
-int PackAndSend(bool routing, int16_t sender) {
+int PackAndSend(int16_t sender, const std::string& routed_archive) {
+  const bool routing = !routed_archive.empty();
   // The game folder is the working folder for the whole run (start-up).
   char league_name[64];
   std::snprintf(league_name, sizeof league_name, "%-.20s League %-.3s", kBaseName, game_settings.league_id.c_str());
@@ -184,7 +183,7 @@ int PackAndSend(bool routing, int16_t sender) {
   if (!routing) {
     if (ResendUnsent() != 0) failed = true;
     if (!ZipOwnPackets(&failed)) return -1;
-  } else if (!UpdateForRouting()) {
+  } else if (!UpdateForRouting(routed_archive)) {
     return -1;
   }
 
@@ -193,7 +192,7 @@ int PackAndSend(bool routing, int16_t sender) {
   if (spoke) {
     if (routing) {
       // Spokes never pass archives on.
-      platform::RemoveFile(received_archive_path);
+      platform::RemoveFile(routed_archive);
     } else {
       if (!platform::FileExists(TempArchive())) {
         od_printf("`bright cyan`     - No Data to Send\n\r");
@@ -209,11 +208,11 @@ int PackAndSend(bool routing, int16_t sender) {
       if (!IsDestination(link, sender)) continue;
       if (routing && first) {
         od_printf("`bright cyan`     - Copying file for routing\n\r");
-        if (platform::FileExists(received_archive_path) &&
-            CopyPacketFile(received_archive_path, TempArchive()) != 0) {
+        if (platform::FileExists(routed_archive) &&
+            CopyPacketFile(routed_archive, TempArchive()) != 0) {
           failed = true;
         }
-        platform::RemoveFile(received_archive_path);
+        platform::RemoveFile(routed_archive);
       }
       first = false;
       if (!platform::FileExists(TempArchive())) {
@@ -274,5 +273,5 @@ int MakeOutboundPackets(int full) {
     const std::string config = LeagueFileName();
     if (platform::FileExists(config) && CopyPacketFile(config, OutboundLeagueFileName()) != 0) failed = true;
   }
-  return PackAndSend(false, this_bbs_number) != 0 || failed ? -1 : 0;
+  return PackAndSend(this_bbs_number, "") != 0 || failed ? -1 : 0;
 }

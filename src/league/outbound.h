@@ -13,11 +13,8 @@
 #include <cstdint>
 #include <string>
 
-#include "league/league.h"
+#include "game/league_config.h"
 
-// The received archive that a routing PackAndSend passes on: the inbound
-// folder followed by the archive's file name. Set by the inbound run.
-extern std::string received_archive_path;
 
 // Writes this BBS's packets into OUT\ and sends them. full: 1 also writes the
 // player packet and (on BBS 1) ships INTERBBS.CFG; 0 sends only what waits
@@ -25,10 +22,11 @@ extern std::string received_archive_path;
 // was not (an archiver or a netmail failure; each is shown and logged).
 int MakeOutboundPackets(int full);
 
-// routing false: zips OUT\ and sends it; routing true: passes the received
-// archive on. sender: the league number the archive came from (our own for
-// our own packets). 0 or -1 as MakeOutboundPackets.
-int PackAndSend(bool routing, int16_t sender);
+// routed_archive empty: zips OUT\ and sends it; otherwise passes on that
+// received archive (the inbound folder followed by its file name). sender:
+// the league number the archive came from (our own for our own packets). 0
+// or -1 as MakeOutboundPackets.
+int PackAndSend(int16_t sender, const std::string& routed_archive);
 
 // Copies a file; 0 when copied, -1 when not (shown and logged). Files of
 // more than 5000 bytes are copied by the copy command.

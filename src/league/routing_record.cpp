@@ -12,7 +12,7 @@
 #include "game/game_files.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "league/packets.h"
 #include "platform/platform.h"
 

@@ -2,13 +2,14 @@
 // member, written in the kit's full-screen editor. With a file attached the
 // typed path is the subject and the file stays where it is; the mailer
 // sends it from there.
+#include <array>
 #include <cstring>
 #include <string>
 
 #include "doorkit/opendoor.h"
 #include "game/screens.h"
 #include "league/broadcast.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "league/netmail.h"
 #include "mail/mail.h"
 #include "platform/platform.h"
@@ -77,7 +78,6 @@ int SendToAllMembers() {
     return 0;
   }
 
-  message_text.fill('\0');
   DrawEditorBox();
   ODEditOptions options;
   options.left = 5;
@@ -86,7 +86,8 @@ int SendToAllMembers() {
   options.bottom = 22;
   options.text_format = OD_EDIT_LINE_BREAKS;
   options.menu_callback = EditorMenuCallback;
-  const bool edited = od_multiline_edit(message_text.data(), message_text.size(), options) == OD_EDIT_DONE;
+  std::array<char, kMessageTextSize> buffer{};
+  const bool edited = od_multiline_edit(buffer.data(), buffer.size(), options) == OD_EDIT_DONE;
   if (!edited) {
     // No terminal to place the cursor on: no sysop at a console to wait for
     // either, and no choice of the sysop's.
@@ -94,7 +95,8 @@ int SendToAllMembers() {
     od_log_write("SENDALL: the message editor could not run; nothing sent");
     return -1;
   }
-  if (message_text[0] == '\0') {
+  const std::string text(buffer.data(), strnlen(buffer.data(), buffer.size()));
+  if (text.empty()) {
     od_printf("\n\r\n\r`bright red`Aborted!\n\r\n\r");
     PressAnyKey();
     return 0;
@@ -105,8 +107,7 @@ int SendToAllMembers() {
   od_log_write("Sending Message to all League Members");
   league_config.from_name = "Sysop";
   league_config.to_name = "Sysop";
-  const int result = SendNetmailToAll(&league_config, message_text.data(),
-                                      strnlen(message_text.data(), message_text.size()), this_bbs_number);
+  const int result = SendNetmailToAll(&league_config, text.data(), text.size(), this_bbs_number);
   ShowNetmailResult(result);
   PressAnyKey();
   return result == kNetmailDone ? 0 : -1;

@@ -8,7 +8,7 @@
 #include "game/identity.h"
 #include "game/settings.h"
 #include "league/broadcast.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "league/netmail.h"
 #include "league/outbound.h"
 #include "platform/platform.h"

@@ -2,6 +2,8 @@
 // just read), the text in the full-screen editor for ANSI callers or in the
 // line editor for everybody else, and the append to the recipient's mailbox
 // or to the league's outbound message file for the recipient's BBS.
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -12,7 +14,7 @@
 #include "game/identity.h"
 #include "game/screens.h"
 #include "game/shared_file.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "mail/mail.h"
 #include "platform/platform.h"
 
@@ -32,8 +34,8 @@ void PrintRecipient() {
 }
 
 // The text in the kit's full-screen editor, inside a box under the "To:"
-// line. False when there is nothing to send.
-bool EditFullScreen() {
+// line, starting from *text. False when there is nothing to send.
+bool EditFullScreen(std::string* text) {
   od_set_cursor(7, 7);
   PrintRecipient();
   od_set_cursor(8, 1);
@@ -49,32 +51,34 @@ bool EditFullScreen() {
   options.menu_callback = EditorMenuCallback;
   // An editor that could not run has left the buffer as it was (a quoted
   // text, say), which the caller never saw: nothing is sent then.
-  if (od_multiline_edit(message_text.data(), message_text.size(), options) != OD_EDIT_DONE) {
+  std::array<char, kMessageTextSize> buffer{};
+  text->copy(buffer.data(), std::min(text->size(), buffer.size() - 1));
+  if (od_multiline_edit(buffer.data(), buffer.size(), options) != OD_EDIT_DONE) {
     od_log_write("The message editor could not run; no message sent");
     return false;
   }
-  return message_text[0] != '\0';
+  text->assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
+  return !text->empty();
 }
 
-bool EditLineByLine() {
+bool EditLineByLine(std::string* text) {
   od_printf("\n\rUse Ctrl-Z, Ctrl-K, or Escape to save message, Ctrl-C to abort (15 line Max)\n\r");
   PrintRecipient();
-  return LineEditor(75, 15) != 0;
+  return LineEditor(75, 15, text) != 0;
 }
 
 }  // namespace
 
-void QuoteMessageText() {
-  const std::string original = MessageText();
+std::string QuoteMessageText(const std::string& text) {
   std::string quoted = ">";
-  for (char c : original) {
+  for (char c : text) {
     quoted += c;
     if (c == '\n') quoted += '>';
   }
-  SetMessageText(quoted);  // cut where the NUL would no longer fit
+  return FitMessageText(quoted);  // cut where the NUL would no longer fit
 }
 
-int DeliverMessage() {
+int DeliverMessage(const std::string& text) {
   std::string path;
   std::string bytes;
   if (selected_player.home_bbs == this_bbs_number) {
@@ -87,7 +91,7 @@ int DeliverMessage() {
   record.handle = current_player.handle;
   record.real_name = current_player.real_name;
   record.home_bbs = current_player.home_bbs;
-  record.text = MessageText();
+  record.text = FitMessageText(text);
   bytes += EncodeMessageRecord(record);
 
   // One exclusive open for the whole record: writers on other nodes wait
@@ -118,22 +122,18 @@ int DeliverMessage() {
   return 0;
 }
 
-void ComposeMessage(int mode) {
+void ComposeMessage(int mode, const std::string& read_text) {
   ShowComposeScreen();
+  std::string text;
   if (mode == kComposeNew) {
     if (ChoosePlayer(kNamePrompt) != 0) return;
-    message_text.fill('\0');
   } else if (mode == kComposeReply) {
     if (PopupChoice("Do you want to quote the original message (`bright cyan`y`cyan`/`bright cyan`N`cyan`)?", "",
                     "YN\n\r", false) == 'Y')
-      QuoteMessageText();
-    else
-      message_text.fill('\0');
-  } else {
-    message_text.fill('\0');
+      text = QuoteMessageText(read_text);
   }
 
   ShowComposeScreen();
-  const bool have_text = od_control.user_ansi ? EditFullScreen() : EditLineByLine();
-  if (have_text) DeliverMessage();
+  const bool have_text = od_control.user_ansi ? EditFullScreen(&text) : EditLineByLine(&text);
+  if (have_text) DeliverMessage(text);
 }

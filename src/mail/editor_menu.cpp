@@ -24,10 +24,9 @@ int EditorMenu() {
 int EditorMenuCallback() {
   switch (std::toupper(EditorMenu())) {
     case 'S':
-      return 1;  // leave the editor; the text is sent
+      return OD_EDIT_MENU_LEAVE;  // the text is sent
     case 'A':
-      message_text.fill('\0');  // an empty text is never sent
-      return 1;
+      return OD_EDIT_MENU_DROP;  // an empty text is never sent
     case 'C':
       od_save_screen(screen_buffer);
       ShowColorHelp();

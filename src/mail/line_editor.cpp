@@ -1,11 +1,12 @@
-// The line editor for callers without ANSI graphics. The text buffer is
-// seen as rows of `width` bytes, row k starting at byte k * width, each row
+// The line editor for callers without ANSI graphics. Its buffer, of a
+// message's size, is seen as rows of `width` bytes, row k starting at byte k * width, each row
 // a NUL-terminated text. Keys are gathered into a word, which is committed
 // to the row when a blank, comma or semicolon completes it, or wraps to the
 // next row (with its number printed first) when it would fill the row.
 // Enter ends a row with CR LF; at the end the rows are joined into one text,
 // wrapped rows without a line break between them.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -31,15 +32,16 @@ bool EndsWord(int key) { return key == '\t' || key == ' ' || key == ',' || key =
 
 }  // namespace
 
-int LineEditor(int width, int max_lines) {
+int LineEditor(int width, int max_lines, std::string* text_out) {
+  text_out->clear();
   if (width > 80 || width < 2) width = 80;
   const size_t row_width = static_cast<size_t>(width);
   // The row after the last may still take a wrapped word or the closing
   // CR LF, so that one must lie inside the buffer too.
   max_lines = std::min(max_lines, static_cast<int>(kMessageTextSize / row_width) - 1);
-  auto row_text = [&](int row) { return message_text.data() + static_cast<size_t>(row) * row_width; };
+  std::array<char, kMessageTextSize> rows{};
+  auto row_text = [&](int row) { return rows.data() + static_cast<size_t>(row) * row_width; };
 
-  message_text.fill('\0');
   int row = 0;
   int displayed_row = -1;
   size_t committed = 0;  // length of the current row's text
@@ -124,6 +126,6 @@ int LineEditor(int width, int max_lines) {
 
   std::string joined;
   for (int r = 0; r < row; ++r) joined += std::string(row_text(r), strnlen(row_text(r), row_width));
-  SetMessageText(joined);
+  *text_out = FitMessageText(joined);
   return row;
 }

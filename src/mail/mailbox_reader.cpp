@@ -5,7 +5,9 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,7 @@
 #include "game/game_files.h"
 #include "game/screens.h"
 #include "game/shared_file.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "mail/mail.h"
 #include "platform/platform.h"
 
@@ -126,14 +128,14 @@ class MessagePages {
   int lines_ = 0;
 };
 
-// The text in message_text: CR and LF each end a line, so CR LF leaves an
-// empty line after the text's line.
-void ShowMessageText() {
+// The message's text: CR and LF each end a line, so CR LF leaves an empty
+// line after the text's line.
+void ShowMessageText(const std::string& text) {
   MessagePages pages;
   std::string line;
   bool collecting = false;
-  for (size_t i = 0; i < kShownCharacters && message_text[i] != '\0'; ++i) {
-    const char c = message_text[i];
+  for (size_t i = 0; i < kShownCharacters && i < text.size(); ++i) {
+    const char c = text[i];
     if (c == '\r' || c == '\n') {
       pages.Line(line);
       line.clear();
@@ -149,7 +151,7 @@ void ShowMessageText() {
 // The reply goes to the sender as the message names him; a sender of this
 // BBS is looked up again (the last of equal handles in wealth order counts)
 // and may have been deleted since.
-void OfferReply() {
+void OfferReply(const std::string& text) {
   if (PopupChoice("`cyan`Do you want to reply to this message (`bright cyan`y`cyan`/`bright cyan`N`cyan`) ?", "",
                   "YN\n\r", false) != 'Y')
     return;
@@ -165,16 +167,16 @@ void OfferReply() {
     }
     selected_player = *found;
   }
-  ComposeMessage(kComposeReply);
+  ComposeMessage(kComposeReply, text);
 }
 
-// Reads the record at *at into selected_player and message_text and moves
-// *at past it; false when no sender's handle is left to read. A record cut
+// Reads the record at *at into selected_player and *text (up to a NUL in
+// it) and moves *at past it; false when no sender's handle is left to read. A record cut
 // short keeps what was read. The length field is taken as unsigned (a
 // writer that counted past 32,767 keeps us in step), and of a text too long
 // for the buffer the part that fits is kept and the rest passed over, so
 // the next record is read where it starts.
-bool ReadMessage(int fd, int64_t* at) {
+bool ReadMessage(int fd, int64_t* at, std::string* text) {
   uint8_t head[kMessageHeadSize] = {};
   const long got = platform::ReadAt(fd, *at, head, sizeof head);
   if (got < static_cast<long>(kMessageHandleSize)) return false;
@@ -182,8 +184,9 @@ bool ReadMessage(int fd, int64_t* at) {
   DecodeMessageHead(head, &record);
   *at += got;
   const size_t length = got == static_cast<long>(kMessageHeadSize) ? DecodeFixed16(head + kMessageLengthAt) : 0;
-  message_text.fill('\0');
-  platform::ReadAt(fd, *at, message_text.data(), std::min(length, kMessageTextSize - 1));
+  std::array<char, kMessageTextSize> buffer{};
+  platform::ReadAt(fd, *at, buffer.data(), std::min(length, kMessageTextSize - 1));
+  text->assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
   *at += static_cast<int64_t>(length);
   selected_player.handle = FieldText(record.handle);
   selected_player.real_name = FieldText(record.real_name);
@@ -213,11 +216,12 @@ void ReadPlayerMessages() {
     return;
   }
   int64_t at = 0;
-  while (ReadMessage(fd, &at)) {
+  std::string text;
+  while (ReadMessage(fd, &at, &text)) {
     ShowPageHead(false);
-    ShowMessageText();
+    ShowMessageText(text);
     PressAnyKey();
-    OfferReply();
+    OfferReply(text);
   }
   platform::RemoveFile(copy);
   platform::CloseShared(fd);

@@ -1,5 +1,4 @@
-// Coding of mailbox messages, and the one text buffer they are read into
-// and written from.
+// Coding of mailbox messages, and the limit of their text.
 #include "mail/message_record.h"
 
 #include <algorithm>
@@ -7,14 +6,9 @@
 
 #include "game/coding.h"
 
-std::array<char, kMessageTextSize> message_text{};
-
-std::string MessageText() { return std::string(message_text.data(), strnlen(message_text.data(), kMessageTextSize)); }
-
-void SetMessageText(const std::string& text) {
-  message_text.fill('\0');
-  const size_t length = std::min(text.size(), kMessageTextSize - 1);
-  std::copy_n(text.begin(), length, message_text.begin());
+std::string FitMessageText(std::string text) {
+  if (text.size() > kMessageTextSize - 1) text.resize(kMessageTextSize - 1);
+  return text;
 }
 
 std::string EncodeMessageRecord(const MessageRecord& record) {

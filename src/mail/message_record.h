@@ -17,17 +17,12 @@
 #include <cstdint>
 #include <string>
 
-// The text of the message being read or written: one buffer per process,
-// shared by the reader, the composer and the editors. A text always ends in
-// a NUL inside it, so it is at most kMessageTextSize - 1 bytes long.
+// A message's text fits an editor's buffer of kMessageTextSize bytes with
+// its NUL, so it is at most kMessageTextSize - 1 bytes long.
 inline constexpr size_t kMessageTextSize = 3750;
-extern std::array<char, kMessageTextSize> message_text;
 
-// The text in message_text, up to its NUL.
-std::string MessageText();
-// Puts a text into message_text, cut to leave room for the NUL; the rest of
-// the buffer is cleared.
-void SetMessageText(const std::string& text);
+// The text as a message holds it: cut to at most kMessageTextSize - 1 bytes.
+std::string FitMessageText(std::string text);
 
 inline constexpr size_t kMessageHandleAt = 0;
 inline constexpr size_t kMessageHandleSize = 21;

@@ -8,7 +8,7 @@
 #include "platform/platform.h"
 #include "game/identity.h"
 #include "game/settings.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "shell/startup.h"
 #include "table/table.h"
 #include "tournament/listings.h"

@@ -15,8 +15,7 @@
 #include "doorkit/opendoor.h"
 #include "game/game_files.h"
 #include "league/broadcast.h"
-#include "league/inbound.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "league/outbound.h"
 #include "league/packets.h"
 #include "mail/mail.h"
@@ -28,7 +27,7 @@
 #include "table/table.h"
 #include "tournament/bulletins.h"
 #include "tournament/deletion.h"
-#include "tournament/maintenance.h"
+#include "shell/daily_run.h"
 #include "tournament/node_lock.h"
 #include "tournament/players.h"
 #include "tournament/signon.h"
@@ -74,7 +73,7 @@ void RunSysopJob(const std::string& mode) {
   static const Job kJobs[] = {
       {"ROUTE", "Creating routing report", false, WriteRoutingReport},
       {"BULLETINS", "Creating top 15 bulletins", false, [] { WriteTop15Bulletins(kCurrentBulletins); }},
-      {"INBOUND", "Receiving inbound information", true, ProcessInbound},
+      {"INBOUND", "Receiving inbound information", true, ReceiveInbound},
       {"OUTBOUND", "Sending Outbound information", true,
        [] {
          if (MakeOutboundPackets(0) != 0) od_exit(-1, false);

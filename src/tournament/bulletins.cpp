@@ -12,7 +12,7 @@
 #include "doorkit/opendoor.h"
 #include "game/game_files.h"
 #include "game/identity.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "platform/platform.h"
 #include "tournament/listings.h"
 #include "tournament/players.h"

@@ -8,7 +8,7 @@
 
 #include "doorkit/opendoor.h"
 #include "game/screens.h"
-#include "mail/mail.h"
+#include "tournament/player_lookup.h"
 #include "tournament/players.h"
 
 namespace {

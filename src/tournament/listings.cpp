@@ -9,7 +9,7 @@
 
 #include "doorkit/opendoor.h"
 #include "game/screens.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "tournament/players.h"
 
 std::vector<BbsStanding> bbs_standings;

@@ -13,10 +13,10 @@
 #include "game/identity.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "platform/platform.h"
 #include "tournament/bulletins.h"
-#include "tournament/maintenance.h"
+#include "tournament/days.h"
 #include "tournament/players.h"
 
 namespace {
@@ -94,7 +94,7 @@ void ResetTournament() {
 
 }  // namespace
 
-void CheckTournamentEnd() {
+void CheckTournamentEnd(TournamentEnd end) {
   const int16_t length = game_settings.tournament_length;
-  if (length != 0 && current_day > length) ResetTournament();
+  if (end == TournamentEnd::kForced || (length != 0 && current_day > length)) ResetTournament();
 }

@@ -4,7 +4,7 @@
 
 #include "doorkit/opendoor.h"
 #include "game/screens.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "tournament/listings.h"
 
 namespace {

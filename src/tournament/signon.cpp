@@ -12,7 +12,7 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "game/identity.h"
 #include "game/screens.h"
 #include "game/settings.h"

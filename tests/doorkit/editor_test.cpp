@@ -231,7 +231,8 @@ TEST(Editor, PagesAndScrolling) {
 }
 
 // Ctrl-Z and Esc call the menu callback: 0 goes on editing with the whole
-// area drawn again, 1 leaves with the buffer as the callback left it.
+// area drawn again, 1 leaves with the buffer as the callback left it, 2
+// leaves with the text dropped.
 std::function<int()> on_menu;
 int MenuCallback() { return on_menu(); }
 
@@ -271,6 +272,15 @@ TEST(Editor, TheMenuCallbackLeavesOrGoesOn) {
   TypeKeys("new \x1a");
   EXPECT_EQ(od_multiline_edit(buffer, sizeof buffer, options), OD_EDIT_DONE);
   EXPECT_STREQ(buffer, "");
+
+  // A callback that leaves with the text dropped: the buffer comes back
+  // empty, whatever it held.
+  DrawComposer();
+  strcpy(buffer, "old text");
+  on_menu = [] { return OD_EDIT_MENU_DROP; };
+  TypeKeys("new \x1a");
+  EXPECT_EQ(od_multiline_edit(buffer, sizeof buffer, options), OD_EDIT_DONE);
+  EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, '\0'));
 
   // A callback that changes the text and goes on: the editor edits that text.
   DrawComposer();

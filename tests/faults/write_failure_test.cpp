@@ -27,7 +27,7 @@
 #include "doorkit/testing.h"
 #include "game/identity.h"
 #include "game/settings.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "league/packets.h"
 #include "mail/mail.h"
 #include "mail/message_record.h"
@@ -165,10 +165,7 @@ Writer MailboxWriter() {
             current_player.home_bbs = this_bbs_number;
             selected_player.account = 5;
             selected_player.home_bbs = this_bbs_number;
-            const std::string text(100, 'z');
-            message_text.fill('\0');
-            text.copy(message_text.data(), text.size());
-            return DeliverMessage() != 0;
+            return DeliverMessage(std::string(100, 'z')) != 0;
           }};
 }
 

@@ -16,6 +16,7 @@
 #include "league/netmail.h"
 #include "league/outbound.h"
 #include "league_fixture.h"
+#include "shell/daily_run.h"
 
 namespace {
 
@@ -160,7 +161,8 @@ TEST_F(InboundTest, AMemberTakesItsMessagesAndTheCoordinatorsLeagueFiles) {
 
 // The coordinator's reset notice anywhere in the run resets the local game
 // once, after every archive is merged; a notice that is not the guard, or
-// comes from another member, is only deleted.
+// comes from another member, is only deleted. The inbound run reports the
+// notice; the INBOUND job (and maintenance) that ran it resets.
 TEST_F(InboundTest, AForcedResetNoticeResetsTheGameOnce) {
   struct Case {
     const char* what;
@@ -183,7 +185,7 @@ TEST_F(InboundTest, AForcedResetNoticeResetsTheGameOnce) {
     Arrives("BJ020002.001", {{"FROMBBS.DAT", From(c.from)}, {"ZEP_BJ_N.DAT", c.notice}});
     Output();
 
-    ProcessInbound();
+    ReceiveInbound();
 
     EXPECT_FALSE(fs::exists("IN/ZEP_BJ_N.DAT"));
     EXPECT_EQ(game_settings.tournament_length, 30) << "the rest of the day keeps the tournament's length";

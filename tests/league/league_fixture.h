@@ -14,7 +14,7 @@
 #include "doorkit/testing.h"
 #include "game/coding.h"
 #include "game/identity.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "league/packets.h"
 #include "platform/platform.h"
 

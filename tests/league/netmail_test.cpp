@@ -22,7 +22,7 @@
 #include "game/coding.h"
 #include "game/identity.h"
 #include "game/settings.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "league/netmail.h"
 #include "platform/platform.h"
 

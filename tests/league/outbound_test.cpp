@@ -74,7 +74,6 @@ class OutboundTest : public LeagueFolderTest {
     game_settings.hold_all = false;
     game_settings.erase_on_send = false;
     binkley_mode = 0;
-    received_archive_path.clear();
     archive::MapArchivers();
     ASSERT_TRUE(platform::FileExists(std::string(TABLEWIN_BUILD_DIR) + "/pkzip")) << "build the pkzip target";
   }
@@ -146,13 +145,12 @@ TEST_F(OutboundTest, HubSpokeAndDirectLinksSendToTheRightMembers) {
                 0);
       platform::RemoveFile("IN/FROMBBS.DAT");
       platform::RemoveFile("IN/ZEP_BJ_R.DAT");
-      received_archive_path = "INBOUND\\BJ099999.001";
     } else {
       WriteFile("OUT/ZEP_BJ_M.3", "mail for three");
       WriteFile("OUT/ZEP_BJ_R.DAT", "routing record");
     }
 
-    EXPECT_EQ(PackAndSend(c.routing, static_cast<int16_t>(c.sender)), 0);
+    EXPECT_EQ(PackAndSend(static_cast<int16_t>(c.sender), c.routing ? "INBOUND\\BJ099999.001" : ""), 0);
 
     const std::map<int, Netmail> messages = Messages();
     std::set<int> sent;
@@ -189,7 +187,7 @@ TEST_F(OutboundTest, FileAttachSubjectWithAndWithoutBinkley) {
     JoinAs(3, true);
     binkley_mode = binkley;
     WriteFile("OUT/ZEP_BJ_M.1", "mail");
-    ASSERT_EQ(PackAndSend(false, 3), 0);
+    ASSERT_EQ(PackAndSend(3, ""), 0);
     const std::map<int, Netmail> messages = Messages();
     ASSERT_EQ(messages.size(), 1u);
     const Netmail& mail = messages.at(1);
@@ -291,7 +289,7 @@ TEST_F(OutboundTest, NetmailFailureIsReportedForEveryDestinationAndFailsTheRun) 
   JoinAs(1, true);
   league_config.netmail_folder = "NOWHERE\\";
   WriteFile("OUT/ZEP_BJ_M.2", "mail");
-  EXPECT_EQ(PackAndSend(false, 1), -1);
+  EXPECT_EQ(PackAndSend(1, ""), -1);
   const std::string output = doorkit::TakeOutput();
   size_t reports = 0;
   for (size_t at = output.find("IBBS ERROR: Missing NetMail Directory\n\r"); at != std::string::npos;
@@ -307,11 +305,11 @@ TEST_F(OutboundTest, NetmailFailureIsReportedForEveryDestinationAndFailsTheRun) 
   std::vector<std::string> waiting = platform::FindFiles("OUTBOUND/UNSENT", "*.*");
   ASSERT_EQ(waiting.size(), 4u);
   EXPECT_EQ(UnzipFile("OUTBOUND/UNSENT/" + waiting[0], "ZEP_BJ_M.2"), "mail");
-  EXPECT_EQ(PackAndSend(false, 1), -1);
+  EXPECT_EQ(PackAndSend(1, ""), -1);
   EXPECT_EQ(platform::FindFiles("OUTBOUND/UNSENT", "*.*"), waiting);
   league_config.netmail_folder = "NETMAIL\\";
   doorkit::TakeOutput();
-  EXPECT_EQ(PackAndSend(false, 1), 0);
+  EXPECT_EQ(PackAndSend(1, ""), 0);
   EXPECT_NE(doorkit::TakeOutput().find("     - Sending waiting information to Second Board\r\n"), std::string::npos);
   EXPECT_TRUE(platform::FindFiles("OUTBOUND/UNSENT", "*.*").empty());
   const std::map<int, Netmail> sent = Messages();
@@ -327,7 +325,7 @@ TEST_F(OutboundTest, ArchiverFailureSendsNothingAndKeepsThePackets) {
   JoinAs(1, true);
   WriteFile("OUTBOUND/TEMPFILE.ZIP", "this is no archive");
   WriteFile("OUT/ZEP_BJ_M.2", "mail");
-  EXPECT_EQ(PackAndSend(false, 1), -1);
+  EXPECT_EQ(PackAndSend(1, ""), -1);
   EXPECT_NE(doorkit::TakeOutput().find("ERROR: PKZIP ended with error level 3.\n\r"), std::string::npos);
   EXPECT_NE(Log().find("ERROR: PKZIP ended with error level 3."), std::string::npos);
   EXPECT_TRUE(Messages().empty());
@@ -340,7 +338,7 @@ TEST_F(OutboundTest, PkzipThatCannotRunEndsTheDoorWithMinusOne) {
   EXPECT_EXIT(
       {
         od_spawn_map_program("PKZIP.EXE", "/nonexistent/pkzip");
-        PackAndSend(false, 1);
+        PackAndSend(1, "");
       },
       testing::ExitedWithCode(255), "");
 }

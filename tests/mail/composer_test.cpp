@@ -37,10 +37,9 @@ TEST_F(ComposerTest, QuotingPutsAMarkInFrontOfEveryLine) {
        }())},
   };
   for (const Case& c : cases) {
-    SetMessageText(c.text);
-    QuoteMessageText();
-    EXPECT_EQ(MessageText(), c.quoted) << c.text.size();
-    EXPECT_LT(MessageText().size(), kMessageTextSize);
+    const std::string quoted = QuoteMessageText(c.text);
+    EXPECT_EQ(quoted, c.quoted) << c.text.size();
+    EXPECT_LT(quoted.size(), kMessageTextSize);
   }
 }
 
@@ -63,8 +62,7 @@ TEST_F(ComposerTest, APlainCallerWritesToALocalPlayerPickedByName) {
   ComposeMessage(kComposeNew);
   EXPECT_EQ(ReadFile("2.MSG"), Message("Reader", 0, "again"));
   selected_player.account = 0;
-  SetMessageText("third");
-  EXPECT_EQ(DeliverMessage(), 0);
+  EXPECT_EQ(DeliverMessage("third"), 0);
   EXPECT_EQ(ReadFile("0.MSG"), Message("Reader", 0, "Hi Bob\r\nsee you") + Message("Reader", 0, "third"));
 }
 
@@ -100,15 +98,14 @@ TEST_F(ComposerTest, NothingIsSentWhenTheCallerGivesUp) {
 TEST_F(ComposerTest, AMailboxThatCannotBeOpenedIsReported) {
   platform::MakeFolder("7.MSG");  // a folder where the mailbox should be
   selected_player.account = 7;
-  SetMessageText("lost");
-  EXPECT_EQ(DeliverMessage(), -1);
+  EXPECT_EQ(DeliverMessage("lost"), -1);
   EXPECT_EQ(doorkit::TakeOutput(), "ERROR: Couldn't create/open the Player's 7.MSG file\n\r");
   EXPECT_NE(Log().find("ERROR: Couldn't create/open the Player's .MSG file"), std::string::npos) << Log();
 
   JoinLeague();
   platform::MakeFolder("OUT/ZEP_BJ_M.2");
   selected_player.home_bbs = 2;
-  EXPECT_EQ(DeliverMessage(), -1);
+  EXPECT_EQ(DeliverMessage("lost"), -1);
   EXPECT_EQ(doorkit::TakeOutput(), "ERROR: Couldn't create/open the OUT\\ZEP_BJ_M.2 file\n\r");
   EXPECT_NE(Log().find("ERROR: Couldn't create/open the GAME_M.[BBS] file"), std::string::npos) << Log();
 }

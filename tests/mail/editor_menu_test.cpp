@@ -29,31 +29,30 @@ class EditorMenuTest : public MailTest {
   }
 };
 
+// Save leaves the editor with the text, Abort leaves it with the text
+// dropped (the editor hands back an empty text), the rest go on editing.
 TEST_F(EditorMenuTest, EachChoiceActsOnTheText) {
   struct Case {
     const char* what;
     std::string keys;
     int result;
-    std::string text_after;
   };
   const Case cases[] = {
-      {"save", "s", 1, "draft"},
-      {"abort", "A", 1, ""},
-      {"the second item, by arrow and Enter", "\x1b[B\r", 1, ""},
-      {"colour help, then any key", "c ", 0, "draft"},
-      {"display help", "?", 0, "draft"},
-      {"Esc leaves the menu", "\x1b!", 0, "draft"},
+      {"save", "s", OD_EDIT_MENU_LEAVE},
+      {"abort", "A", OD_EDIT_MENU_DROP},
+      {"the second item, by arrow and Enter", "\x1b[B\r", OD_EDIT_MENU_DROP},
+      {"colour help, then any key", "c ", 0},
+      {"display help", "?", 0},
+      {"Esc leaves the menu", "\x1b!", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     UseAnsi(true);
-    SetMessageText("draft");
     od_printf("`bright cyan`the editor's screen");
     uint8_t before[OD_SCREEN_BYTES];
     od_save_screen(before);
     doorkit::TypeKeys(c.keys);
     EXPECT_EQ(EditorMenuCallback(), c.result);
-    EXPECT_EQ(MessageText(), c.text_after);
     uint8_t after[OD_SCREEN_BYTES];
     od_save_screen(after);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(before), sizeof before),

@@ -56,8 +56,9 @@ TEST_F(LineEditorTest, KeysMakeRowsAndTheRowsOneText) {
     SCOPED_TRACE(c.what);
     doorkit::UseMemoryLink(doorkit::Emulation::kPlain);
     doorkit::TypeKeys(c.keys);
-    EXPECT_EQ(LineEditor(75, 15), c.result);
-    EXPECT_EQ(MessageText(), c.text);
+    std::string text = "left over";
+    EXPECT_EQ(LineEditor(75, 15, &text), c.result);
+    EXPECT_EQ(text, c.text);
     const std::string out = doorkit::TakeOutput();
     size_t at = 0;
     for (const std::string& piece : c.shown) {
@@ -69,7 +70,9 @@ TEST_F(LineEditorTest, KeysMakeRowsAndTheRowsOneText) {
 
 TEST_F(LineEditorTest, CtrlCAbortsAtOnce) {
   doorkit::TypeKeys("some text\x03");
-  EXPECT_EQ(LineEditor(75, 15), 0);
+  std::string text = "left over";
+  EXPECT_EQ(LineEditor(75, 15, &text), 0);
+  EXPECT_EQ(text, "");
 }
 
 TEST_F(LineEditorTest, AFullEditorStopsAfterItsLastRow) {
@@ -79,22 +82,24 @@ TEST_F(LineEditorTest, AFullEditorStopsAfterItsLastRow) {
   for (int i = 0; i < 15; ++i) keys += std::string(68, 'a' + i) + " ";
   keys += "overflow";  // never read: the editor has ended
   doorkit::TypeKeys(keys);
-  EXPECT_EQ(LineEditor(75, 15), 15);
+  std::string text;
+  EXPECT_EQ(LineEditor(75, 15, &text), 15);
   std::string expected;
   for (int i = 0; i < 15; ++i) expected += std::string(68, 'a' + i) + " ";
-  EXPECT_EQ(MessageText(), expected);
+  EXPECT_EQ(text, expected);
 }
 
 TEST_F(LineEditorTest, WidthsOutsideTheScreenAreTakenAsEighty) {
+  std::string text;
   for (int width : {1, 81, 1000}) {
     doorkit::TypeKeys(std::string(74, 'w') + "\x1a");
-    EXPECT_EQ(LineEditor(width, 15), 1) << width;  // 74 still fits a row of 80
-    EXPECT_EQ(MessageText(), std::string(74, 'w'));
+    EXPECT_EQ(LineEditor(width, 15, &text), 1) << width;  // 74 still fits a row of 80
+    EXPECT_EQ(text, std::string(74, 'w'));
   }
   // Rows that could not all lie in the buffer are not asked for.
   doorkit::TypeKeys(std::string(60, '\r'));
-  EXPECT_EQ(LineEditor(80, 100), 45);  // 3,750 / 80 - 1
-  EXPECT_EQ(MessageText(), Repeat("\r\n", 45));
+  EXPECT_EQ(LineEditor(80, 100, &text), 45);  // 3,750 / 80 - 1
+  EXPECT_EQ(text, Repeat("\r\n", 45));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "doorkit/testing.h"
 #include "game/coding.h"
 #include "game/settings.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "mail/mail.h"
 
 class MailTest : public GameFolderTest {
@@ -22,7 +22,6 @@ class MailTest : public GameFolderTest {
     this_bbs_number = 0;
     league_config = LeagueConfig{};
     selected_player = PlayerListEntry();
-    message_text.fill('\0');
     od_control.system_name = "Home BBS";
     od_control.user_ansi = false;
     doorkit::TakeOutput();

@@ -40,11 +40,10 @@ TEST(MessageRecord, TheLeagueHeadNamesTheRecipientInFixedFields) {
 }
 
 TEST(MessageText, KeepsRoomForTheNul) {
-  SetMessageText(std::string(5000, 'a'));
-  EXPECT_EQ(MessageText().size(), kMessageTextSize - 1);
-  SetMessageText("short");
-  EXPECT_EQ(MessageText(), "short");
-  EXPECT_EQ(message_text[kMessageTextSize - 2], '\0');  // the rest is cleared
+  EXPECT_EQ(FitMessageText(std::string(5000, 'a')), std::string(kMessageTextSize - 1, 'a'));
+  EXPECT_EQ(FitMessageText(std::string(kMessageTextSize, 'a')).size(), kMessageTextSize - 1);
+  EXPECT_EQ(FitMessageText(std::string(kMessageTextSize - 1, 'a')).size(), kMessageTextSize - 1);
+  EXPECT_EQ(FitMessageText("short"), "short");
 }
 
 }  // namespace

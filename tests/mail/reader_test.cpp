@@ -198,8 +198,7 @@ TEST_F(ReaderTest, AWriterAppendingMeanwhileLosesNothing) {
     for (int i = 0; i < kMessages; ++i) {
       char word;
       if (i % kPause == 0 && read(looked[0], &word, 1) != 1) _exit(2);
-      SetMessageText("<" + std::to_string(i) + ">");
-      if (DeliverMessage() != 0) _exit(1);
+      if (DeliverMessage("<" + std::to_string(i) + ">") != 0) _exit(1);
     }
     _exit(0);
   }

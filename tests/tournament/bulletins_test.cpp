@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "game_folder_fixture.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "platform/platform.h"
 #include "tournament/listings.h"
 

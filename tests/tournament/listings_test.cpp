@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game_folder_fixture.h"
-#include "league/league.h"
+#include "game/league_config.h"
 
 namespace {
 

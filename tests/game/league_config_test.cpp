@@ -10,7 +10,7 @@
 #include "../common/game_folder.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "game/identity.h"
 #include "game/settings.h"
 

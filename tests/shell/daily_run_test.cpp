@@ -1,9 +1,10 @@
-// Daily maintenance on a fixed date (4 July 2026): the marker's verdict,
+// The daily run on a fixed date (4 July 2026): the marker's verdict,
 // the day counter's advance, the tournament's end by its length, the reset
 // and what it leaves alone, and nodes that find a new day at the same
 // moment.
+#include "shell/daily_run.h"
+
 #include "game/game_files.h"
-#include "tournament/maintenance.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -16,9 +17,10 @@
 #include <vector>
 
 #include "game/settings.h"
-#include "game_folder_fixture.h"
-#include "league/league.h"
+#include "../tournament/game_folder_fixture.h"
+#include "game/league_config.h"
 #include "platform/platform.h"
+#include "tournament/days.h"
 
 namespace {
 
@@ -199,7 +201,7 @@ TEST_F(MaintenanceTest, TheResetWipesTheTournamentAndNothingElse) {
   for (const std::string& name : kept) WriteFile(name, "kept");
 
   doorkit::TakeOutput();
-  CheckTournamentEnd();
+  CheckTournamentEnd(TournamentEnd::kByLength);
 
   for (const std::string& name : gone) EXPECT_FALSE(platform::FileExists(name)) << name;
   for (const std::string& name : kept) EXPECT_EQ(ReadFile(name), "kept") << name;

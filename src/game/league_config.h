@@ -1,5 +1,8 @@
-// The league: the member BBSs from INTERBBS.CFG, this BBS's league number,
-// the routing switches and the netmail settings every league job uses.
+// The league configuration, base data that sign-on, the listings, the
+// bulletins, mail, the reset and every league job read: the member BBSs
+// from INTERBBS.CFG, this BBS's league number, the routing switches and the
+// netmail settings. It lives below the subsystems so that reading it ties
+// none of them to the league's work.
 #pragma once
 
 #include <cstdint>

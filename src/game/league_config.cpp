@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "doorkit/opendoor.h"
-#include "league/league.h"
+#include "game/league_config.h"
 #include "platform/platform.h"
 #include "game/game_files.h"
 #include "game/identity.h"

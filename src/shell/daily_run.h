@@ -1,6 +1,7 @@
-// The tournament's days: the daily marker ZEP_BJ_D.DAT, the daily
-// maintenance that advances the day counter, and the end of the tournament,
-// which writes the last bulletins and wipes the tournament back to day 0.
+// The daily run, the one place where the tournament and the league meet:
+// the daily marker ZEP_BJ_D.DAT, the check for a new day, and maintenance
+// with its league steps (the inbound run, the tournament's day and end, the
+// outbound run).
 //
 // The first run of a new day may start on several nodes at once. The check
 // for a new day, the maintenance and the marker update are one step across
@@ -20,15 +21,15 @@ std::string MarkerDate();
 // an earlier one), or there is no marker, which is reported and then made
 // with today's date.
 bool IsNewDay();
+// INBOUND, and the first step of maintenance: the league's inbound run, and
+// the local game reset at once when the coordinator's notice asks for it.
+void ReceiveInbound();
 // The whole daily run: the league's inbound archives, the day counter one
 // further, this BBS's outbound packets (in a league), the tournament's end,
 // the marker set to today. False when a step's work was not done (the
 // outbound send failed, or the marker could not be written); each failure
 // is shown and logged where it happens.
 bool RunMaintenance();
-// Ends and resets the tournament when it has a length (not 0) and the day
-// counter has passed it; does nothing otherwise.
-void CheckTournamentEnd();
 
 // The daily-maintenance check of a caller's visit (announce: tells the
 // caller it is running) and of the sysop jobs: under the maintenance lock,

@@ -8,9 +8,9 @@
 
 #include "doorkit/opendoor.h"
 #include "game/screens.h"
-#include "league/league.h"
-#include "mail/mail.h"
+#include "game/league_config.h"
 #include "tournament/listings.h"
+#include "tournament/player_lookup.h"
 
 PlayerListEntry selected_player;
 

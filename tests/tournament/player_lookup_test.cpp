@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "../tournament/game_folder_fixture.h"
-#include "mail/mail.h"
+#include "game_folder_fixture.h"
+#include "tournament/player_lookup.h"
 
 namespace {
 

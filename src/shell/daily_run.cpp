@@ -1,23 +1,22 @@
-// Daily maintenance: the marker that says whether today's run is done, the
-// day counter's advance, and the lock that makes one run of a day whatever
-// the number of nodes that find it due at the same moment.
-#include "tournament/maintenance.h"
+// The daily run: the marker that says whether today's run is done, the
+// lock that makes one run of a day whatever the number of nodes that find
+// it due at the same moment, and maintenance, whose steps are the league's
+// inbound run, the tournament's day and end, and the league's outbound run.
+#include "shell/daily_run.h"
 
 #include <strings.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "doorkit/opendoor.h"
-#include "game/coding.h"
 #include "game/game_files.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
 #include "league/inbound.h"
 #include "league/outbound.h"
 #include "platform/platform.h"
-#include "tournament/players.h"
+#include "tournament/days.h"
 
 namespace {
 
@@ -77,27 +76,6 @@ void ReportMarkerNotCreated() {
   od_log_write(std::string("ERROR Creating: ") + kBaseName + "_D.DAT file");
 }
 
-// Reads, advances and writes the counter inside one exclusive open, so two
-// advances never interleave within the file.
-void AdvanceDay() {
-  const std::string path = DayFileName();
-  FILE* stream = NOpenStream(path, kOpenUpdate, INTENT_UPDATE);
-  if (stream == nullptr) {
-    od_printf("`bright red`ERROR OPENING %s to update current day.\n\r", path.c_str());
-    od_log_write("ERROR Opening: " + path + " to update current day");
-    return;
-  }
-  uint8_t bytes[2];
-  current_day = std::fread(bytes, 1, sizeof bytes, stream) == sizeof bytes
-                    ? static_cast<int16_t>(DecodeSigned16(bytes) + 1)
-                    : int16_t{1};
-  od_printf("`cyan`Advancing current day to `bright cyan`%d`cyan`.\n\r", current_day);
-  EncodeSigned16(bytes, current_day);
-  const bool written = std::fseek(stream, 0, SEEK_SET) == 0 && std::fwrite(bytes, 1, sizeof bytes, stream) == 2 &&
-                       std::fflush(stream) == 0;
-  if (std::fclose(stream) != 0 || !written) od_log_write("ERROR Writing: " + path);
-}
-
 }  // namespace
 
 std::string MarkerDate() {
@@ -116,12 +94,19 @@ bool IsNewDay() {
   return true;
 }
 
+void ReceiveInbound() {
+  if (ProcessInbound().reset_asked) CheckTournamentEnd(TournamentEnd::kForced);
+  od_printf("\n\r");
+}
+
 bool RunMaintenance() {
-  // What the other BBSs sent belongs to the day that ends now.
-  ProcessInbound();
+  // What the other BBSs sent belongs to the day that ends now. A reset it
+  // asks for comes before the day's advance, so the new tournament starts
+  // at day 1 and is not reset again by its own length below.
+  ReceiveInbound();
   AdvanceDay();
   const bool sent = !platform::FileExists(LeagueFileName()) || MakeOutboundPackets(1) == 0;
-  CheckTournamentEnd();
+  CheckTournamentEnd(TournamentEnd::kByLength);
   // Last, after everything else: a run that fails before this point is run
   // again by the next caller.
   if (!WriteMarker()) {

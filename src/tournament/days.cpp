@@ -1,0 +1,35 @@
+// The tournament's day counter moved on by the daily run: read, advanced
+// and written inside one exclusive open of CURRENT.DAY.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "doorkit/opendoor.h"
+#include "game/coding.h"
+#include "game/game_files.h"
+#include "game/identity.h"
+#include "game/shared_file.h"
+#include "tournament/days.h"
+#include "tournament/players.h"
+
+// Reads, advances and writes the counter inside one exclusive open, so two
+// advances never interleave within the file.
+void AdvanceDay() {
+  const std::string path = DayFileName();
+  FILE* stream = NOpenStream(path, kOpenUpdate, INTENT_UPDATE);
+  if (stream == nullptr) {
+    od_printf("`bright red`ERROR OPENING %s to update current day.\n\r", path.c_str());
+    od_log_write("ERROR Opening: " + path + " to update current day");
+    return;
+  }
+  uint8_t bytes[2];
+  current_day = std::fread(bytes, 1, sizeof bytes, stream) == sizeof bytes
+                    ? static_cast<int16_t>(DecodeSigned16(bytes) + 1)
+                    : int16_t{1};
+  od_printf("`cyan`Advancing current day to `bright cyan`%d`cyan`.\n\r", current_day);
+  EncodeSigned16(bytes, current_day);
+  const bool written = std::fseek(stream, 0, SEEK_SET) == 0 && std::fwrite(bytes, 1, sizeof bytes, stream) == 2 &&
+                       std::fflush(stream) == 0;
+  if (std::fclose(stream) != 0 || !written) od_log_write("ERROR Writing: " + path);
+}
+

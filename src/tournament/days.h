@@ -1,0 +1,16 @@
+// The tournament's days as the daily run moves them: the day counter one
+// further, and the end of the tournament once the counter has passed the
+// tournament's length.
+#pragma once
+
+// CURRENT.DAY and current_day one day further (day 1 when the file is
+// missing or short); a file that cannot be opened is shown and logged.
+void AdvanceDay();
+
+// When the tournament's end check resets the tournament.
+enum class TournamentEnd {
+  kByLength,  // when it has a length (not 0) and the day counter has passed it
+  kForced,    // now, whatever the day: the league's reset
+};
+// Ends and resets the tournament when `end` says so; does nothing otherwise.
+void CheckTournamentEnd(TournamentEnd end);
