@@ -3,6 +3,7 @@
 // od_* operations and the od_control record declared here.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -84,6 +85,9 @@ void od_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // values bring: for a line that is both shown (od_disp_str) and sent to
 // other nodes.
 std::string od_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// od_format for a function that takes its own format and values; every
+// text of the program formatted into a string goes through these two.
+std::string od_vformat(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 void od_disp_str(const std::string& text);
 void od_clr_scr();
 void od_clr_line();

@@ -192,6 +192,8 @@ std::string od_format(const char* format, ...) {
   return text;
 }
 
+std::string od_vformat(const char* format, va_list args) { return FormatArguments(format, args); }
+
 // Colour names count in the format only. Each conversion is formatted on
 // its own and sent as text: a name or a line typed by somebody, put in with
 // "%s", is shown as it stands, back-quotes and all.

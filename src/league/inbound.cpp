@@ -17,6 +17,7 @@
 #include "league/outbound.h"
 #include "league/packets.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "tournament/maintenance.h"
 
 namespace {
@@ -50,11 +51,6 @@ Unzip RunPkunzip(const std::string& line) {
     default:
       return Unzip::kDone;
   }
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // Moves a refused archive to REFUSED\ under a name not yet taken there.
@@ -245,7 +241,7 @@ int16_t SenderByAddress(const std::string& address) {
     if (parsed && ParseNetAddress(link.address, &at)) {
       if (at.zone == from.zone && at.net == from.net && at.node == from.node && at.point == from.point)
         return link.bbs_number;
-    } else if (!address.empty() && Upper(link.address) == Upper(address)) {
+    } else if (!address.empty() && platform::UpperCase(link.address) == platform::UpperCase(address)) {
       return link.bbs_number;
     }
   }

@@ -2,7 +2,6 @@
 // league's members in INTERBBS.CFG order with how long the last packet from
 // each took to arrive, when it was made and by which version.
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -15,16 +14,6 @@
 #include "platform/platform.h"
 
 namespace {
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
 
 // The bulletins are text files: each line feed is written as CR LF.
 std::string AsText(const std::string& lines) {
@@ -75,11 +64,11 @@ void WriteRoutingReport() {
   }
   od_printf("`Cyan`Writing new bulletins ..");
 
-  std::string asc = Format("\n\n                *** Routing Times for %s ***\n\n", kProgramName);
+  std::string asc = od_format("\n\n                *** Routing Times for %s ***\n\n", kProgramName);
   std::string ans =
-      Format("\n\n                \033[0;1;37m*** \033[0;1;36mRouting Times for %s \033[0;1;37m***\n\n", kProgramName);
-  asc += Format(" %-3s %-25s %-23s     %s\n", " #", "BBS Name", "Route Time (Packet Date)", "Version");
-  ans += Format("\n \033[0;1;37m%-3s %-25s %-23s     %s\n", " #", "BBS Name", "Route Time (Packet Date)", "Version");
+      od_format("\n\n                \033[0;1;37m*** \033[0;1;36mRouting Times for %s \033[0;1;37m***\n\n", kProgramName);
+  asc += od_format(" %-3s %-25s %-23s     %s\n", " #", "BBS Name", "Route Time (Packet Date)", "Version");
+  ans += od_format("\n \033[0;1;37m%-3s %-25s %-23s     %s\n", " #", "BBS Name", "Route Time (Packet Date)", "Version");
   asc += std::string(79, '-') + "\n";
   ans += "\033[0;36m" + std::string(79, '\xC4') + "\n";
 
@@ -95,12 +84,12 @@ void WriteRoutingReport() {
     DecodeRoutingRecord(bytes, &record);
 
     if (record.origin != n && n != this_bbs_number) {
-      asc += Format("%3d  %-25.25s %s\n", n, name.c_str(), "No data available");
-      ans += Format("\033[1;37m%3d  \033[0;36m%-25.25s \033[0;37m%s\n", n, name.c_str(), "No data available");
+      asc += od_format("%3d  %-25.25s %s\n", n, name.c_str(), "No data available");
+      ans += od_format("\033[1;37m%3d  \033[0;36m%-25.25s \033[0;37m%s\n", n, name.c_str(), "No data available");
     } else if (n == this_bbs_number) {
-      asc += Format("%3d  %-25.25s %-25.25s   %5.5s", n, name.c_str(), "Created Report", kVersion) + "\n";
-      ans += Format("\033[1;37m%3d  \033[0;36m%-25.25s \033[0;37m%-25.25s   \033[0;1;36m%5.5s", n, name.c_str(),
-                    "Created Report", kVersion) +
+      asc += od_format("%3d  %-25.25s %-25.25s   %5.5s", n, name.c_str(), "Created Report", kVersion) + "\n";
+      ans += od_format("\033[1;37m%3d  \033[0;36m%-25.25s \033[0;37m%-25.25s   \033[0;1;36m%5.5s", n, name.c_str(),
+                       "Created Report", kVersion) +
              "\n";
     } else {
       const long hours = record.routing_time / 3600;
@@ -108,12 +97,12 @@ void WriteRoutingReport() {
       const std::string date = FieldText(record.date);
       const std::string time = FieldText(record.time);
       const std::string version = FieldText(record.version);
-      asc += Format("%3d  %-25.25s %2.2ld:%2.2ld (%8.8s %8.8s)   %5.5s", n, name.c_str(), hours, minutes,
-                    date.c_str(), time.c_str(), version.c_str()) +
+      asc += od_format("%3d  %-25.25s %2.2ld:%2.2ld (%8.8s %8.8s)   %5.5s", n, name.c_str(), hours, minutes,
+                       date.c_str(), time.c_str(), version.c_str()) +
              "\n";
-      ans += Format("\033[1;37m%3d  \033[0;36m%-25.25s \033[0;1;35m%2.2ld:%2.2ld \033[0;1;37m(%8.8s %8.8s)   "
-                    "\033[0;1;36m%5.5s",
-                    n, name.c_str(), hours, minutes, date.c_str(), time.c_str(), version.c_str()) +
+      ans += od_format("\033[1;37m%3d  \033[0;36m%-25.25s \033[0;1;35m%2.2ld:%2.2ld \033[0;1;37m(%8.8s %8.8s)   "
+                       "\033[0;1;36m%5.5s",
+                       n, name.c_str(), hours, minutes, date.c_str(), time.c_str(), version.c_str()) +
              "\n";
     }
     od_printf("`Cyan`.");

@@ -1,7 +1,6 @@
 // Picking a player by a part of the handle, for the composer and the
 // sysop's deletion: the offer to list the players, the name asked, and
 // every match offered in turn, richest first.
-#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,16 +9,12 @@
 #include "game/screens.h"
 #include "league/league.h"
 #include "mail/mail.h"
+#include "platform/text.h"
 #include "tournament/listings.h"
 
 PlayerListEntry selected_player;
 
 namespace {
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // The name to look for: in a window for callers whose cursor the kit
 // places, else on a line of its own with the screen put back afterwards.
@@ -51,7 +46,7 @@ std::string AskPlayerName(const std::string& prompt) {
 }  // namespace
 
 bool HandleContains(const std::string& handle, const std::string& text) {
-  return Upper(handle).find(Upper(text)) != std::string::npos;
+  return platform::UpperCase(handle).find(platform::UpperCase(text)) != std::string::npos;
 }
 
 int FindPlayerByName(const std::string& text) {

@@ -50,8 +50,7 @@ class BulletinFile {
   void Printf(const char* format, ...) __attribute__((format(printf, 2, 3))) {
     va_list args;
     va_start(args, format);
-    char line[512];
-    std::vsnprintf(line, sizeof line, format, args);
+    const std::string line = od_vformat(format, args);
     va_end(args);
     Text(line);
   }
