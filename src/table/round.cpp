@@ -16,6 +16,7 @@
 #include <string>
 #include <utility>
 
+#include "doorkit/control_keys.h"
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
 #include "game/identity.h"
@@ -45,7 +46,6 @@ constexpr size_t kHandTextWidth = 19;
 constexpr size_t kDealerTextWidth = 50;
 // How long a newcomer waits for the hand in progress to end.
 constexpr int64_t kJoinWaitSeconds = 300;
-constexpr int kCtrlA = 1;
 // A hand's bet is a 16-bit amount: a double must not pass it.
 constexpr int kMaxHandBet = 65535;
 
@@ -135,7 +135,7 @@ bool JoinTable() {
     const int64_t start = platform::WallSeconds();
     ReadTable();
     while (table_node.players_seated > 0 && table_node.table.HandInProgress()) {
-      if (od_get_key(false) == kCtrlA) {
+      if (od_get_key(false) == doorkit::kCtrlA) {
         Print("\r\n");
         return false;
       }
