@@ -128,6 +128,16 @@ int od_get_key(bool wait);
 int od_get_key_within(int timeout_ms);
 int od_get_answer(const char* allowed);
 std::string od_input_str(int max_length, unsigned char min_char, unsigned char max_char);
+// One key applied to a line being typed, the step of od_input_str that the
+// game's own line inputs share: a character from min_char to max_char is
+// added while the line is shorter than max_length, Backspace (8, or the 127
+// PuTTY sends) takes the last one away, Enter ends the line; any other key,
+// and Backspace on an empty line, changes nothing.
+enum class ODLineStep { kIgnored, kAdded, kErased, kEnded };
+ODLineStep od_edit_line(std::string* line, int key, int max_length, unsigned char min_char, unsigned char max_char);
+// Shows a step as od_input_str does: the character added, or "\b \b" over
+// the one erased.
+void od_echo_line_step(ODLineStep step, int key);
 void od_clear_keybuffer();
 void od_sleep(int milliseconds);
 // Output is gathered and written when the door waits (for a key, an event,

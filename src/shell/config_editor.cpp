@@ -165,15 +165,9 @@ std::string InputInBox(int limit, unsigned char low, unsigned char high) {
   std::string text;
   for (;;) {
     const int key = od_get_key(true);
-    if (key == '\r') break;
-    if (key == 8 || key == 127) {
-      if (text.empty()) continue;
-      text.pop_back();
-    } else if (key >= low && key <= high && key <= 255 && text.size() < static_cast<size_t>(limit)) {
-      text += static_cast<char>(key);
-    } else {
-      continue;
-    }
+    const ODLineStep step = od_edit_line(&text, key, limit, low, high);
+    if (step == ODLineStep::kEnded) break;
+    if (step == ODLineStep::kIgnored) continue;
     const size_t shown = std::min(text.size(), room);
     od_set_cursor(row, column);
     od_printf("%s", text.substr(text.size() - shown).c_str());

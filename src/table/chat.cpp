@@ -71,16 +71,9 @@ bool TableInput(std::string* text, int max_length, unsigned char min_char, unsig
       TableWentOn();
       return false;
     }
-    if (key == '\r') break;
-    if (key == 8 || key == 127) {
-      if (!text->empty()) {
-        text->pop_back();
-        od_printf("\b \b");
-      }
-    } else if (key >= min_char && key <= max_char && key <= 255 && static_cast<int>(text->size()) < max_length) {
-      *text += static_cast<char>(key);
-      od_putch(key);
-    }
+    const ODLineStep step = od_edit_line(text, key, max_length, min_char, max_char);
+    if (step == ODLineStep::kEnded) break;
+    od_echo_line_step(step, key);
   }
   od_printf("\r\n");
   return true;
