@@ -72,6 +72,17 @@ struct ODControl {
 
 extern ODControl od_control;
 
+// What the caller's terminal can show, read from the flags above (od_init
+// sets user_ansi for a RIP caller too). "Graphics" is any of the three: box
+// and line glyphs, colour and a cursor that can be placed.
+inline bool od_caller_has_ansi() { return od_control.user_ansi; }
+inline bool od_caller_has_rip() { return od_control.user_rip; }
+inline bool od_caller_has_ansi_or_rip() { return od_control.user_ansi || od_control.user_rip; }
+inline bool od_caller_has_ansi_or_avatar() { return od_control.user_ansi || od_control.user_avatar; }
+inline bool od_caller_has_graphics() {
+  return od_control.user_ansi || od_control.user_avatar || od_control.user_rip;
+}
+
 // Start-up.
 void od_parse_cmd_line(const std::string& command_line);
 void od_init();

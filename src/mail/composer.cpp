@@ -23,7 +23,7 @@ constexpr char kNamePrompt[] = "Enter the name of the person you want to send ma
 void ShowComposeScreen() {
   od_clr_scr();
   ShowScreen("ZEP_14");
-  if (od_control.user_ansi) od_printf("\n\r");
+  if (od_caller_has_ansi()) od_printf("\n\r");
 }
 
 void PrintRecipient() {
@@ -134,6 +134,6 @@ void ComposeMessage(int mode) {
   }
 
   ShowComposeScreen();
-  const bool have_text = od_control.user_ansi ? EditFullScreen() : EditLineByLine();
+  const bool have_text = od_caller_has_ansi() ? EditFullScreen() : EditLineByLine();
   if (have_text) DeliverMessage();
 }

@@ -20,7 +20,7 @@ namespace {
 // places, else on a line of its own with the screen put back afterwards.
 std::string AskPlayerName(const std::string& prompt) {
   std::string typed;
-  if (od_control.user_ansi || od_control.user_rip) {
+  if (od_caller_has_ansi_or_rip()) {
     ODWindow* window = od_window_create(5, 10, 75, 13, "Make your choice", 9, 11, 0, 0);
     od_set_attrib(3);
     od_set_cursor(11, 7);

@@ -31,7 +31,7 @@ void ShowPageHead(bool continued) {
   ShowScreen("ZEP_15");
   const std::string bbs = BbsNameByNumber(selected_player.home_bbs);
   const char* handle = selected_player.handle.c_str();
-  if (!od_control.user_ansi) {
+  if (!od_caller_has_ansi()) {
     od_printf("`cyan`From: `bright cyan`%s`cyan` on `bright cyan`%s`cyan`\n\r\n\r", handle, bbs.c_str());
     return;
   }

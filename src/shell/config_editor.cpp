@@ -103,14 +103,12 @@ const Flag kFlags[] = {
     {'C', "Erase Messages After Sending: ", &SettingsFileValues::erase_on_send},
 };
 
-bool Graphics() { return od_control.user_ansi || od_control.user_avatar || od_control.user_rip; }
-
 const char* YesNo(bool flag) { return flag ? "Yes" : "No"; }
 
 // The rule under a screen's title and notice line.
 void ShowRule() {
   od_printf("`dark red`");
-  od_repeat(od_control.user_ansi || od_control.user_avatar ? 196 : '-', kRuleWidth);
+  od_repeat(od_caller_has_ansi_or_avatar() ? 196 : '-', kRuleWidth);
   od_printf("\n\r`dark cyan`");
 }
 
@@ -138,7 +136,7 @@ void ShowMainScreen(const SettingsFileValues& values) {
 // lines it covers, with the cursor where the prompt begins. A plain terminal
 // gets the prompt on the next line.
 void OpenPromptBox() {
-  if (!Graphics()) {
+  if (!od_caller_has_graphics()) {
     od_printf("\n\r");
     return;
   }
@@ -182,7 +180,7 @@ std::string InputInBox(int limit, unsigned char low, unsigned char high) {
 void EditOption(const Option& option, SettingsFileValues* values) {
   od_disp_str(option.prompt);
   if (option.answer_below) {
-    if (Graphics())
+    if (od_caller_has_graphics())
       od_set_cursor(kAnswerRow, kPromptColumn);
     else
       od_printf("\n\r");

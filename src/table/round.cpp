@@ -59,9 +59,6 @@ struct Round {
   uint16_t base_bet = 0;  // the bet placed at the prompt; doubles and splits add it
 };
 
-bool Ansi() { return od_control.user_ansi; }
-bool AnsiOrRip() { return od_control.user_ansi || od_control.user_rip; }
-
 std::string Handle() { return current_player.Handle(); }
 
 // A line of the message area. The text is never used as a format: a handle
@@ -233,7 +230,7 @@ void DealPlayerCard(Round& round, int k) {
   const Card card = DrawCard();
   round.cards[0][static_cast<size_t>(k)] = card;
   const std::string name = CardName(card);
-  if (Ansi()) {
+  if (od_caller_has_ansi()) {
     if (k == 0) DrawTableFrame();
     DrawCardFace(2 + 4 * k, 2, card);
     CursorToMessages();
@@ -312,20 +309,20 @@ void Deal(Round& round) {
   bool drawn = false;
   if (IsLastSeat()) {
     if (!AdvanceDealer(kDealerUpCard)) ReadShoe();
-    if (Ansi()) DrawDealerCards();
+    if (od_caller_has_ansi()) DrawDealerCards();
     drawn = true;
   }
   PassTurn();
 
   WaitForTurn();
   if (CatchUpDealer(kDealerUpCard)) {
-    if (Ansi() && !drawn) DrawDealerCards();
+    if (od_caller_has_ansi() && !drawn) DrawDealerCards();
     drawn = true;
     WaitForTurn();
   }
   ShowChatLines();
   ReadShoe();
-  if (!drawn && Ansi()) DrawDealerCards();
+  if (!drawn && od_caller_has_ansi()) DrawDealerCards();
 }
 
 // Asks what to do with hand j; returns 'H', 'D', 'S' or '\r' (stand).
@@ -373,7 +370,7 @@ void TakeCard(Round& round, int j, const std::string& phrase) {
   BroadcastChat(phrase);
   const Card card = DrawCard();
   round.cards[h][static_cast<size_t>(round.count[h]++)] = card;
-  if (Ansi()) {
+  if (od_caller_has_ansi()) {
     DrawCardFace(2 + 4 * (round.count[h] - 1), 2 + 2 * j, card);
     DrawLaterHands(round, j);
     CursorToMessages();
@@ -390,7 +387,7 @@ void Split(Round& round, int j) {
   Print("\r\n");
   const std::string phrase = SplitPhrase();
   Print(phrase);
-  if (Ansi()) EnlargeTableFrame();
+  if (od_caller_has_ansi()) EnlargeTableFrame();
   BroadcastChat(phrase);
 
   round.cards[added][0] = round.cards[h][1];
@@ -398,7 +395,7 @@ void Split(Round& round, int j) {
   round.cards[h][1] = TakeShoeCard();
   round.cards[added][1] = TakeShoeCard();
   round.count[added] = 2;
-  if (Ansi()) {
+  if (od_caller_has_ansi()) {
     DrawCardFace(6, 2 + 2 * j, round.cards[h][1]);
     DrawLaterHands(round, j);  // the hands before the new one
     DrawCardFace(2, 2 + 2 * n, round.cards[added][0]);
@@ -479,7 +476,7 @@ void ShowDealerResult() {
   const int count = DealerCount();
   const int total = HandTotal(dealer, count);
   std::string text = od_format("`Bright white`Dealer                    `Magenta`(%2d) ", total) + CardsText(dealer, count);
-  if (Ansi()) {
+  if (od_caller_has_ansi()) {
     DrawResultsLetters();
     for (int k = 0; k < count; ++k) DrawCardFace(45 + 3 * k, 6, dealer[k]);
     CursorToMessages();
@@ -505,7 +502,7 @@ void SettleHands(const Round& round) {
     const int count = round.count[h];
     const int total = HandTotal(cards, count);
     std::string text = CardsText(cards, count);
-    if (Ansi()) {
+    if (od_caller_has_ansi()) {
       for (int k = 0; k < count; ++k) DrawCardFace(2 + 4 * k, 6 + 2 * j, cards[k]);
       CursorToMessages();
     }
@@ -542,14 +539,14 @@ void ShowResults(const Round& round) {
   NewScreen();
   // The art heads the fresh screen (rows 1..5, above the letters and the
   // cards); the lines go to the message area below the cards.
-  if (AnsiOrRip()) {
+  if (od_caller_has_ansi_or_rip()) {
     ShowScreen("ZEP_2");
     od_printf(first_seat ? "\r\n\r\n" : "\n\r");
   }
-  SetMessageArea(Ansi() ? 13 + 2 * (round.hands - 1) : 1);
-  if (Ansi()) {
+  SetMessageArea(od_caller_has_ansi() ? 13 + 2 * (round.hands - 1) : 1);
+  if (od_caller_has_ansi()) {
     CursorToMessages();
-  } else if (AnsiOrRip()) {
+  } else if (od_caller_has_ansi_or_rip()) {
     AdvanceLine();  // the lines follow the art
   } else {
     Print(std::string(first_seat ? "\r\n" : "\n\r") +
@@ -563,7 +560,7 @@ void ShowResults(const Round& round) {
   ReadShoe();
   // Four hands' results and their key prompt take six rows: one more than
   // the area has below the cards.
-  KeepLinesTogether(Ansi());
+  KeepLinesTogether(od_caller_has_ansi());
   ShowDealerResult();
   SettleHands(round);
 
@@ -609,7 +606,7 @@ bool PlayRound(uint16_t& base_bet) {
 
   od_printf("\r\n");
   NewScreen();
-  SetMessageArea(Ansi() ? 10 : 1);
+  SetMessageArea(od_caller_has_ansi() ? 10 : 1);
   CursorToMessages();
   if (table_node.players_seated > 1)
     Print("`Bright White`While waiting for your turn hit a key to chat or '`bright cyan`/?`bright white`' for the "

@@ -21,26 +21,23 @@
 
 namespace {
 
-// Callers with a terminal that places the cursor get the boxed layouts.
-bool Boxed() { return od_control.user_ansi || od_control.user_avatar || od_control.user_rip; }
-
 bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 // A line of a boxed layout at its row and column.
 void At(int row, int column) {
-  if (Boxed()) od_set_cursor(row, column);
+  if (od_caller_has_graphics()) od_set_cursor(row, column);
 }
 
 void StartDialogue() {
   od_clr_scr();
   ShowScreen("ZEP_1");
   od_printf("`bright blue`");
-  if (Boxed()) od_draw_box(5, 8, 75, 13);
+  if (od_caller_has_graphics()) od_draw_box(5, 8, 75, 13);
 }
 
 // "< Press any key to return to the BBS >" in the box, or the usual prompt.
 [[noreturn]] void LastKeyAndEnd() {
-  if (Boxed()) {
+  if (od_caller_has_graphics()) {
     od_set_cursor(13, 20);
     od_printf("`bright blue`< `bright cyan`Press any key to return to the BBS `bright blue`>");
     od_get_key(true);
@@ -54,7 +51,7 @@ void StartDialogue() {
   std::string bbs = BbsNameByNumber(entry.home_bbs);
   StartDialogue();
   const char* name = od_control.user_name.c_str();
-  if (Boxed()) {
+  if (od_caller_has_graphics()) {
     At(9, 7);
     od_printf("`bright red`WARNING! `cyan`Duplicate player name found in the Inter-BBS League `bright cyan`%s",
               game_settings.league_id.c_str());
@@ -123,7 +120,7 @@ void SignOnReturning(const PlayerListEntry& entry) {
 // Y, N or Enter, echoed as the layout wants it.
 int Answer() {
   int answer = od_get_answer("YN\r");
-  od_printf(Boxed() ? "%c" : "%c\n\r", answer);
+  od_printf(od_caller_has_graphics() ? "%c" : "%c\n\r", answer);
   return answer;
 }
 
@@ -160,20 +157,20 @@ void BuildNewPlayer(const std::string& handle) {
 bool JoinDialogue() {
   StartDialogue();
   At(9, 7);
-  od_printf(Boxed() ? "`bright cyan`WELCOME!  `cyan`You were not found in the player database."
-                    : "`bright cyan`WELCOME!  `cyan`You were not found in the player database.\n\r");
+  od_printf(od_caller_has_graphics() ? "`bright cyan`WELCOME!  `cyan`You were not found in the player database."
+                                     : "`bright cyan`WELCOME!  `cyan`You were not found in the player database.\n\r");
   At(10, 7);
   od_printf("`cyan`Would you like to join the Tournament (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)? : `bright yellow`");
   if (Answer() == 'N') {
     At(12, 7);
-    od_printf(Boxed() ? "`cyan`Come back when you are ready to play %s." : "`cyan`Come back when you are ready to play %s.\n\r",
+    od_printf(od_caller_has_graphics() ? "`cyan`Come back when you are ready to play %s." : "`cyan`Come back when you are ready to play %s.\n\r",
               od_control.od_prog_name.c_str());
     LastKeyAndEnd();
   }
   std::string handle;
   int account;
   for (;;) {
-    if (Boxed()) {
+    if (od_caller_has_graphics()) {
       od_set_cursor(11, 7);
       od_printf("`cyan`Please enter the handle you want to use:                       `bright cyan`");
       od_set_cursor(11, 48);
@@ -198,8 +195,8 @@ bool JoinDialogue() {
   signed_on = true;
 
   At(12, 7);
-  od_printf(Boxed() ? "`cyan`Would you like to read the instructions (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)? : `bright yellow`"
-                    : "\n\r`cyan`Would you like to read the instructions (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)? : `bright yellow`");
+  od_printf(od_caller_has_graphics() ? "`cyan`Would you like to read the instructions (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)? : `bright yellow`"
+                                     : "\n\r`cyan`Would you like to read the instructions (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)? : `bright yellow`");
   if (Answer() != 'N') {
     od_clr_scr();
     od_printf("`Bright Cyan`");
