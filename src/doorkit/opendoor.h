@@ -92,6 +92,8 @@ void od_init();
 // from its format only: the values it puts in are printed as text, never
 // taken as colour names. od_disp_str shows a text with its colour names.
 void od_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// od_printf for a function that takes its own format and values.
+void od_vprintf(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 // The formatted text with its colour names still in it, also those the
 // values bring: for a line that is both shown (od_disp_str) and sent to
 // other nodes.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
@@ -38,8 +39,8 @@ bool WriteResetNotice() {
     if (!written) platform::RemoveFile(path);
   }
   if (written) return true;
-  od_printf("`bright red`ERROR: Couldn't write the reset notice %s; nothing was reset.\n\r", path.c_str());
-  od_log_write("ERROR: Couldn't write the reset notice " + path + "; nothing was reset");
+  ReportFailure("ERROR: Couldn't write the reset notice " + path + "; nothing was reset",
+                "`bright red`ERROR: Couldn't write the reset notice %s; nothing was reset.\n\r", path.c_str());
   return false;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "doorkit/opendoor.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
@@ -47,16 +48,15 @@ int RunPkzip(const char* zip_switch, const std::string& archive_word, const char
   const std::string line =
       std::string("PKZIP.EXE -ex ") + zip_switch + " " + archive_word + " " + files + " >NUL";
   if (!od_spawn(line)) {
-    od_printf("`bright red`ERROR: PKZIP execution error.\n\r");
-    od_log_write("ERROR: PKZIP execution error.");
+    ReportFailure("ERROR: PKZIP execution error.", "`bright red`ERROR: PKZIP execution error.\n\r");
     od_exit(-1, false);
   }
   return od_spawn_errorlevel();
 }
 
 void ReportPkzipFailure(int errorlevel) {
-  od_printf("`bright red`ERROR: PKZIP ended with error level %d.\n\r", errorlevel);
-  od_log_write("ERROR: PKZIP ended with error level " + std::to_string(errorlevel) + ".");
+  ReportFailure("ERROR: PKZIP ended with error level " + std::to_string(errorlevel) + ".",
+                "`bright red`ERROR: PKZIP ended with error level %d.\n\r", errorlevel);
 }
 
 // FROMBBS.DAT: our address, so that the receiver knows who sent the archive.
@@ -65,8 +65,7 @@ void WriteFromBbs() {
   const std::string line = game_settings.this_bbs_address + "\n";
   const int fd = NOpen(path, O_CREATE | O_WRITE_ONLY | O_TRUNCATE);
   if (fd < 0) {
-    od_printf("`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
-    od_log_write("ERROR Opening: FROMBBS.DAT file");
+    ReportFailure("ERROR Opening: FROMBBS.DAT file", "`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
     return;
   }
   platform::WriteAt(fd, 0, line.data(), line.size());
@@ -108,8 +107,8 @@ bool UpdateForRouting() {
   if (!platform::FileExists(received_archive_path)) return true;
   std::string archive;
   if (!DosCommandWord(received_archive_path, &archive)) {
-    od_printf("`bright red`ERROR: Can not route %s.\n\r", received_archive_path.c_str());
-    od_log_write("ERROR: Can not route " + received_archive_path);
+    ReportFailure("ERROR: Can not route " + received_archive_path,
+                  "`bright red`ERROR: Can not route %s.\n\r", received_archive_path.c_str());
     return false;
   }
   od_printf("`Cyan`     - Updating outbound data file for routing...\n\r");
@@ -240,8 +239,8 @@ int PackAndSend(bool routing, int16_t sender) {
     if (first && !routing && platform::FileExists(TempArchive())) {
       // What was zipped out of OUT\ has nobody to go to: keep it for a run
       // that has, rather than delete it unsent.
-      od_printf("`bright red`ERROR: No league member to send the outbound data to.\n\r");
-      od_log_write("ERROR: No league member to send the outbound data to.");
+      ReportFailure("ERROR: No league member to send the outbound data to.",
+                    "`bright red`ERROR: No league member to send the outbound data to.\n\r");
       return -1;
     }
   }

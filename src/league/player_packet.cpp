@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "doorkit/opendoor.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
 #include "league/league.h"
@@ -119,8 +120,7 @@ void LoadIndex(PlayerIndex* index) {
   if (!platform::FileExists(path)) return;
   FILE* stream = NOpenStream(path, kOpenRead, INTENT_READ);
   if (stream == nullptr) {
-    od_printf("`Bright Red`ERROR OPENING %s\n\r", path.c_str());
-    od_log_write("ERROR Opening: " + path + "\n");
+    ReportFailure("ERROR Opening: " + path + "\n", "`Bright Red`ERROR OPENING %s\n\r", path.c_str());
     od_exit(1, false);
   }
   std::vector<uint8_t> block(1024 * kPlayerRecordSize);
@@ -162,8 +162,7 @@ const char* AddNewPlayer(PlayerIndex* index, PlayerRecord* record) {
 void ReportSkipped(const std::string& log_name, int record_index, const char* reason) {
   const std::string line =
       log_name + ": player record " + std::to_string(record_index) + " skipped: " + reason;
-  od_printf("`bright red`%s\n\r", line.c_str());
-  od_log_write(line);
+  ReportFailure(line, "`bright red`%s\n\r", line.c_str());
 }
 
 }  // namespace
@@ -173,8 +172,8 @@ int MergePlayerPacket(int16_t owner, const std::string& log_name) {
   if (!platform::FileExists(path)) return 0;
   const int fd = NOpen(path, kOpenRead);
   if (fd < 0) {
-    od_printf("`bright red`ERROR: Couldn't create/open the IN\\%s_P.DAT file\n\r", kBaseName);
-    od_log_write("ERROR: Couldn't create/open the IN\\GAME_P.DAT file\n\r");
+    ReportFailure("ERROR: Couldn't create/open the IN\\GAME_P.DAT file\n\r",
+                  "`bright red`ERROR: Couldn't create/open the IN\\%s_P.DAT file\n\r", kBaseName);
     return -1;
   }
   const int64_t length = std::max<int64_t>(0, platform::FileLength(fd));

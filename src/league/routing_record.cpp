@@ -9,6 +9,7 @@
 
 #include "doorkit/opendoor.h"
 #include "game/coding.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
 #include "league/league.h"
@@ -56,8 +57,7 @@ namespace {
 std::string RouteInfoPath() { return game_folder + "ROUTEINF.DAT"; }
 
 void ReportRouteInfoError(const std::string& path) {
-  od_printf("`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
-  od_log_write("ERROR Opening: ROUTEINF.DAT file");
+  ReportFailure("ERROR Opening: ROUTEINF.DAT file", "`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
 }
 
 // The local date and time of the (replaceable) wall clock as the record
@@ -90,8 +90,8 @@ void WriteRoutingRecord() {
   const std::string path = game_folder + "OUT\\" + kBaseName + "_R.DAT";
   const int fd = NOpen(path, kOpenCreateUpdate);
   if (fd < 0) {
-    od_printf("`bright red`ERROR: Couldn't create/open the OUT\\%s_R.DAT file\n\r", kBaseName);
-    od_log_write("ERROR: Couldn't create/open the OUT\\GAME_R.DAT file\n\r");
+    ReportFailure("ERROR: Couldn't create/open the OUT\\GAME_R.DAT file\n\r",
+                  "`bright red`ERROR: Couldn't create/open the OUT\\%s_R.DAT file\n\r", kBaseName);
     return;
   }
   uint8_t bytes[kRoutingRecordSize];
@@ -138,8 +138,8 @@ int16_t ReadRoutingRecord(const std::string& log_name) {
   if (!platform::FileExists(path)) return 0;
   const int fd = NOpen(path, kOpenCreateUpdate);
   if (fd < 0) {
-    od_printf("`bright red`ERROR: Couldn't create/open the IN\\%s_R.DAT file\n\r", kBaseName);
-    od_log_write("ERROR: Couldn't create/open the IN\\GAME_R.DAT file\n\r");
+    ReportFailure("ERROR: Couldn't create/open the IN\\GAME_R.DAT file\n\r",
+                  "`bright red`ERROR: Couldn't create/open the IN\\%s_R.DAT file\n\r", kBaseName);
     return 0;
   }
   uint8_t bytes[kRoutingRecordSize];

@@ -7,6 +7,7 @@
 
 #include "doorkit/opendoor.h"
 #include "game/coding.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
 #include "league/league.h"
@@ -28,8 +29,7 @@ std::string AsText(const std::string& lines) {
 bool WriteBulletin(const std::string& path, const std::string& lines) {
   const int fd = NOpen(path, kOpenWrite | O_TRUNCATE);
   if (fd < 0) {
-    od_printf("`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
-    od_log_write("ERROR Opening: " + path);
+    ReportFailure("ERROR Opening: " + path, "`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
     return false;
   }
   const std::string text = AsText(lines);
@@ -44,8 +44,7 @@ bool WriteBulletin(const std::string& path, const std::string& lines) {
 void WriteRoutingReport() {
   const std::string path = game_folder + "ROUTEINF.DAT";
   if (CreateRouteInfo(path) != 0) {
-    od_printf("`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
-    od_log_write("ERROR Opening: ROUTEINF.DAT file");
+    ReportFailure("ERROR Opening: ROUTEINF.DAT file", "`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
     return;
   }
   od_printf("`Bright cyan`Creating Routing Bulletins.\n\r\n\r");
@@ -58,8 +57,7 @@ void WriteRoutingReport() {
   od_printf("`Cyan`Opening new bulletins ...\n\r");
   FILE* route_info = NOpenStream(path, kOpenCreateUpdate, INTENT_UPDATE);
   if (route_info == nullptr) {
-    od_printf("`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
-    od_log_write("ERROR Opening: ROUTEINF.DAT file");
+    ReportFailure("ERROR Opening: ROUTEINF.DAT file", "`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
     return;
   }
   od_printf("`Cyan`Writing new bulletins ..");

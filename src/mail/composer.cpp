@@ -8,6 +8,7 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/screens.h"
 #include "game/shared_file.h"
@@ -95,12 +96,12 @@ int DeliverMessage() {
   const int fd = NOpen(path, kOpenAppend);
   if (fd < 0) {
     if (selected_player.home_bbs == this_bbs_number) {
-      od_printf("`bright red`ERROR: Couldn't create/open the Player's %d.MSG file\n\r", selected_player.account);
-      od_log_write("ERROR: Couldn't create/open the Player's .MSG file\n\r");
+      ReportFailure("ERROR: Couldn't create/open the Player's .MSG file\n\r",
+                    "`bright red`ERROR: Couldn't create/open the Player's %d.MSG file\n\r", selected_player.account);
     } else {
-      od_printf("`bright red`ERROR: Couldn't create/open the OUT\\%s_M.%d file\n\r", kBaseName,
-                selected_player.home_bbs);
-      od_log_write("ERROR: Couldn't create/open the GAME_M.[BBS] file\n\r");
+      ReportFailure("ERROR: Couldn't create/open the GAME_M.[BBS] file\n\r",
+                    "`bright red`ERROR: Couldn't create/open the OUT\\%s_M.%d file\n\r", kBaseName,
+                    selected_player.home_bbs);
     }
     return -1;
   }
@@ -111,8 +112,8 @@ int DeliverMessage() {
   if (!written && end >= 0) platform::CutFile(fd, end);
   platform::CloseShared(fd);
   if (!written) {
-    od_printf("`bright red`ERROR: Couldn't write the message\n\r");
-    od_log_write("ERROR: Couldn't write the message to " + path + ": " + error);
+    ReportFailure("ERROR: Couldn't write the message to " + path + ": " + error,
+                  "`bright red`ERROR: Couldn't write the message\n\r");
     return -1;
   }
   return 0;

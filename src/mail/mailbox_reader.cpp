@@ -12,6 +12,7 @@
 #include "doorkit/colour.h"
 #include "doorkit/opendoor.h"
 #include "game/coding.h"
+#include "game/failure.h"
 #include "game/screens.h"
 #include "game/shared_file.h"
 #include "league/league.h"
@@ -208,8 +209,8 @@ void ReadPlayerMessages() {
   // it while the caller reads keeps no other node waiting.
   const int fd = NOpen(copy, kOpenRead);
   if (fd < 0) {
-    od_printf("`bright red`ERROR: Couldn't open the Player's .MSG file\n\r");
-    od_log_write("ERROR: Couldn't open the Player's .MSG file\n\r");
+    ReportFailure("ERROR: Couldn't open the Player's .MSG file\n\r",
+                  "`bright red`ERROR: Couldn't open the Player's .MSG file\n\r");
     return;
   }
   int64_t at = 0;

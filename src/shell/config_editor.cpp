@@ -11,6 +11,7 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/screens.h"
 #include "game/settings.h"
@@ -217,9 +218,10 @@ bool Save(const SettingsFileValues& values) {
   if (WriteSettingsFile(SettingsFileName(), values)) return true;
   const std::string folder = platform::CurrentFolder();
   od_clr_scr();
-  od_printf("`bright red`ZEP_BJ.CFG could not be written in %s\n\r", folder.c_str());
-  od_printf("`red`Your changes were not saved; the file is left as it was.``\n\r");
-  od_log_write("ZEP_BJ.CFG could not be written in " + folder + "; the changes were not saved");
+  ReportFailure("ZEP_BJ.CFG could not be written in " + folder + "; the changes were not saved",
+                "`bright red`ZEP_BJ.CFG could not be written in %s\n\r"
+                "`red`Your changes were not saved; the file is left as it was.``\n\r",
+                folder.c_str());
   return false;
 }
 

@@ -4,6 +4,7 @@
 #include "shell/main_menu.h"
 
 #include "doorkit/opendoor.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/screens.h"
 #include "game/settings.h"
@@ -131,9 +132,10 @@ void RefuseSeatlessNode() {
   const int node = od_control.od_node;
   const int seats = game_settings.total_nodes;
   NewScreen();  // the menu's art fills the rows below its prompt
-  od_printf("`bright red`Node %d has no seat at the table: it has seats for nodes 1 to %d.\r\n", node, seats);
-  od_printf("`red`The sysop sets the number of seats with Total_Nodes in ZEP_BJ.CFG.\r\n");
-  od_log_write("Node " + std::to_string(node) + " has no seat at the table (Total_Nodes " + std::to_string(seats) + ")");
+  ReportFailure("Node " + std::to_string(node) + " has no seat at the table (Total_Nodes " + std::to_string(seats) + ")",
+                "`bright red`Node %d has no seat at the table: it has seats for nodes 1 to %d.\r\n"
+                "`red`The sysop sets the number of seats with Total_Nodes in ZEP_BJ.CFG.\r\n",
+                node, seats);
   PressAnyKey();
 }
 

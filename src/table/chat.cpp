@@ -15,6 +15,7 @@
 
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
@@ -168,9 +169,8 @@ void AppendChatLine(const std::string& text, int node) {
   const std::string path = ChatFileName(node);
   const int fd = NOpen(path, kOpenAppend);
   if (fd < 0) {
-    od_printf("`Bright red`\r\nError opening/creating %s\r\n", path.c_str());
+    ReportFailure("Error opening/creating chat file", "`Bright red`\r\nError opening/creating %s\r\n", path.c_str());
     AdvanceLine();
-    od_log_write("Error opening/creating chat file");
     return;
   }
   // One write for the item and its "~", at the end: we hold the file alone.
@@ -208,10 +208,10 @@ void ShowChatLines() {
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
   if (!buffer) {
     platform::CloseShared(fd);
-    od_printf("`Bright red`\r\nError allocating %lu bytes of memory for %s\r\n", static_cast<unsigned long>(size),
-              path.c_str());
+    ReportFailure("Error allocating memory for chat lines",
+                  "`Bright red`\r\nError allocating %lu bytes of memory for %s\r\n", static_cast<unsigned long>(size),
+                  path.c_str());
     AdvanceLine();
-    od_log_write("Error allocating memory for chat lines");
     return;
   }
   const long got = platform::ReadAt(fd, 0, buffer.get(), length);

@@ -20,6 +20,7 @@
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
 #include "game/coding.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
@@ -43,8 +44,7 @@ enum class ShoeRead { kRead, kNotRead, kDamaged };
 std::string ShoeFileName() { return game_folder + "ZEP_BJ.CRD"; }
 
 void OpenFailed() {
-  od_printf("\n\r`bright red`Error opening ZEP_BJ.CRD\r\n");
-  od_log_write("Error opening ZEP_BJ.CRD");
+  ReportFailure("Error opening ZEP_BJ.CRD", "\n\r`bright red`Error opening ZEP_BJ.CRD\r\n");
 }
 
 // ReadShoe, telling the start-up check whether the file was damaged.
@@ -147,8 +147,7 @@ bool WriteShoe() {
   const bool written = platform::WriteWholeFile(fd, bytes.data(), bytes.size());
   if (!written) {
     const std::string reason = std::strerror(errno);
-    od_printf("\n\r`bright red`Error writing ZEP_BJ.CRD\r\n");
-    od_log_write("Error writing ZEP_BJ.CRD: " + reason);
+    ReportFailure("Error writing ZEP_BJ.CRD: " + reason, "\n\r`bright red`Error writing ZEP_BJ.CRD\r\n");
   }
   platform::CloseShared(fd);
   return written;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "doorkit/opendoor.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "league/league.h"
 #include "platform/platform.h"
@@ -29,8 +30,7 @@ class BulletinFile {
   explicit BulletinFile(std::string path) : path_(std::move(path)) {
     file_ = std::fopen(platform::NativePath(path_).c_str(), "wb");
     if (file_ != nullptr) return;
-    od_printf("`bright red`ERROR CREATING %s\n\r", path_.c_str());
-    od_log_write("ERROR Creating: " + path_);
+    ReportFailure("ERROR Creating: " + path_, "`bright red`ERROR CREATING %s\n\r", path_.c_str());
   }
   ~BulletinFile() { Close(); }
   BulletinFile(const BulletinFile&) = delete;

@@ -11,6 +11,7 @@
 
 #include "doorkit/opendoor.h"
 #include "game/coding.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
 #include "league/inbound.h"
@@ -70,8 +71,8 @@ bool WriteMarker() {
 }
 
 void ReportMarkerNotCreated() {
-  od_printf("`BRIGHT RED`ERROR CREATING %s\n\r", DailyMarkerFileName().c_str());
-  od_log_write(std::string("ERROR Creating: ") + kBaseName + "_D.DAT file");
+  ReportFailure(std::string("ERROR Creating: ") + kBaseName + "_D.DAT file",
+                "`BRIGHT RED`ERROR CREATING %s\n\r", DailyMarkerFileName().c_str());
 }
 
 // Reads, advances and writes the counter inside one exclusive open, so two
@@ -80,8 +81,8 @@ void AdvanceDay() {
   const std::string path = game_folder + "CURRENT.DAY";
   FILE* stream = NOpenStream(path, kOpenUpdate, INTENT_UPDATE);
   if (stream == nullptr) {
-    od_printf("`bright red`ERROR OPENING %s to update current day.\n\r", path.c_str());
-    od_log_write("ERROR Opening: " + path + " to update current day");
+    ReportFailure("ERROR Opening: " + path + " to update current day",
+                  "`bright red`ERROR OPENING %s to update current day.\n\r", path.c_str());
     return;
   }
   uint8_t bytes[2];
@@ -111,8 +112,8 @@ std::string MarkerDate() {
 bool IsNewDay() {
   std::string word;
   if (ReadMarker(&word)) return !SaysToday(word);
-  od_printf("`BRIGHT RED`ERROR %s does not exist\n\r", DailyMarkerFileName().c_str());
-  od_log_write(std::string("ERROR: ") + kBaseName + "_D.DAT does not exist file");
+  ReportFailure(std::string("ERROR: ") + kBaseName + "_D.DAT does not exist file",
+                "`BRIGHT RED`ERROR %s does not exist\n\r", DailyMarkerFileName().c_str());
   if (!WriteMarker()) ReportMarkerNotCreated();
   return true;
 }

@@ -16,6 +16,7 @@
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
 #include "game/coding.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
 #include "tournament/day_counter.h"
@@ -80,8 +81,7 @@ bool CloseWritten(FILE* stream, bool written, const std::string& path, std::stri
   const bool closed = fclose(stream) == 0;
   if (written && closed) return true;
   if (error.empty()) error = std::strerror(errno);
-  od_printf("`bright red`ERROR WRITING %s\n\r", path.c_str());
-  od_log_write("ERROR Writing: " + path + ": " + error);
+  ReportFailure("ERROR Writing: " + path + ": " + error, "`bright red`ERROR WRITING %s\n\r", path.c_str());
   return false;
 }
 
@@ -89,8 +89,7 @@ bool CloseWritten(FILE* stream, bool written, const std::string& path, std::stri
 FILE* OpenForWriting(const std::string& path) {
   FILE* stream = NOpenStream(path, kOpenUpdate, INTENT_UPDATE);
   if (stream != nullptr) return stream;
-  od_printf("`bright red`ERROR OPENING %s\n\r", path.c_str());
-  od_log_write("ERROR Opening: " + path);
+  ReportFailure("ERROR Opening: " + path, "`bright red`ERROR OPENING %s\n\r", path.c_str());
   od_exit(1, false);
 }
 
@@ -109,8 +108,8 @@ void RefreshDayForRecordRead() {
   const std::string path = game_folder + "CURRENT.DAY";
   FILE* stream = NOpenStream(path, kOpenRead, INTENT_READ);
   if (stream == nullptr) {
-    od_printf("ERROR OPENING %s current day set to 0.\n\r", path.c_str());
-    od_log_write("ERROR Opening: " + path + ", current day set to 0");
+    ReportFailure("ERROR Opening: " + path + ", current day set to 0",
+                  "ERROR OPENING %s current day set to 0.\n\r", path.c_str());
     current_day = 0;
     return;
   }
@@ -174,8 +173,7 @@ int ReadPlayerRecord(PlayerRecord* record, int index, int source) {
     od_flush_output();  // what the door showed first
     printf("ERROR OPENING %s\n\r", path.c_str());
     fflush(stdout);
-    od_printf("`bright red`ERROR OPENING %s\n\r", path.c_str());
-    od_log_write("ERROR Opening: " + path);
+    ReportFailure("ERROR Opening: " + path, "`bright red`ERROR OPENING %s\n\r", path.c_str());
     od_exit(1, false);
   }
   // A negative index names no record either (it would seek before the file).

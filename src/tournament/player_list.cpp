@@ -14,6 +14,7 @@
 
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
 #include "tournament/day_counter.h"
@@ -37,11 +38,11 @@ bool RanksAbove(const PlayerListEntry& at, const PlayerListEntry& entry, int ord
 
 void ReportNoMemory(bool first_entry) {
   if (first_entry) {
-    od_printf("`RED`Insufficient memory available to load Player Listing.\n\r");
-    od_log_write("Insufficient memory for Player Listing");
+    ReportFailure("Insufficient memory for Player Listing",
+                  "`RED`Insufficient memory available to load Player Listing.\n\r");
   } else {
-    od_printf("`bright red`Insufficient memory available to load player file.\n");
-    od_log_write("Insufficient memory to load player file");
+    ReportFailure("Insufficient memory to load player file",
+                  "`bright red`Insufficient memory available to load player file.\n");
   }
 }
 
@@ -55,8 +56,7 @@ void RefreshDayForList() {
   }
   FILE* stream = NOpenStream(path, kOpenRead, INTENT_READ);
   if (stream == nullptr) {
-    od_printf("`Bright Red`ERROR OPENING %s\n\r", path.c_str());
-    od_log_write("ERROR Opening: " + path + "\n");
+    ReportFailure("ERROR Opening: " + path + "\n", "`Bright Red`ERROR OPENING %s\n\r", path.c_str());
     current_day = 0;
     return;
   }
@@ -174,8 +174,7 @@ void LoadPlayerList(int order) {
   if (!platform::FileExists(path)) return;
   FILE* stream = NOpenStream(path, kOpenRead, INTENT_READ);
   if (stream == nullptr) {
-    od_printf("`Bright Red`ERROR OPENING %s\n\r", path.c_str());
-    od_log_write("ERROR Opening: " + path + "\n");
+    ReportFailure("ERROR Opening: " + path + "\n", "`Bright Red`ERROR OPENING %s\n\r", path.c_str());
     od_exit(1, false);
   }
   const bool loaded = ReadEntries(stream, &player_list);

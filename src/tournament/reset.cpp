@@ -9,6 +9,7 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
@@ -75,8 +76,7 @@ void StartDayCounterAgain() {
   const bool written = fd >= 0 && platform::WriteAt(fd, 0, zero, sizeof zero);
   if (fd >= 0) platform::CloseShared(fd);
   if (written) return;
-  od_printf("\n\r`bright red`Error creating CURRENT.DAY\r\n");
-  od_log_write("Error creating CURRENT.DAY");
+  ReportFailure("Error creating CURRENT.DAY", "\n\r`bright red`Error creating CURRENT.DAY\r\n");
 }
 
 void ResetTournament() {

@@ -13,6 +13,7 @@
 
 #include "doorkit/opendoor.h"
 #include "league/league.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/screens.h"
 #include "game/settings.h"
@@ -75,9 +76,9 @@ void StartDialogue() {
 // A drop file with neither a real name nor an alias: there is nobody to
 // find or to join, and whatever record this made would be nobody's.
 [[noreturn]] void NoCallerName() {
-  od_printf("\n\r`bright red`The BBS passed no name to this door, so you cannot play.\n\r"
-            "`cyan`Please tell the sysop.\n\r\n\r");
-  od_log_write("No caller name: the drop file gives neither a real name nor an alias");
+  ReportFailure("No caller name: the drop file gives neither a real name nor an alias",
+                "\n\r`bright red`The BBS passed no name to this door, so you cannot play.\n\r"
+                "`cyan`Please tell the sysop.\n\r\n\r");
   PressAnyKey();
   od_exit(1, false);
 }
@@ -125,9 +126,9 @@ int Answer() {
 }
 
 [[noreturn]] void TournamentFull() {
-  od_printf("\n\r`bright red`Sorry, this tournament is full: it holds %d players, and no more can join.\n\r",
-            kMaxAccountNumber + 1);
-  od_log_write(od_control.user_name + " could not join: the tournament is full");
+  ReportFailure(od_control.user_name + " could not join: the tournament is full",
+                "\n\r`bright red`Sorry, this tournament is full: it holds %d players, and no more can join.\n\r",
+                kMaxAccountNumber + 1);
   PressAnyKey();
   od_exit(0, false);
 }
