@@ -78,7 +78,7 @@ Notice NotifyMembers() {
   od_log_write("Resetting the League");
   if (!WriteResetNotice()) return Notice::kNotWritten;
   ProcessInbound();
-  return MakeOutboundPackets(0) == 0 ? Notice::kSent : Notice::kNotSent;
+  return MakeOutboundPackets(PacketSet::kWaitingOnly) == 0 ? Notice::kSent : Notice::kNotSent;
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ int MergeMessagePacket(const std::string& archive_name) {
     return -1;
   }
   const std::string log_name = LogName(archive_name, file);
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   // The first player of the list with the handle and the real name.
   std::unordered_map<std::string, int> recipients;
   for (const PlayerListEntry& entry : player_list)

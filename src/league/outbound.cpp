@@ -249,13 +249,13 @@ int PackAndSend(bool routing, int16_t sender) {
   return failed ? -1 : 0;
 }
 
-int MakeOutboundPackets(int full) {
+int MakeOutboundPackets(PacketSet packets) {
   for (const char* folder : {"OUT", "OUTBOUND"}) {
     const std::string path = game_folder + folder;
     if (!platform::FileExists(path)) platform::MakeFolder(path);
   }
   od_printf("`Bright cyan`Making Outbound Inter-BBS Packages\n\r\n\r");
-  if (full) {
+  if (packets == PacketSet::kFull) {
     od_printf("`Cyan`     - Creating outbound player information.\n\r");
     WritePlayerPacket();
     WriteRoutingRecord();
@@ -274,7 +274,7 @@ int MakeOutboundPackets(int full) {
       const std::string path = game_folder + name;
       if (platform::FileExists(path)) platform::RenameFile(path, game_folder + "OUT\\" + name);
     }
-  } else if (full) {
+  } else if (packets == PacketSet::kFull) {
     // The coordinator hands the league configuration out every day.
     const std::string config = game_folder + "INTERBBS.CFG";
     if (platform::FileExists(config) && CopyPacketFile(config, game_folder + "OUT\\INTERBBS.CFG") != 0) failed = true;

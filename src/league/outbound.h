@@ -22,11 +22,16 @@ inline constexpr char kTempArchive[] = "OUTBOUND\\TEMPFILE.ZIP";
 // folder followed by the archive's file name. Set by the inbound run.
 extern std::string received_archive_path;
 
-// Writes this BBS's packets into OUT\ and sends them. full: 1 also writes the
-// player packet and (on BBS 1) ships INTERBBS.CFG; 0 sends only what waits
-// (messages, a reset notice). 0 when every send was done, -1 when some work
-// was not (an archiver or a netmail failure; each is shown and logged).
-int MakeOutboundPackets(int full);
+// What MakeOutboundPackets sends.
+enum class PacketSet {
+  kWaitingOnly,  // only what waits in OUT\ (messages, a reset notice)
+  kFull,         // also the player packet and, on BBS 1, INTERBBS.CFG
+};
+
+// Writes this BBS's packets into OUT\ and sends them. 0 when every send was
+// done, -1 when some work was not (an archiver or a netmail failure; each is
+// shown and logged).
+int MakeOutboundPackets(PacketSet packets);
 
 // routing false: zips OUT\ and sends it; routing true: passes the received
 // archive on. sender: the league number the archive came from (our own for

@@ -30,21 +30,21 @@
 void WritePlayerPacket() {
   od_printf("`Bright cyan`Making Outbound Inter-BBS Packages\n\r\n\r");
   od_printf("`cyan`Reading list of players\n\r");
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   // The list is ours to walk; reading records refreshes nothing in it.
   const std::vector<PlayerListEntry> players = player_list;
   int written = 0;
   for (const PlayerListEntry& entry : players) {
     if (entry.home_bbs != this_bbs_number && entry.home_bbs != 0) continue;
     PlayerRecord record;
-    if (ReadPlayerRecord(&record, entry.account, 1) != 0) continue;
+    if (ReadPlayerRecord(&record, entry.account, RecordFile::kPlayerFile) != 0) continue;
     od_printf("`cyan`Writing `bright cyan`%s`cyan`'s Information to OUT\\%s_P.DAT file\n\r", record.Handle().c_str(),
               kBaseName);
     if (record.home_bbs == 0) {
       record.home_bbs = this_bbs_number;
-      WritePlayerRecord(record, record.account, 1);
+      WritePlayerRecord(record, record.account, RecordFile::kPlayerFile);
     }
-    WritePlayerRecord(record, written++, 2);
+    WritePlayerRecord(record, written++, RecordFile::kPacket);
   }
 }
 
@@ -207,7 +207,7 @@ int MergePlayerPacket(int16_t owner, const std::string& log_name) {
         od_printf("`cyan`Old information for `bright cyan`%s`cyan` ignored\n\r", record.Handle().c_str());
         continue;
       }
-      WritePlayerRecord(record, account, 1);
+      WritePlayerRecord(record, account, RecordFile::kPlayerFile);
       index.wealth[account] = record.wealth;
       index.day_last_played[account] = record.day_last_played;
     } else if (const char* failure = AddNewPlayer(&index, &record)) {

@@ -50,7 +50,7 @@ bool HandleContains(const std::string& handle, const std::string& text) {
 }
 
 int FindPlayerByName(const std::string& text) {
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   // The list is walked by copy: the pop-ups below do not change it, but the
   // entry chosen must outlive any later reload.
   const std::vector<PlayerListEntry> players = player_list;

@@ -155,7 +155,7 @@ void OfferReply() {
                   "YN\n\r", false) != 'Y')
     return;
   if (selected_player.home_bbs == this_bbs_number) {
-    LoadPlayerList(kOrderByWealth);
+    LoadPlayerList(PlayerOrder::kByWealth);
     const PlayerListEntry* found = nullptr;
     for (const PlayerListEntry& entry : player_list)
       if (strcasecmp(entry.handle.c_str(), selected_player.handle.c_str()) == 0) found = &entry;

@@ -177,7 +177,7 @@ void MainMenu() {
         }
         NewScreen();
         PlayTable();
-        WritePlayerRecord(current_player, current_player.account, 1);
+        WritePlayerRecord(current_player, current_player.account, RecordFile::kPlayerFile);
         break;
       case 'P':
         PlayersInGame();

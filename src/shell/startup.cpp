@@ -70,7 +70,7 @@ void RunSysopJob(const std::string& mode) {
       {"INBOUND", "Receiving inbound information", true, ProcessInbound},
       {"OUTBOUND", "Sending Outbound information", true,
        [] {
-         if (MakeOutboundPackets(0) != 0) od_exit(-1, false);
+         if (MakeOutboundPackets(PacketSet::kWaitingOnly) != 0) od_exit(-1, false);
        }},
       {"SENDALL", nullptr, true,
        [] {

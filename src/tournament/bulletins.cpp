@@ -97,7 +97,7 @@ void WritePlayerFiles(int choice) {
     const PlayerListEntry& entry = player_list[rank - 1];
     // The row is the record as it stands now; the list only ranked it.
     PlayerRecord record;
-    if (ReadPlayerRecord(&record, entry.account, 1) != 0) {
+    if (ReadPlayerRecord(&record, entry.account, RecordFile::kPlayerFile) != 0) {
       record.SetHandle(entry.handle);
       record.wealth = entry.wealth;
       record.home_bbs = entry.home_bbs;
@@ -147,7 +147,7 @@ std::string BulletinFileName(int choice, bool bbss, bool ansi) {
 }
 
 void WriteTop15Bulletins(int choice) {
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   od_printf("`Bright cyan`Creating Top 15 Bulletins for the Tournament.\n\r\n\r");
 
   od_printf("`Cyan`Removing old files...\n\r");
@@ -158,7 +158,7 @@ void WriteTop15Bulletins(int choice) {
 
   WritePlayerFiles(choice);
 
-  LoadPlayerList(kOrderByBbs);
+  LoadPlayerList(PlayerOrder::kByBbs);
   od_printf("`Cyan`Calculating top BBSs...\n\r");
   BuildBbsStandings(kByAverage);
 

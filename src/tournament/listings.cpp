@@ -69,7 +69,7 @@ void CompetingBbssHeading() {
 }  // namespace
 
 void ShowPlayerListing(int selector) {
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   od_clr_scr();
   PlayerListingHeading(selector);
   int shown = 0;
@@ -77,7 +77,7 @@ void ShowPlayerListing(int selector) {
     if (selector >= 0 && entry.home_bbs != selector) continue;
     // The row is the record as it stands now; the list only ordered it.
     PlayerRecord record;
-    if (ReadPlayerRecord(&record, entry.account, 1) != 0) {
+    if (ReadPlayerRecord(&record, entry.account, RecordFile::kPlayerFile) != 0) {
       record.SetHandle(entry.handle);
       record.wealth = entry.wealth;
       record.home_bbs = entry.home_bbs;
@@ -125,7 +125,7 @@ void BuildBbsStandings(int mode) {
 }
 
 void ShowBbsStandings(int mode) {
-  LoadPlayerList(kOrderByBbs);
+  LoadPlayerList(PlayerOrder::kByBbs);
   BuildBbsStandings(mode);
   od_clr_scr();
   StandingsHeading(mode);

@@ -122,7 +122,7 @@ bool RunMaintenance() {
   // What the other BBSs sent belongs to the day that ends now.
   ProcessInbound();
   AdvanceDay();
-  const bool sent = !platform::FileExists(game_folder + "INTERBBS.CFG") || MakeOutboundPackets(1) == 0;
+  const bool sent = !platform::FileExists(game_folder + "INTERBBS.CFG") || MakeOutboundPackets(PacketSet::kFull) == 0;
   CheckTournamentEnd();
   // Last, after everything else: a run that fails before this point is run
   // again by the next caller.

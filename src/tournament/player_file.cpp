@@ -34,8 +34,8 @@ constexpr size_t kRecordsPerRead = 1024;
 
 std::string PlayerFilePath() { return game_folder + "PLAYER.DAT"; }
 
-std::string RecordFilePath(int which, const char* packet_folder) {
-  if (which == 1) return PlayerFilePath();
+std::string RecordFilePath(RecordFile which, const char* packet_folder) {
+  if (which == RecordFile::kPlayerFile) return PlayerFilePath();
   return game_folder + packet_folder + "\\" + kBaseName + "_P.DAT";
 }
 
@@ -157,7 +157,7 @@ JoinScan ScanForJoin(FILE* stream, const PlayerRecord& joining) {
 
 }  // namespace
 
-int ReadPlayerRecord(PlayerRecord* record, int index, int source) {
+int ReadPlayerRecord(PlayerRecord* record, int index, RecordFile source) {
   RefreshDayForRecordRead();
   record->account = static_cast<int16_t>(index);
 
@@ -188,7 +188,7 @@ int ReadPlayerRecord(PlayerRecord* record, int index, int source) {
   // says otherwise would be written back to another player's place, or
   // refused, so its results would be lost: it takes the number of its place,
   // and the next write mends the file. A packet's records keep theirs.
-  if (source == 1 && record->account != index) {
+  if (source == RecordFile::kPlayerFile && record->account != index) {
     od_log_write("Player record " + std::to_string(index) + " (" + record->Handle() + ") stored account number " +
                  std::to_string(record->account) + "; repaired to " + std::to_string(index));
     record->account = static_cast<int16_t>(index);
@@ -199,7 +199,7 @@ int ReadPlayerRecord(PlayerRecord* record, int index, int source) {
 // CURRENT.DAY is not written here: the day counter belongs to the daily
 // maintenance, and writing a player back must never move it (this process
 // may hold an old day, or the 0 a failed read leaves).
-int WritePlayerRecord(const PlayerRecord& record, int index, int target) {
+int WritePlayerRecord(const PlayerRecord& record, int index, RecordFile target) {
   const std::string path = RecordFilePath(target, "OUT");
   // A negative index would fail to seek and the write would land on record
   // 0, overwriting another player.
@@ -212,7 +212,7 @@ int WritePlayerRecord(const PlayerRecord& record, int index, int target) {
   // The sysop may have deleted the player while this process held the
   // record in memory; that deletion wins over the stale copy. Checked under
   // the exclusive open, so nobody can change the record in between.
-  if (target == 1 && !record.IsDeleted() && HoldsRecord(stream, index)) {
+  if (target == RecordFile::kPlayerFile && !record.IsDeleted() && HoldsRecord(stream, index)) {
     PlayerRecord on_file;
     if (ReadRecordAt(stream, index, &on_file) && on_file.IsDeleted()) {
       fclose(stream);
@@ -231,7 +231,7 @@ int WriteCurrentPlayer() {
   od_flush_output();
   PlayerRecord stored = current_player;
   stored.wealth = stake_in_play < stored.wealth ? stored.wealth - stake_in_play : 0;
-  return WritePlayerRecord(stored, stored.account, 1);
+  return WritePlayerRecord(stored, stored.account, RecordFile::kPlayerFile);
 }
 
 // Finding the number, checking the handle and the name, and writing the

@@ -30,9 +30,9 @@ constexpr size_t kMaxRecords = kMaxAccountNumber + 1;
 
 // Whether `at` ranks above `entry` in the order, so that a walk from the
 // head passes over it.
-bool RanksAbove(const PlayerListEntry& at, const PlayerListEntry& entry, int order) {
-  if (order == kOrderByWealth) return at.wealth > entry.wealth;
-  if (order == kOrderByBbs) return at.home_bbs > entry.home_bbs;
+bool RanksAbove(const PlayerListEntry& at, const PlayerListEntry& entry, PlayerOrder order) {
+  if (order == PlayerOrder::kByWealth) return at.wealth > entry.wealth;
+  if (order == PlayerOrder::kByBbs) return at.home_bbs > entry.home_bbs;
   return false;
 }
 
@@ -124,8 +124,8 @@ struct Slot {
   uint32_t position;
 };
 
-uint32_t SortKey(const PlayerListEntry& entry, int order) {
-  if (order == kOrderByWealth) return entry.wealth;
+uint32_t SortKey(const PlayerListEntry& entry, PlayerOrder order) {
+  if (order == PlayerOrder::kByWealth) return entry.wealth;
   return static_cast<uint16_t>(entry.home_bbs) ^ 0x8000u;  // signed order
 }
 
@@ -133,8 +133,8 @@ uint32_t SortKey(const PlayerListEntry& entry, int order) {
 // order, a stable sort on the key (highest first) puts later records before
 // their equals: the same list as inserting each record in turn before the
 // first entry it does not rank above.
-void Arrange(std::vector<PlayerListEntry>* entries, int order) {
-  if (order != kOrderByWealth && order != kOrderByBbs) {
+void Arrange(std::vector<PlayerListEntry>* entries, PlayerOrder order) {
+  if (order == PlayerOrder::kReverseFileOrder) {
     std::reverse(entries->begin(), entries->end());
     return;
   }
@@ -166,7 +166,7 @@ void Arrange(std::vector<PlayerListEntry>* entries, int order) {
 
 }  // namespace
 
-void LoadPlayerList(int order) {
+void LoadPlayerList(PlayerOrder order) {
   player_list.clear();
   RefreshDayForList();
 
@@ -192,7 +192,7 @@ void LoadPlayerList(int order) {
   }
 }
 
-void InsertPlayerSorted(const PlayerListEntry& entry, int order) {
+void InsertPlayerSorted(const PlayerListEntry& entry, PlayerOrder order) {
   const auto stop = std::find_if_not(player_list.begin(), player_list.end(),
                                      [&](const PlayerListEntry& at) { return RanksAbove(at, entry, order); });
   try {

@@ -45,7 +45,7 @@ int AccountNumbersOnFile() {
 // the deleted players too: the new tournament hands their account numbers
 // out again, and a new player must not find a stranger's mail.
 void RemoveMailboxes() {
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   const int accounts = AccountNumbersOnFile();
   od_printf("`Cyan`Removing player message files..");
   for (const PlayerListEntry& entry : player_list) {
@@ -88,7 +88,7 @@ void ResetTournament() {
   RemoveIfThere(game_folder + "PLAYER.DAT");
   od_printf("`Cyan`Removing player data file...\n\r");
   StartDayCounterAgain();
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   od_printf("`Bright Cyan`FINISHED resetting.\n\r");
 }
 

@@ -107,7 +107,7 @@ std::string StoredName(const std::string& name) {
 // visit of this player last wrote.
 void SignOnReturning(const PlayerListEntry& entry) {
   if (!LockAccount(entry.account)) AlreadyOnAnotherNode(entry.handle);
-  if (ReadPlayerRecord(&current_player, entry.account, 1) != 0) {
+  if (ReadPlayerRecord(&current_player, entry.account, RecordFile::kPlayerFile) != 0) {
     od_log_write("Could not read the record of " + od_control.user_name);
     od_exit(1, false);
   }
@@ -115,7 +115,7 @@ void SignOnReturning(const PlayerListEntry& entry) {
   current_player.day_last_played = current_day;
   signed_on = true;
   if (current_player.home_bbs == 0) current_player.home_bbs = this_bbs_number;
-  WritePlayerRecord(current_player, current_player.account, 1);
+  WritePlayerRecord(current_player, current_player.account, RecordFile::kPlayerFile);
 }
 
 // Y, N or Enter, echoed as the layout wants it.
@@ -204,7 +204,7 @@ bool JoinDialogue() {
     ShowScreen("ZEP_BJ");
     PressAnyKey();
   }
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   od_log_write(od_control.user_name + " joining the tournament");
   return true;
 }
@@ -229,7 +229,7 @@ int CheckHandle(const std::string& handle) {
   // A back-quote starts a colour name wherever the handle is shown to
   // others (chat lines carry their colours), so it can be no part of one.
   if (handle.find('`') != std::string::npos) return -1;
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   for (const PlayerListEntry& entry : player_list) {
     if (SameText(entry.handle, handle) && entry.home_bbs == this_bbs_number) {
       ShowHandleInUse(handle);
@@ -243,7 +243,7 @@ void SignOn() {
   if (od_control.user_name.find_first_not_of(' ') == std::string::npos) NoCallerName();
   const std::string name = StoredName(od_control.user_name);
   for (;;) {
-    LoadPlayerList(kOrderByWealth);
+    LoadPlayerList(PlayerOrder::kByWealth);
     int highest = -1;
     for (const PlayerListEntry& entry : player_list) {
       highest = std::max<int>(highest, entry.account);
