@@ -2,8 +2,8 @@
 // is not deleted, highest wealth first (wealth order) or highest home BBS
 // number first (BBS order). Of two entries with the same key the one whose
 // record lies later in the file comes first, as if each record in turn had
-// been put in front of its equals; orders other than these two keep the
-// entries in reverse file order.
+// been put in front of its equals; the third order keeps the entries in
+// reverse file order.
 
 #include <algorithm>
 #include <cstdio>
