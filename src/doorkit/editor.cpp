@@ -19,7 +19,6 @@
 namespace doorkit {
 namespace {
 
-
 // The cursor moves, by the keys that make them.
 struct KeyMove {
   int key;
