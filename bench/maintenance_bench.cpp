@@ -81,7 +81,7 @@ int main() {
   double load_ms = 1e30;
   for (int run = 0; run < kBulletinRuns; ++run) {
     const double start = NowMs();
-    LoadPlayerList(kOrderByWealth);
+    LoadPlayerList(PlayerOrder::kByWealth);
     load_ms = std::min(load_ms, NowMs() - start);
   }
   double bulletins_ms = 1e30;

@@ -67,9 +67,9 @@ struct Node {
   Node* next = nullptr;
 };
 
-bool RanksAbove(const PlayerListEntry& at, const PlayerListEntry& entry, int order) {
-  if (order == kOrderByWealth) return at.wealth > entry.wealth;
-  if (order == kOrderByBbs) return at.home_bbs > entry.home_bbs;
+bool RanksAbove(const PlayerListEntry& at, const PlayerListEntry& entry, PlayerOrder order) {
+  if (order == PlayerOrder::kByWealth) return at.wealth > entry.wealth;
+  if (order == PlayerOrder::kByBbs) return at.home_bbs > entry.home_bbs;
   return false;
 }
 
@@ -82,7 +82,7 @@ void FreeList(Node* head) {
 }
 
 // Reads the file field by field, a record at a time, and builds the list.
-Node* LoadLinkedList(int order) {
+Node* LoadLinkedList(PlayerOrder order) {
   std::FILE* file = NOpenStream(game_folder + "PLAYER.DAT", O_READ_ONLY | O_BINARY_MODE, INTENT_READ);
   if (file == nullptr) return nullptr;
   Node* head = nullptr;
@@ -126,7 +126,7 @@ struct Timing {
   size_t players;
 };
 
-Timing Compare(int order) {
+Timing Compare(PlayerOrder order) {
   Timing timing{1e30, 1e30, true, 0};
   for (int run = 0; run < kFastRuns; ++run) {
     const double start = NowMs();
@@ -167,12 +167,14 @@ int main() {
 
   // The first load of a process (sign-on's) also pays for fresh memory.
   const double first_start = NowMs();
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   const double first_ms = NowMs() - first_start;
 
   bool all_same = true;
-  std::printf("%d records in PLAYER.DAT; first LoadPlayerList(1) of the process %.1f ms\n", kPlayers, first_ms);
-  for (const auto& [order, name] : {std::pair{kOrderByWealth, "wealth"}, std::pair{kOrderByBbs, "BBS"}}) {
+  std::printf("%d records in PLAYER.DAT; first LoadPlayerList (by wealth) of the process %.1f ms\n", kPlayers,
+              first_ms);
+  for (const auto& [order, name] :
+       {std::pair{PlayerOrder::kByWealth, "wealth"}, std::pair{PlayerOrder::kByBbs, "BBS"}}) {
     const Timing t = Compare(order);
     all_same = all_same && t.same_order;
     std::printf("%s order (%zu players): vector %.1f ms, linked list %.1f ms, ratio %.0fx, %s\n", name,
@@ -184,7 +186,7 @@ int main() {
   double load_ms = 1e30;
   for (int run = 0; run < kFastRuns; ++run) {
     const double start = NowMs();
-    LoadPlayerList(kOrderByWealth);
+    LoadPlayerList(PlayerOrder::kByWealth);
     load_ms = std::min(load_ms, NowMs() - start);
   }
   std::mt19937 random(7);
@@ -193,10 +195,11 @@ int main() {
   const double start = NowMs();
   for (int i = 0; i < kSignOnReads; ++i) {
     const PlayerListEntry& entry = player_list[random() % player_list.size()];
-    if (ReadPlayerRecord(&record, entry.account, 1) != 0 || record.account != entry.account) ++failed;
+    if (ReadPlayerRecord(&record, entry.account, RecordFile::kPlayerFile) != 0 || record.account != entry.account)
+      ++failed;
   }
   const double read_us = (NowMs() - start) * 1000.0 / kSignOnReads;
-  std::printf("sign-on: LoadPlayerList(1) %.1f ms, then ReadPlayerRecord by account number %.1f us per read"
+  std::printf("sign-on: LoadPlayerList (by wealth) %.1f ms, then ReadPlayerRecord by account number %.1f us per read"
               " (%d reads, %d failed)\n",
               load_ms, read_us, kSignOnReads, failed);
 
@@ -230,7 +233,7 @@ int main() {
     doorkit::TypeKeys(std::string(20, ' '));
     doorkit::TakeOutput();
     const double start = NowMs();
-    LoadPlayerList(kOrderByBbs);
+    LoadPlayerList(PlayerOrder::kByBbs);
     BuildBbsStandings(kByAverage);
     standings_ms = std::min(standings_ms, NowMs() - start);
   }

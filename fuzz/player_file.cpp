@@ -11,9 +11,9 @@ namespace {
 
 constexpr size_t kAccountAt = 86;
 
-bool InOrder(const PlayerListEntry& before, const PlayerListEntry& after, int order) {
-  if (order == kOrderByWealth) return before.wealth >= after.wealth;
-  if (order == kOrderByBbs) return before.home_bbs >= after.home_bbs;
+bool InOrder(const PlayerListEntry& before, const PlayerListEntry& after, PlayerOrder order) {
+  if (order == PlayerOrder::kByWealth) return before.wealth >= after.wealth;
+  if (order == PlayerOrder::kByBbs) return before.home_bbs >= after.home_bbs;
   return before.account > after.account;
 }
 
@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::EnterGameFolder();
   fuzz::Input input(data, size);
   const std::string day = input.Bytes(input.Byte() % 4);
-  const int order = input.Byte() % 3;
+  constexpr PlayerOrder kOrders[] = {PlayerOrder::kByBbs, PlayerOrder::kByWealth, PlayerOrder::kReverseFileOrder};
+  const PlayerOrder order = kOrders[input.Byte() % 3];
   const std::string players = input.Rest();
   fuzz::ClearGameFolder();
   fuzz::WriteFile("CURRENT.DAY", day);
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   for (const int index : {0, 1, static_cast<int>(records) - 1, static_cast<int>(records), -1}) {
     PlayerRecord record;
-    if (ReadPlayerRecord(&record, index, 1) != 0) {
+    if (ReadPlayerRecord(&record, index, RecordFile::kPlayerFile) != 0) {
       FUZZ_CHECK(index < 0 || static_cast<size_t>(index) >= records);
       continue;
     }

@@ -1,11 +1,11 @@
 // DOS file names: wildcards, base names and file patterns.
 #include "archive/dos_names.h"
 
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/platform.h"
+#include "platform/text.h"
 
 namespace archive {
 
@@ -16,12 +16,6 @@ bool DosWildcardMatch(std::string_view pattern, std::string_view name) {
 std::string_view BaseName(std::string_view name) {
   size_t slash = name.find_last_of("\\/");
   return slash == std::string_view::npos ? name : name.substr(slash + 1);
-}
-
-std::string UpperName(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  return upper;
 }
 
 FileSpec SplitFileSpec(std::string_view dos_spec) {
@@ -42,7 +36,7 @@ std::string FindFolder(const std::string& native) {
     fs::path next = found / part;
     if (!fs::exists(next, error)) {
       for (const fs::directory_entry& entry : fs::directory_iterator(found.empty() ? "." : found, error)) {
-        if (entry.is_directory(error) && UpperName(entry.path().filename().string()) == UpperName(part.string())) {
+        if (entry.is_directory(error) && platform::UpperCase(entry.path().filename().string()) == platform::UpperCase(part.string())) {
           next = found / entry.path().filename();
           break;
         }

@@ -17,9 +17,6 @@ bool DosWildcardMatch(std::string_view pattern, std::string_view name);
 // The part of a stored or DOS name after its last "\" or "/".
 std::string_view BaseName(std::string_view name);
 
-// The name in upper case, as DOS stores it.
-std::string UpperName(std::string_view name);
-
 // "OUT\*.*" -> folder "OUT" and pattern "*.*"; "FROMBBS.DAT" -> folder "."
 // and pattern "FROMBBS.DAT". The folder is a native path.
 struct FileSpec {

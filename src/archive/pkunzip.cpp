@@ -18,6 +18,7 @@
 #include "archive/archivers.h"
 #include "archive/dos_names.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 namespace fs = std::filesystem;
 
@@ -44,7 +45,7 @@ struct Extraction {
 bool ParseUnzipOptions(const std::vector<std::string>& args, UnzipOptions* options, std::ostream& out) {
   for (const std::string& arg : args) {
     if (arg.size() > 1 && arg[0] == '-') {
-      std::string option = UpperName(arg.substr(1));
+      std::string option = platform::UpperCase(arg.substr(1));
       if (option[0] == 'X') {
         if (option.size() == 1) return false;
         options->excludes.push_back(arg.substr(2));

@@ -25,6 +25,7 @@
 #include "archive/archivers.h"
 #include "archive/dos_names.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 namespace fs = std::filesystem;
 
@@ -54,7 +55,7 @@ struct Candidate {
 bool ParseZipOptions(const std::vector<std::string>& args, ZipOptions* options, std::ostream& out) {
   for (const std::string& arg : args) {
     if (arg.size() > 1 && arg[0] == '-') {
-      std::string option = UpperName(arg.substr(1));
+      std::string option = platform::UpperCase(arg.substr(1));
       if (option[0] == 'X') {
         if (option.size() == 1) return false;
         options->excludes.push_back(arg.substr(2));
@@ -117,7 +118,7 @@ std::map<std::string, Candidate> FindFiles(const ZipOptions& options) {
       std::error_code ignored;
       fs::path path = fs::path(split.folder) / name;
       if (fs::equivalent(path, options.archive, ignored)) continue;
-      Candidate candidate{path, UpperName(name)};
+      Candidate candidate{path, platform::UpperCase(name)};
       candidate.mtime = FileTime(path, ignored);
       found.emplace(candidate.stored_name, candidate);
     }

@@ -2,10 +2,11 @@
 // and taking out the kit's own switches so the game sees only its words.
 #include "doorkit/cmdline.h"
 
-#include <cctype>
 #include <charconv>
 #include <climits>
 #include <optional>
+
+#include "platform/text.h"
 
 namespace doorkit {
 namespace {
@@ -13,12 +14,6 @@ namespace {
 constexpr int kMaxNode = 9999;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool IsWholeNumber(std::string_view text) {
   if (text.empty()) return false;
@@ -132,7 +127,7 @@ CommandLine ParseCommandLine(std::string_view text) {
       rest.push_back(word);
       continue;
     }
-    const std::string name = Upper(std::string_view(word).substr(1));
+    const std::string name = platform::UpperCase(std::string_view(word).substr(1));
     if (name == "?") {
       line.help = true;
     } else if (name == "L" || name == "LOCAL") {

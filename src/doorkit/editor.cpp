@@ -11,17 +11,13 @@
 #include <cstring>
 #include <string>
 
+#include "doorkit/control_keys.h"
 #include "doorkit/edit_text.h"
 #include "doorkit/kit.h"
 #include "doorkit/opendoor.h"
 
 namespace doorkit {
 namespace {
-
-constexpr int kCtrlZ = 26;
-constexpr int kEscape = 27;
-constexpr int kBackspace = 8;
-constexpr int kDel = 127;
 
 // The cursor moves, by the keys that make them.
 struct KeyMove {
@@ -159,15 +155,15 @@ int od_multiline_edit(char* buffer, size_t buffer_size, const ODEditOptions& opt
       if (strnlen(buffer, buffer_size - 1) != written.size() || memcmp(buffer, written.data(), written.size()) != 0)
         text.Load(std::string_view(buffer, strnlen(buffer, buffer_size - 1)));
       whole = true;
-    } else if (key == '\r') {
+    } else if (key == kEnter) {
       done = text.Enter();
-    } else if (key == kBackspace || (key == kDel && !k.backspace_sends_bs)) {
+    } else if (key == kBackspace || (key == kDelete && !k.backspace_sends_bs)) {
       done = text.Backspace();
-    } else if (key == kDel || key == OD_KEY_DELETE) {
+    } else if (key == kDelete || key == OD_KEY_DELETE) {
       done = text.Delete();
     } else if (key == OD_KEY_PGUP || key == OD_KEY_PGDN) {
       editor.Page(key == OD_KEY_PGUP ? -1 : 1);
-    } else if (key >= ' ' && key <= 255 && key != kDel) {
+    } else if (key >= ' ' && key <= 255 && key != kDelete) {
       done = text.Type(static_cast<unsigned char>(key));
     } else {
       for (const KeyMove& m : kMoves)

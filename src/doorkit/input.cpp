@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "doorkit/control_keys.h"
 #include "doorkit/kit.h"
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
@@ -224,20 +225,32 @@ int od_get_answer(const char* allowed) {
 std::string od_input_str(int max_length, unsigned char min_char, unsigned char max_char) {
   std::string text;
   for (;;) {
-    int key = od_get_key(true);
-    if (key == '\r') break;
-    if (key == 8 || key == 127) {
-      if (!text.empty()) {
-        text.pop_back();
-        doorkit::Send("\b \b");
-      }
-    } else if (key >= min_char && key <= max_char && key <= 255 && static_cast<int>(text.size()) < max_length) {
-      text += static_cast<char>(key);
-      od_putch(key);
-    }
+    const int key = od_get_key(true);
+    const ODLineStep step = od_edit_line(&text, key, max_length, min_char, max_char);
+    if (step == ODLineStep::kEnded) break;
+    od_echo_line_step(step, key);
   }
   doorkit::Send("\r\n");
   return text;
+}
+
+ODLineStep od_edit_line(std::string* line, int key, int max_length, unsigned char min_char, unsigned char max_char) {
+  using namespace doorkit;
+  if (key == kEnter) return ODLineStep::kEnded;
+  if (key == kBackspace || key == kDelete) {
+    if (line->empty()) return ODLineStep::kIgnored;
+    line->pop_back();
+    return ODLineStep::kErased;
+  }
+  if (key < min_char || key > max_char || key > 255 || static_cast<int>(line->size()) >= max_length)
+    return ODLineStep::kIgnored;
+  *line += static_cast<char>(key);
+  return ODLineStep::kAdded;
+}
+
+void od_echo_line_step(ODLineStep step, int key) {
+  if (step == ODLineStep::kAdded) od_putch(key);
+  if (step == ODLineStep::kErased) doorkit::Send("\b \b");
 }
 
 void od_clear_keybuffer() {

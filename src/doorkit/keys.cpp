@@ -20,11 +20,11 @@
 
 #include <string_view>
 
+#include "doorkit/control_keys.h"
+
 namespace doorkit {
 namespace {
 
-constexpr char kEsc = '\x1b';
-constexpr int kEnter = 13;
 // No known sequence is nearly this long; longer ones are dropped unbuffered.
 constexpr size_t kMaxSequence = 16;
 // Escape and its introducer: short enough to have been typed by hand.
@@ -91,14 +91,14 @@ void TakeByte(char c, std::string* partial, std::deque<int>* keys, bool* after_c
   const bool follows_cr = *after_cr;
   *after_cr = false;
   switch (byte) {
-    case 0x1b:
+    case kEscape:
       partial->push_back(c);
       break;
-    case '\r':
+    case kEnter:
       keys->push_back(kEnter);
       *after_cr = true;
       break;
-    case '\n':
+    case kLineFeed:
       if (!follows_cr) keys->push_back(kEnter);  // CR LF is one Enter
       break;
     case 0:

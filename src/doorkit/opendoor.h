@@ -3,6 +3,7 @@
 // od_* operations and the od_control record declared here.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -71,6 +72,17 @@ struct ODControl {
 
 extern ODControl od_control;
 
+// What the caller's terminal can show, read from the flags above (od_init
+// sets user_ansi for a RIP caller too). "Graphics" is any of the three: box
+// and line glyphs, colour and a cursor that can be placed.
+inline bool od_caller_has_ansi() { return od_control.user_ansi; }
+inline bool od_caller_has_rip() { return od_control.user_rip; }
+inline bool od_caller_has_ansi_or_rip() { return od_control.user_ansi || od_control.user_rip; }
+inline bool od_caller_has_ansi_or_avatar() { return od_control.user_ansi || od_control.user_avatar; }
+inline bool od_caller_has_graphics() {
+  return od_control.user_ansi || od_control.user_avatar || od_control.user_rip;
+}
+
 // Start-up.
 void od_parse_cmd_line(const std::string& command_line);
 void od_init();
@@ -80,10 +92,15 @@ void od_init();
 // from its format only: the values it puts in are printed as text, never
 // taken as colour names. od_disp_str shows a text with its colour names.
 void od_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// od_printf for a function that takes its own format and values.
+void od_vprintf(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 // The formatted text with its colour names still in it, also those the
 // values bring: for a line that is both shown (od_disp_str) and sent to
 // other nodes.
 std::string od_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// od_format for a function that takes its own format and values; every
+// text of the program formatted into a string goes through these two.
+std::string od_vformat(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 void od_disp_str(const std::string& text);
 void od_clr_scr();
 void od_clr_line();
@@ -124,6 +141,16 @@ int od_get_key(bool wait);
 int od_get_key_within(int timeout_ms);
 int od_get_answer(const char* allowed);
 std::string od_input_str(int max_length, unsigned char min_char, unsigned char max_char);
+// One key applied to a line being typed, the step of od_input_str that the
+// game's own line inputs share: a character from min_char to max_char is
+// added while the line is shorter than max_length, Backspace (8, or the 127
+// PuTTY sends) takes the last one away, Enter ends the line; any other key,
+// and Backspace on an empty line, changes nothing.
+enum class ODLineStep { kIgnored, kAdded, kErased, kEnded };
+ODLineStep od_edit_line(std::string* line, int key, int max_length, unsigned char min_char, unsigned char max_char);
+// Shows a step as od_input_str does: the character added, or "\b \b" over
+// the one erased.
+void od_echo_line_step(ODLineStep step, int key);
 void od_clear_keybuffer();
 void od_sleep(int milliseconds);
 // Output is gathered and written when the door waits (for a key, an event,

@@ -190,12 +190,14 @@ std::string od_format(const char* format, ...) {
   return text;
 }
 
+std::string od_vformat(const char* format, va_list args) { return FormatArguments(format, args); }
+
 // Colour names count in the format only. Each conversion is formatted on
 // its own and sent as text: a name or a line typed by somebody, put in with
 // "%s", is shown as it stands, back-quotes and all.
-void od_printf(const char* format, ...) {
+void od_vprintf(const char* format, va_list values) {
   va_list args;
-  va_start(args, format);
+  va_copy(args, values);
   std::string literal;  // format text since the last conversion
   for (const char* at = format; *at != '\0';) {
     if (*at != '%') {
@@ -213,6 +215,13 @@ void od_printf(const char* format, ...) {
   }
   va_end(args);
   od_disp_str(literal);
+}
+
+void od_printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  od_vprintf(format, args);
+  va_end(args);
 }
 
 void od_clr_scr() { Send(doorkit::ClearScreenCodes(kit().emulation)); }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/control_keys.h"
 #include "doorkit/kit.h"
 #include "doorkit/opendoor.h"
 
@@ -131,7 +132,7 @@ int PlainMenu(const std::string& title, const std::vector<MenuItem>& items, unsi
       Send("\r\n");
       return chosen + 1;
     }
-    if (key == 27 && (flags & OD_MENU_ESC_LEAVES) != 0) {
+    if (key == kEscape && (flags & OD_MENU_ESC_LEAVES) != 0) {
       Send("\r\n");
       return 0;
     }
@@ -179,11 +180,11 @@ int od_popup_menu(const char* title, const char* items, int left, int top, int, 
       chosen = hot + 1;
       break;
     }
-    if (key == '\r') {
+    if (key == kEnter) {
       chosen = selected + 1;
       break;
     }
-    if (key == 27 && (flags & OD_MENU_ESC_LEAVES) != 0) {
+    if (key == kEscape && (flags & OD_MENU_ESC_LEAVES) != 0) {
       chosen = 0;
       break;
     }

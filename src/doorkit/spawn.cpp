@@ -5,7 +5,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "doorkit/kit.h"
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 namespace doorkit {
 namespace {
@@ -34,8 +34,7 @@ int last_errorlevel = 0;
 std::string ProgramKey(std::string_view word) {
   size_t slash = word.find_last_of("\\/:");
   if (slash != std::string_view::npos) word.remove_prefix(slash + 1);
-  std::string key(word);
-  for (char& c : key) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  std::string key = platform::UpperCase(word);
   for (const char* suffix : {".EXE", ".COM", ".BAT"}) {
     if (key.size() > 4 && key.compare(key.size() - 4, 4, suffix) == 0) {
       key.resize(key.size() - 4);

@@ -9,7 +9,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <cstdio>
 #include <set>
@@ -18,6 +17,7 @@
 #include "game/game_files.h"
 #include "game/shared_file.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -72,11 +72,6 @@ void InvertTopBits(std::string& text) {
 bool Fail(std::string* why, const std::string& reason) {
   if (why != nullptr) *why = reason;
   return false;
-}
-
-std::string ToUpper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // Length of the escape sequence starting at text[at] (an ESC byte): ESC [
@@ -161,7 +156,7 @@ std::string UpperExtension(const std::string& path) {
   const size_t base = slash == std::string::npos ? 0 : slash + 1;
   const size_t dot = path.find_last_of('.');
   if (dot == std::string::npos || dot < base) return "";
-  return ToUpper(path.substr(dot + 1));
+  return platform::UpperCase(path.substr(dot + 1));
 }
 
 // Appends one entry's content lines. Lines are counted from 1 for messages.
@@ -231,7 +226,7 @@ std::string ArtEntryName(const std::string& path) {
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   const size_t dot = base.find_last_of('.');
   if (dot != std::string::npos) base.erase(dot);
-  return ToUpper(base);
+  return platform::UpperCase(base);
 }
 
 bool PackArtLibrary(const std::vector<ArtSource>& sources, std::string* library, std::string* why) {

@@ -17,6 +17,7 @@
 #include "game/league_config.h"
 #include "platform/platform.h"
 #include "game/game_files.h"
+#include "platform/text.h"
 #include "game/identity.h"
 #include "game/settings.h"
 
@@ -129,7 +130,7 @@ void FindThisBbs(const std::string& path) {
   while (file.Next(&line, kFindLineLength)) {
     while (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
-    for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    line = platform::UpperCase(line);
     if (line[0] == ';') continue;
     if (!anchored) {
       anchored = line.find("LINKWITH") != std::string::npos && NamesAddress(line, game_settings.this_bbs_address);

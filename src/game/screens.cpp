@@ -30,8 +30,8 @@ bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.
 
 int ShowScreen(const std::string& name) {
   bool shown = false;
-  if (od_control.user_rip) shown = ShowScreenAs(name, ".RIP", ArtLibrary::kRip);
-  if (!shown && od_control.user_ansi) shown = ShowScreenAs(name, ".ANS", ArtLibrary::kAnsi);
+  if (od_caller_has_rip()) shown = ShowScreenAs(name, ".RIP", ArtLibrary::kRip);
+  if (!shown && od_caller_has_ansi()) shown = ShowScreenAs(name, ".ANS", ArtLibrary::kAnsi);
   // Plain and AVATAR-only callers get the ASCII form.
   if (!shown) shown = ShowScreenAs(name, ".ASC", ArtLibrary::kAscii);
   return shown ? 1 : 0;
@@ -52,7 +52,7 @@ int ShowArtEntry(const std::string& name, ArtLibrary library) {
 
 void NewScreen() {
   od_clr_scr();
-  if (od_control.user_rip) {
+  if (od_caller_has_rip()) {
     ShowScreen("ZEP_KEYS");
     od_printf("``\n\r\n\r");
   }
@@ -83,7 +83,7 @@ int PopupChoice(const std::string& first_line, const std::string& second_line, c
   // A terminal without cursor codes gets the lines as they are, each on a
   // line of its own (a line break goes in front where a line brings none),
   // and its screen back afterwards.
-  if (!od_control.user_ansi && !od_control.user_rip) {
+  if (!od_caller_has_ansi_or_rip()) {
     od_save_screen(screen_buffer);
     const auto is_break = [](char c) { return c == '\r' || c == '\n'; };
     bool at_line_start = false;

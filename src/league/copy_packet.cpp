@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "doorkit/opendoor.h"
+#include "game/failure.h"
 #include "game/shared_file.h"
 #include "league/outbound.h"
 #include "platform/platform.h"
@@ -15,8 +16,7 @@ constexpr int64_t kBufferBytes = 5000;  // larger files go to the copy command
 constexpr size_t kBlockBytes = 1000;    // read and written at a time
 
 void ReportOpenFailure(const std::string& path, const char* logged) {
-  od_printf("`bright red`ERROR: Opening file: %s.\n\r", path.c_str());
-  od_log_write(logged);
+  ReportFailure(logged, "`bright red`ERROR: Opening file: %s.\n\r", path.c_str());
 }
 
 // The copy command for a large file; 0 when it copied, -1 when it ran and
@@ -29,8 +29,7 @@ int CopyByCommand(const std::string& source, const std::string& destination) {
     ran = od_spawn("copy " + from + " " + to + " >NUL");
     if (ran && od_spawn_errorlevel() == 0) return 0;
   }
-  od_printf("`bright red`ERROR: Copying file for routing.\n\r");
-  od_log_write("ERROR: Copying file for routing.");
+  ReportFailure("ERROR: Copying file for routing.", "`bright red`ERROR: Copying file for routing.\n\r");
   if (!ran) od_exit(-1, false);
   return -1;
 }
@@ -48,8 +47,8 @@ int CopyPacketFile(const std::string& source, const std::string& destination) {
   try {
     block.resize(kBufferBytes);
   } catch (const std::bad_alloc&) {
-    od_printf("`bright red`ERROR: Unable to allocate memory for copy buffer\r\n");
-    od_log_write("ERROR: Unable to allocate memory for copy buffer");
+    ReportFailure("ERROR: Unable to allocate memory for copy buffer",
+                  "`bright red`ERROR: Unable to allocate memory for copy buffer\r\n");
     od_exit(-1, false);
   }
 
@@ -91,8 +90,8 @@ int CopyPacketFile(const std::string& source, const std::string& destination) {
   platform::CloseShared(to);
   if (!written) {
     // Half a packet archive is no archive: say so rather than send it.
-    od_printf("`bright red`ERROR: Writing file: %s.\n\r", destination.c_str());
-    od_log_write("ERROR: Writing to file for copying");
+    ReportFailure("ERROR: Writing to file for copying",
+                  "`bright red`ERROR: Writing file: %s.\n\r", destination.c_str());
     platform::RemoveFile(destination);
     return -1;
   }

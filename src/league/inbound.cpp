@@ -10,6 +10,7 @@
 #include "archive/archivers.h"
 #include "doorkit/opendoor.h"
 #include "game/game_files.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
@@ -18,6 +19,7 @@
 #include "league/outbound.h"
 #include "league/packets.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -37,8 +39,7 @@ enum class Unzip { kDone, kNotRun, kDamaged, kNotWritten };
 // from the rest, which only means "nothing of that kind in it".
 Unzip RunPkunzip(const std::string& line) {
   if (!od_spawn(line)) {
-    od_printf("`bright red`ERROR: PKUNZIP execution error.\n\r");
-    od_log_write("ERROR: PKUNZIP execution error.");
+    ReportFailure("ERROR: PKUNZIP execution error.", "`bright red`ERROR: PKUNZIP execution error.\n\r");
     return Unzip::kNotRun;
   }
   switch (od_spawn_errorlevel()) {
@@ -52,11 +53,6 @@ Unzip RunPkunzip(const std::string& line) {
   }
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // Moves a refused archive to REFUSED\ under a name not yet taken there.
 void SetAside(const std::string& path, const std::string& name, const std::string& reason) {
   const std::string folder = game_folder + kRefusedFolder;
@@ -65,8 +61,8 @@ void SetAside(const std::string& path, const std::string& name, const std::strin
   for (int n = 1; platform::FileExists(kept); ++n) kept = folder + "\\" + name + "." + std::to_string(n);
   const bool moved = platform::RenameFile(path, kept) ||
                      (platform::CopyFile(path, kept) && platform::RemoveFile(path));
-  od_printf("`bright red`     ERROR: %s: %s.\n\r", name.c_str(), reason.c_str());
-  od_log_write("ERROR: Inbound archive " + name + ": " + reason + (moved ? "; kept as " + kept : "; left in place"));
+  ReportFailure("ERROR: Inbound archive " + name + ": " + reason + (moved ? "; kept as " + kept : "; left in place"),
+                "`bright red`     ERROR: %s: %s.\n\r", name.c_str(), reason.c_str());
 }
 
 // The first word of FROMBBS.DAT, or false when the file cannot be read.
@@ -74,8 +70,7 @@ bool ReadSenderAddress(std::string* address) {
   const std::string path = FromBbsFileName();
   const int fd = NOpen(path, kOpenRead);
   if (fd < 0) {
-    od_printf("`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
-    od_log_write("ERROR Opening: FROMBBS.DAT file");
+    ReportFailure("ERROR Opening: FROMBBS.DAT file", "`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
     return false;
   }
   char text[128]{};
@@ -138,8 +133,8 @@ bool ProcessArchive(const std::string& name) {
   if (platform::FileExists(InboundResetNoticeFileName())) platform::RemoveFile(InboundResetNoticeFileName());
   std::string archive;
   if (!IsPlainArchiveName(name) || !DosCommandWord(path, &archive)) {
-    od_printf("`bright red`     ERROR: Refusing inbound file %s\n\r", path.c_str());
-    od_log_write("ERROR: Inbound file name refused, file left in place: " + path);
+    ReportFailure("ERROR: Inbound file name refused, file left in place: " + path,
+                  "`bright red`     ERROR: Refusing inbound file %s\n\r", path.c_str());
     return false;
   }
 
@@ -170,8 +165,7 @@ bool ProcessArchive(const std::string& name) {
     const size_t keep = std::min<size_t>(12, 9 + game_settings.league_id.size());
     path = game_settings.inbound_dir + path.substr(path.size() > keep ? path.size() - keep : 0);
     if (!platform::FileExists(path) || !DosCommandWord(path, &archive)) {
-      od_printf("`bright red`     ERROR: Opening %s\r\n", path.c_str());
-      od_log_write("ERROR: Opening");
+      ReportFailure("ERROR: Opening", "`bright red`     ERROR: Opening %s\r\n", path.c_str());
       od_log_write(path);
       return false;
     }
@@ -185,8 +179,8 @@ bool ProcessArchive(const std::string& name) {
       SetAside(path, name, "damaged archive, nothing merged");
       return false;
     case Unzip::kNotWritten:
-      od_printf("`bright red`     ERROR: No room to unzip %s; it stays for the next run.\n\r", name.c_str());
-      od_log_write("ERROR: No room to unzip " + path + "; it stays for the next run");
+      ReportFailure("ERROR: No room to unzip " + path + "; it stays for the next run",
+                    "`bright red`     ERROR: No room to unzip %s; it stays for the next run.\n\r", name.c_str());
       return false;
     case Unzip::kNotRun:
       platform::RemoveFile(path);
@@ -241,7 +235,7 @@ int16_t SenderByAddress(const std::string& address) {
     if (parsed && ParseNetAddress(link.address, &at)) {
       if (at.zone == from.zone && at.net == from.net && at.node == from.node && at.point == from.point)
         return link.bbs_number;
-    } else if (!address.empty() && Upper(link.address) == Upper(address)) {
+    } else if (!address.empty() && platform::UpperCase(link.address) == platform::UpperCase(address)) {
       return link.bbs_number;
     }
   }

@@ -7,6 +7,7 @@
 
 #include "doorkit/opendoor.h"
 #include "game/game_files.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
@@ -34,8 +35,8 @@ bool WriteResetNotice() {
     if (!written) platform::RemoveFile(path);
   }
   if (written) return true;
-  od_printf("`bright red`ERROR: Couldn't write the reset notice %s; nothing was reset.\n\r", path.c_str());
-  od_log_write("ERROR: Couldn't write the reset notice " + path + "; nothing was reset");
+  ReportFailure("ERROR: Couldn't write the reset notice " + path + "; nothing was reset",
+                "`bright red`ERROR: Couldn't write the reset notice %s; nothing was reset.\n\r", path.c_str());
   return false;
 }
 
@@ -76,7 +77,7 @@ Notice NotifyMembers() {
   // the run may report is that one.
   ProcessInbound();
   od_printf("\n\r");
-  return MakeOutboundPackets(0) == 0 ? Notice::kSent : Notice::kNotSent;
+  return MakeOutboundPackets(PacketSet::kWaitingOnly) == 0 ? Notice::kSent : Notice::kNotSent;
 }
 
 }  // namespace

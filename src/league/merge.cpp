@@ -16,6 +16,7 @@
 #include "doorkit/opendoor.h"
 #include "game/coding.h"
 #include "game/game_files.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
 #include "game/league_config.h"
@@ -49,8 +50,8 @@ void ReportMessageSkipped(const std::string& log_name, int64_t offset, const std
 void Deliver(int account, const std::string& handle, const std::string& message) {
   const int mailbox = NOpen(MailboxFileName(account), kOpenAppend);
   if (mailbox < 0) {
-    od_printf("`bright red`ERROR: Couldn't create/open the Player's .MSG file\n\r");
-    od_log_write("ERROR: Couldn't create/open the Player's .MSG file\n\r");
+    ReportFailure("ERROR: Couldn't create/open the Player's .MSG file\n\r",
+                  "`bright red`ERROR: Couldn't create/open the Player's .MSG file\n\r");
     return;
   }
   od_printf("`cyan`Message for `bright cyan`%s`cyan` received.\n\r", handle.c_str());
@@ -59,8 +60,8 @@ void Deliver(int account, const std::string& handle, const std::string& message)
     const std::string error = std::strerror(errno);
     // Half a message would put every later one of the mailbox out of step.
     platform::CutFile(mailbox, end);
-    od_printf("`bright red`ERROR WRITING %s\n\r", MailboxFileName(account).c_str());
-    od_log_write("ERROR Writing: " + MailboxFileName(account) + ": " + error);
+    ReportFailure("ERROR Writing: " + MailboxFileName(account) + ": " + error,
+                  "`bright red`ERROR WRITING %s\n\r", MailboxFileName(account).c_str());
   }
   platform::CloseShared(mailbox);
 }
@@ -72,12 +73,12 @@ int MergeMessagePacket(const std::string& archive_name) {
   if (!platform::FileExists(path)) return 0;
   const int fd = NOpen(path, kOpenRead);
   if (fd < 0) {
-    od_printf("`bright red`ERROR: Couldn't create/open the IN\\%s_M.%d file\n\r", kBaseName, this_bbs_number);
-    od_log_write("ERROR: Couldn't create/open the IN\\GAME_M.<BBS> file\n\r");
+    ReportFailure("ERROR: Couldn't create/open the IN\\GAME_M.<BBS> file\n\r",
+                  "`bright red`ERROR: Couldn't create/open the IN\\%s_M.%d file\n\r", kBaseName, this_bbs_number);
     return -1;
   }
   const std::string log_name = LogName(archive_name, file);
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   // The first player of the list with the handle and the real name.
   std::unordered_map<std::string, int> recipients;
   for (const PlayerListEntry& entry : player_list)

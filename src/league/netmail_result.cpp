@@ -1,6 +1,7 @@
 // The words shown for a result code of the netmail module; every failure is
 // logged as well.
 #include "doorkit/opendoor.h"
+#include "game/failure.h"
 #include "league/broadcast.h"
 #include "league/netmail.h"
 
@@ -23,6 +24,5 @@ void ShowNetmailResult(int result) {
       failure = "IBBS ERROR: General Failure";
       break;
   }
-  od_printf("`Bright red`%s\n\r", failure);
-  od_log_write(failure);
+  ReportFailure(failure, "`Bright red`%s\n\r", failure);
 }

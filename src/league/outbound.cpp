@@ -16,6 +16,7 @@
 
 #include "doorkit/opendoor.h"
 #include "game/game_files.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
@@ -46,16 +47,15 @@ int RunPkzip(const char* zip_switch, const std::string& archive_word, const char
   const std::string line =
       std::string("PKZIP.EXE -ex ") + zip_switch + " " + archive_word + " " + files + " >NUL";
   if (!od_spawn(line)) {
-    od_printf("`bright red`ERROR: PKZIP execution error.\n\r");
-    od_log_write("ERROR: PKZIP execution error.");
+    ReportFailure("ERROR: PKZIP execution error.", "`bright red`ERROR: PKZIP execution error.\n\r");
     od_exit(-1, false);
   }
   return od_spawn_errorlevel();
 }
 
 void ReportPkzipFailure(int errorlevel) {
-  od_printf("`bright red`ERROR: PKZIP ended with error level %d.\n\r", errorlevel);
-  od_log_write("ERROR: PKZIP ended with error level " + std::to_string(errorlevel) + ".");
+  ReportFailure("ERROR: PKZIP ended with error level " + std::to_string(errorlevel) + ".",
+                "`bright red`ERROR: PKZIP ended with error level %d.\n\r", errorlevel);
 }
 
 // FROMBBS.DAT: our address, so that the receiver knows who sent the archive.
@@ -64,8 +64,7 @@ void WriteFromBbs() {
   const std::string line = game_settings.this_bbs_address + "\n";
   const int fd = NOpen(path, O_CREATE | O_WRITE_ONLY | O_TRUNCATE);
   if (fd < 0) {
-    od_printf("`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
-    od_log_write("ERROR Opening: FROMBBS.DAT file");
+    ReportFailure("ERROR Opening: FROMBBS.DAT file", "`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
     return;
   }
   platform::WriteAt(fd, 0, line.data(), line.size());
@@ -107,8 +106,8 @@ bool UpdateForRouting(const std::string& routed_archive) {
   if (!platform::FileExists(routed_archive)) return true;
   std::string archive;
   if (!DosCommandWord(routed_archive, &archive)) {
-    od_printf("`bright red`ERROR: Can not route %s.\n\r", routed_archive.c_str());
-    od_log_write("ERROR: Can not route " + routed_archive);
+    ReportFailure("ERROR: Can not route " + routed_archive,
+                  "`bright red`ERROR: Can not route %s.\n\r", routed_archive.c_str());
     return false;
   }
   od_printf("`Cyan`     - Updating outbound data file for routing...\n\r");
@@ -233,8 +232,8 @@ int PackAndSend(int16_t sender, const std::string& routed_archive) {
     if (first && !routing && platform::FileExists(TempArchive())) {
       // What was zipped out of OUT\ has nobody to go to: keep it for a run
       // that has, rather than delete it unsent.
-      od_printf("`bright red`ERROR: No league member to send the outbound data to.\n\r");
-      od_log_write("ERROR: No league member to send the outbound data to.");
+      ReportFailure("ERROR: No league member to send the outbound data to.",
+                    "`bright red`ERROR: No league member to send the outbound data to.\n\r");
       return -1;
     }
   }
@@ -243,13 +242,13 @@ int PackAndSend(int16_t sender, const std::string& routed_archive) {
   return failed ? -1 : 0;
 }
 
-int MakeOutboundPackets(int full) {
+int MakeOutboundPackets(PacketSet packets) {
   for (const char* folder : {"OUT", "OUTBOUND"}) {
     const std::string path = game_folder + folder;
     if (!platform::FileExists(path)) platform::MakeFolder(path);
   }
   od_printf("`Bright cyan`Making Outbound Inter-BBS Packages\n\r\n\r");
-  if (full) {
+  if (packets == PacketSet::kFull) {
     od_printf("`Cyan`     - Creating outbound player information.\n\r");
     WritePlayerPacket();
     WriteRoutingRecord();
@@ -268,7 +267,7 @@ int MakeOutboundPackets(int full) {
       const std::string path = game_folder + name;
       if (platform::FileExists(path)) platform::RenameFile(path, game_folder + "OUT\\" + name);
     }
-  } else if (full) {
+  } else if (packets == PacketSet::kFull) {
     // The coordinator hands the league configuration out every day.
     const std::string config = LeagueFileName();
     if (platform::FileExists(config) && CopyPacketFile(config, OutboundLeagueFileName()) != 0) failed = true;

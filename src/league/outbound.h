@@ -16,11 +16,16 @@
 #include "game/league_config.h"
 
 
-// Writes this BBS's packets into OUT\ and sends them. full: 1 also writes the
-// player packet and (on BBS 1) ships INTERBBS.CFG; 0 sends only what waits
-// (messages, a reset notice). 0 when every send was done, -1 when some work
-// was not (an archiver or a netmail failure; each is shown and logged).
-int MakeOutboundPackets(int full);
+// What MakeOutboundPackets sends.
+enum class PacketSet {
+  kWaitingOnly,  // only what waits in OUT\ (messages, a reset notice)
+  kFull,         // also the player packet and, on BBS 1, INTERBBS.CFG
+};
+
+// Writes this BBS's packets into OUT\ and sends them. 0 when every send was
+// done, -1 when some work was not (an archiver or a netmail failure; each is
+// shown and logged).
+int MakeOutboundPackets(PacketSet packets);
 
 // routed_archive empty: zips OUT\ and sends it; otherwise passes on that
 // received archive (the inbound folder followed by its file name). sender:

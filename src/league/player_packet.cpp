@@ -20,6 +20,7 @@
 
 #include "doorkit/opendoor.h"
 #include "game/game_files.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
 #include "game/league_config.h"
@@ -30,21 +31,21 @@
 void WritePlayerPacket() {
   od_printf("`Bright cyan`Making Outbound Inter-BBS Packages\n\r\n\r");
   od_printf("`cyan`Reading list of players\n\r");
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   // The list is ours to walk; reading records refreshes nothing in it.
   const std::vector<PlayerListEntry> players = player_list;
   int written = 0;
   for (const PlayerListEntry& entry : players) {
     if (entry.home_bbs != this_bbs_number && entry.home_bbs != 0) continue;
     PlayerRecord record;
-    if (ReadPlayerRecord(&record, entry.account, 1) != 0) continue;
+    if (ReadPlayerRecord(&record, entry.account, RecordFile::kPlayerFile) != 0) continue;
     od_printf("`cyan`Writing `bright cyan`%s`cyan`'s Information to OUT\\%s_P.DAT file\n\r", record.Handle().c_str(),
               kBaseName);
     if (record.home_bbs == 0) {
       record.home_bbs = this_bbs_number;
-      WritePlayerRecord(record, record.account, 1);
+      WritePlayerRecord(record, record.account, RecordFile::kPlayerFile);
     }
-    WritePlayerRecord(record, written++, 2);
+    WritePlayerRecord(record, written++, RecordFile::kPacket);
   }
 }
 
@@ -120,8 +121,7 @@ void LoadIndex(PlayerIndex* index) {
   if (!platform::FileExists(path)) return;
   FILE* stream = NOpenStream(path, kOpenRead, INTENT_READ);
   if (stream == nullptr) {
-    od_printf("`Bright Red`ERROR OPENING %s\n\r", path.c_str());
-    od_log_write("ERROR Opening: " + path + "\n");
+    ReportFailure("ERROR Opening: " + path + "\n", "`Bright Red`ERROR OPENING %s\n\r", path.c_str());
     od_exit(1, false);
   }
   std::vector<uint8_t> block(1024 * kPlayerRecordSize);
@@ -163,8 +163,7 @@ const char* AddNewPlayer(PlayerIndex* index, PlayerRecord* record) {
 void ReportSkipped(const std::string& log_name, int record_index, const char* reason) {
   const std::string line =
       log_name + ": player record " + std::to_string(record_index) + " skipped: " + reason;
-  od_printf("`bright red`%s\n\r", line.c_str());
-  od_log_write(line);
+  ReportFailure(line, "`bright red`%s\n\r", line.c_str());
 }
 
 }  // namespace
@@ -174,8 +173,8 @@ int MergePlayerPacket(int16_t owner, const std::string& log_name) {
   if (!platform::FileExists(path)) return 0;
   const int fd = NOpen(path, kOpenRead);
   if (fd < 0) {
-    od_printf("`bright red`ERROR: Couldn't create/open the IN\\%s_P.DAT file\n\r", kBaseName);
-    od_log_write("ERROR: Couldn't create/open the IN\\GAME_P.DAT file\n\r");
+    ReportFailure("ERROR: Couldn't create/open the IN\\GAME_P.DAT file\n\r",
+                  "`bright red`ERROR: Couldn't create/open the IN\\%s_P.DAT file\n\r", kBaseName);
     return -1;
   }
   const int64_t length = std::max<int64_t>(0, platform::FileLength(fd));
@@ -209,7 +208,7 @@ int MergePlayerPacket(int16_t owner, const std::string& log_name) {
         od_printf("`cyan`Old information for `bright cyan`%s`cyan` ignored\n\r", record.Handle().c_str());
         continue;
       }
-      WritePlayerRecord(record, account, 1);
+      WritePlayerRecord(record, account, RecordFile::kPlayerFile);
       index.wealth[account] = record.wealth;
       index.day_last_played[account] = record.day_last_played;
     } else if (const char* failure = AddNewPlayer(&index, &record)) {

@@ -10,6 +10,7 @@
 #include "doorkit/opendoor.h"
 #include "game/coding.h"
 #include "game/game_files.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
 #include "game/league_config.h"
@@ -55,8 +56,7 @@ bool IsLeagueMember(int16_t bbs_number) {
 namespace {
 
 void ReportRouteInfoError(const std::string& path) {
-  od_printf("`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
-  od_log_write("ERROR Opening: ROUTEINF.DAT file");
+  ReportFailure("ERROR Opening: ROUTEINF.DAT file", "`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
 }
 
 // The local date and time of the (replaceable) wall clock as the record
@@ -89,8 +89,8 @@ void WriteRoutingRecord() {
   const std::string path = OutboundRoutingFileName();
   const int fd = NOpen(path, kOpenCreateUpdate);
   if (fd < 0) {
-    od_printf("`bright red`ERROR: Couldn't create/open the OUT\\%s_R.DAT file\n\r", kBaseName);
-    od_log_write("ERROR: Couldn't create/open the OUT\\GAME_R.DAT file\n\r");
+    ReportFailure("ERROR: Couldn't create/open the OUT\\GAME_R.DAT file\n\r",
+                  "`bright red`ERROR: Couldn't create/open the OUT\\%s_R.DAT file\n\r", kBaseName);
     return;
   }
   uint8_t bytes[kRoutingRecordSize];
@@ -137,8 +137,8 @@ int16_t ReadRoutingRecord(const std::string& log_name) {
   if (!platform::FileExists(path)) return 0;
   const int fd = NOpen(path, kOpenCreateUpdate);
   if (fd < 0) {
-    od_printf("`bright red`ERROR: Couldn't create/open the IN\\%s_R.DAT file\n\r", kBaseName);
-    od_log_write("ERROR: Couldn't create/open the IN\\GAME_R.DAT file\n\r");
+    ReportFailure("ERROR: Couldn't create/open the IN\\GAME_R.DAT file\n\r",
+                  "`bright red`ERROR: Couldn't create/open the IN\\%s_R.DAT file\n\r", kBaseName);
     return 0;
   }
   uint8_t bytes[kRoutingRecordSize];

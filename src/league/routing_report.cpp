@@ -2,13 +2,13 @@
 // league's members in INTERBBS.CFG order with how long the last packet from
 // each took to arrive, when it was made and by which version.
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 
 #include "doorkit/opendoor.h"
 #include "game/coding.h"
 #include "game/game_files.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
 #include "game/league_config.h"
@@ -16,16 +16,6 @@
 #include "platform/platform.h"
 
 namespace {
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
 
 // The bulletins are text files: each line feed is written as CR LF.
 std::string AsText(const std::string& lines) {
@@ -40,8 +30,7 @@ std::string AsText(const std::string& lines) {
 bool WriteBulletin(const std::string& path, const std::string& lines) {
   const int fd = NOpen(path, kOpenWrite | O_TRUNCATE);
   if (fd < 0) {
-    od_printf("`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
-    od_log_write("ERROR Opening: " + path);
+    ReportFailure("ERROR Opening: " + path, "`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
     return false;
   }
   const std::string text = AsText(lines);
@@ -56,8 +45,7 @@ bool WriteBulletin(const std::string& path, const std::string& lines) {
 void WriteRoutingReport() {
   const std::string path = RouteInfoFileName();
   if (CreateRouteInfo(path) != 0) {
-    od_printf("`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
-    od_log_write("ERROR Opening: ROUTEINF.DAT file");
+    ReportFailure("ERROR Opening: ROUTEINF.DAT file", "`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
     return;
   }
   od_printf("`Bright cyan`Creating Routing Bulletins.\n\r\n\r");
@@ -70,17 +58,16 @@ void WriteRoutingReport() {
   od_printf("`Cyan`Opening new bulletins ...\n\r");
   FILE* route_info = NOpenStream(path, kOpenCreateUpdate, INTENT_UPDATE);
   if (route_info == nullptr) {
-    od_printf("`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
-    od_log_write("ERROR Opening: ROUTEINF.DAT file");
+    ReportFailure("ERROR Opening: ROUTEINF.DAT file", "`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
     return;
   }
   od_printf("`Cyan`Writing new bulletins ..");
 
-  std::string asc = Format("\n\n                *** Routing Times for %s ***\n\n", kProgramName);
+  std::string asc = od_format("\n\n                *** Routing Times for %s ***\n\n", kProgramName);
   std::string ans =
-      Format("\n\n                \033[0;1;37m*** \033[0;1;36mRouting Times for %s \033[0;1;37m***\n\n", kProgramName);
-  asc += Format(" %-3s %-25s %-23s     %s\n", " #", "BBS Name", "Route Time (Packet Date)", "Version");
-  ans += Format("\n \033[0;1;37m%-3s %-25s %-23s     %s\n", " #", "BBS Name", "Route Time (Packet Date)", "Version");
+      od_format("\n\n                \033[0;1;37m*** \033[0;1;36mRouting Times for %s \033[0;1;37m***\n\n", kProgramName);
+  asc += od_format(" %-3s %-25s %-23s     %s\n", " #", "BBS Name", "Route Time (Packet Date)", "Version");
+  ans += od_format("\n \033[0;1;37m%-3s %-25s %-23s     %s\n", " #", "BBS Name", "Route Time (Packet Date)", "Version");
   asc += std::string(79, '-') + "\n";
   ans += "\033[0;36m" + std::string(79, '\xC4') + "\n";
 
@@ -96,12 +83,12 @@ void WriteRoutingReport() {
     DecodeRoutingRecord(bytes, &record);
 
     if (record.origin != n && n != this_bbs_number) {
-      asc += Format("%3d  %-25.25s %s\n", n, name.c_str(), "No data available");
-      ans += Format("\033[1;37m%3d  \033[0;36m%-25.25s \033[0;37m%s\n", n, name.c_str(), "No data available");
+      asc += od_format("%3d  %-25.25s %s\n", n, name.c_str(), "No data available");
+      ans += od_format("\033[1;37m%3d  \033[0;36m%-25.25s \033[0;37m%s\n", n, name.c_str(), "No data available");
     } else if (n == this_bbs_number) {
-      asc += Format("%3d  %-25.25s %-25.25s   %5.5s", n, name.c_str(), "Created Report", kVersion) + "\n";
-      ans += Format("\033[1;37m%3d  \033[0;36m%-25.25s \033[0;37m%-25.25s   \033[0;1;36m%5.5s", n, name.c_str(),
-                    "Created Report", kVersion) +
+      asc += od_format("%3d  %-25.25s %-25.25s   %5.5s", n, name.c_str(), "Created Report", kVersion) + "\n";
+      ans += od_format("\033[1;37m%3d  \033[0;36m%-25.25s \033[0;37m%-25.25s   \033[0;1;36m%5.5s", n, name.c_str(),
+                       "Created Report", kVersion) +
              "\n";
     } else {
       const long hours = record.routing_time / 3600;
@@ -109,12 +96,12 @@ void WriteRoutingReport() {
       const std::string date = FieldText(record.date);
       const std::string time = FieldText(record.time);
       const std::string version = FieldText(record.version);
-      asc += Format("%3d  %-25.25s %2.2ld:%2.2ld (%8.8s %8.8s)   %5.5s", n, name.c_str(), hours, minutes,
-                    date.c_str(), time.c_str(), version.c_str()) +
+      asc += od_format("%3d  %-25.25s %2.2ld:%2.2ld (%8.8s %8.8s)   %5.5s", n, name.c_str(), hours, minutes,
+                       date.c_str(), time.c_str(), version.c_str()) +
              "\n";
-      ans += Format("\033[1;37m%3d  \033[0;36m%-25.25s \033[0;1;35m%2.2ld:%2.2ld \033[0;1;37m(%8.8s %8.8s)   "
-                    "\033[0;1;36m%5.5s",
-                    n, name.c_str(), hours, minutes, date.c_str(), time.c_str(), version.c_str()) +
+      ans += od_format("\033[1;37m%3d  \033[0;36m%-25.25s \033[0;1;35m%2.2ld:%2.2ld \033[0;1;37m(%8.8s %8.8s)   "
+                       "\033[0;1;36m%5.5s",
+                       n, name.c_str(), hours, minutes, date.c_str(), time.c_str(), version.c_str()) +
              "\n";
     }
     od_printf("`Cyan`.");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
+#include "game/failure.h"
 #include "game/screens.h"
 #include "league/broadcast.h"
 #include "game/league_config.h"
@@ -48,8 +49,8 @@ int SendToAllMembers() {
   // Without another member a message would go nowhere while the run said
   // it was finished.
   if (!HasOtherMember()) {
-    od_printf("`bright red`There is no other league member to send a message to.\n\r");
-    od_log_write("SENDALL: no other league member in INTERBBS.CFG; nothing sent");
+    ReportFailure("SENDALL: no other league member in INTERBBS.CFG; nothing sent",
+                  "`bright red`There is no other league member to send a message to.\n\r");
     return -1;
   }
 
@@ -61,8 +62,8 @@ int SendToAllMembers() {
     league_config.subject = od_input_str(kSubjectLength, 32, 128);
     if (NothingTyped(league_config.subject, 10)) return 0;
     if (!platform::FileExists(league_config.subject)) {
-      od_printf("\n\r%s does not exist!\n\r", league_config.subject.c_str());
-      od_log_write("SENDALL: " + league_config.subject + " does not exist; nothing sent");
+      ReportFailure("SENDALL: " + league_config.subject + " does not exist; nothing sent",
+                    "\n\r%s does not exist!\n\r", league_config.subject.c_str());
       PressAnyKey();
       return -1;
     }
@@ -91,8 +92,7 @@ int SendToAllMembers() {
   if (!edited) {
     // No terminal to place the cursor on: no sysop at a console to wait for
     // either, and no choice of the sysop's.
-    od_printf("\n\r\n\r`bright red`Aborted!\n\r\n\r");
-    od_log_write("SENDALL: the message editor could not run; nothing sent");
+    ReportFailure("SENDALL: the message editor could not run; nothing sent", "\n\r\n\r`bright red`Aborted!\n\r\n\r");
     return -1;
   }
   const std::string text(buffer.data(), strnlen(buffer.data(), buffer.size()));

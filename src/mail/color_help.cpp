@@ -127,7 +127,7 @@ void ShowAsLines() {
 
 void ShowColorHelp() {
   od_save_screen(screen_buffer);
-  if (od_control.user_ansi || od_control.user_avatar || od_control.user_rip)
+  if (od_caller_has_graphics())
     ShowInWindow();
   else
     ShowAsLines();

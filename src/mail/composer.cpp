@@ -11,6 +11,7 @@
 
 #include "doorkit/opendoor.h"
 #include "game/game_files.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/screens.h"
 #include "game/shared_file.h"
@@ -25,7 +26,7 @@ constexpr char kNamePrompt[] = "Enter the name of the person you want to send ma
 void ShowComposeScreen() {
   od_clr_scr();
   ShowScreen("ZEP_14");
-  if (od_control.user_ansi) od_printf("\n\r");
+  if (od_caller_has_ansi()) od_printf("\n\r");
 }
 
 void PrintRecipient() {
@@ -99,12 +100,12 @@ int DeliverMessage(const std::string& text) {
   const int fd = NOpen(path, kOpenAppend);
   if (fd < 0) {
     if (selected_player.home_bbs == this_bbs_number) {
-      od_printf("`bright red`ERROR: Couldn't create/open the Player's %d.MSG file\n\r", selected_player.account);
-      od_log_write("ERROR: Couldn't create/open the Player's .MSG file\n\r");
+      ReportFailure("ERROR: Couldn't create/open the Player's .MSG file\n\r",
+                    "`bright red`ERROR: Couldn't create/open the Player's %d.MSG file\n\r", selected_player.account);
     } else {
-      od_printf("`bright red`ERROR: Couldn't create/open the OUT\\%s_M.%d file\n\r", kBaseName,
-                selected_player.home_bbs);
-      od_log_write("ERROR: Couldn't create/open the GAME_M.[BBS] file\n\r");
+      ReportFailure("ERROR: Couldn't create/open the GAME_M.[BBS] file\n\r",
+                    "`bright red`ERROR: Couldn't create/open the OUT\\%s_M.%d file\n\r", kBaseName,
+                    selected_player.home_bbs);
     }
     return -1;
   }
@@ -115,8 +116,8 @@ int DeliverMessage(const std::string& text) {
   if (!written && end >= 0) platform::CutFile(fd, end);
   platform::CloseShared(fd);
   if (!written) {
-    od_printf("`bright red`ERROR: Couldn't write the message\n\r");
-    od_log_write("ERROR: Couldn't write the message to " + path + ": " + error);
+    ReportFailure("ERROR: Couldn't write the message to " + path + ": " + error,
+                  "`bright red`ERROR: Couldn't write the message\n\r");
     return -1;
   }
   return 0;
@@ -134,6 +135,6 @@ void ComposeMessage(int mode, const std::string& read_text) {
   }
 
   ShowComposeScreen();
-  const bool have_text = od_control.user_ansi ? EditFullScreen(&text) : EditLineByLine(&text);
+  const bool have_text = od_caller_has_ansi() ? EditFullScreen(&text) : EditLineByLine(&text);
   if (have_text) DeliverMessage(text);
 }

@@ -13,7 +13,7 @@ constexpr char kMenuLetters[] = "SAC?";
 }  // namespace
 
 int EditorMenu() {
-  if (!od_control.user_ansi && !od_control.user_avatar && !od_control.user_rip) return 0;
+  if (!od_caller_has_graphics()) return 0;
   const int chosen = od_popup_menu("Editor Help (Use NumPad or Arrows)",
                                    " /^S Save Message | /^A Abort Message | /^C Color Help | /^? Display Help ", 1, 1,
                                    1, OD_MENU_ESC_LEAVES);

@@ -10,25 +10,27 @@
 #include <cstring>
 #include <string>
 
+#include "doorkit/control_keys.h"
 #include "doorkit/opendoor.h"
 #include "mail/mail.h"
 
 namespace {
 
-constexpr int kCtrlC = 3;
-constexpr int kBackspace = 8;
-constexpr int kTab = 9;
-constexpr int kCtrlK = 11;
-constexpr int kEnter = 13;
-constexpr int kCtrlZ = 26;
-constexpr int kEscape = 27;
-constexpr int kDelete = 127;
+using doorkit::kBackspace;
+using doorkit::kCtrlC;
+using doorkit::kCtrlK;
+using doorkit::kCtrlZ;
+using doorkit::kDelete;
+using doorkit::kEnter;
+using doorkit::kEscape;
+using doorkit::kTab;
+
 constexpr size_t kLongestWord = 161;
 // Room a row keeps free: a row holds at most width - 6 characters of text
 // besides its line break.
 constexpr size_t kRowMargin = 5;
 
-bool EndsWord(int key) { return key == '\t' || key == ' ' || key == ',' || key == ';'; }
+bool EndsWord(int key) { return key == kTab || key == ' ' || key == ',' || key == ';'; }
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "doorkit/opendoor.h"
 #include "game/coding.h"
 #include "game/game_files.h"
+#include "game/failure.h"
 #include "game/screens.h"
 #include "game/shared_file.h"
 #include "game/league_config.h"
@@ -33,7 +34,7 @@ void ShowPageHead(bool continued) {
   ShowScreen("ZEP_15");
   const std::string bbs = BbsNameByNumber(selected_player.home_bbs);
   const char* handle = selected_player.handle.c_str();
-  if (!od_control.user_ansi) {
+  if (!od_caller_has_ansi()) {
     od_printf("`cyan`From: `bright cyan`%s`cyan` on `bright cyan`%s`cyan`\n\r\n\r", handle, bbs.c_str());
     return;
   }
@@ -156,7 +157,7 @@ void OfferReply(const std::string& text) {
                   "YN\n\r", false) != 'Y')
     return;
   if (selected_player.home_bbs == this_bbs_number) {
-    LoadPlayerList(kOrderByWealth);
+    LoadPlayerList(PlayerOrder::kByWealth);
     const PlayerListEntry* found = nullptr;
     for (const PlayerListEntry& entry : player_list)
       if (strcasecmp(entry.handle.c_str(), selected_player.handle.c_str()) == 0) found = &entry;
@@ -211,8 +212,8 @@ void ReadPlayerMessages() {
   // it while the caller reads keeps no other node waiting.
   const int fd = NOpen(copy, kOpenRead);
   if (fd < 0) {
-    od_printf("`bright red`ERROR: Couldn't open the Player's .MSG file\n\r");
-    od_log_write("ERROR: Couldn't open the Player's .MSG file\n\r");
+    ReportFailure("ERROR: Couldn't open the Player's .MSG file\n\r",
+                  "`bright red`ERROR: Couldn't open the Player's .MSG file\n\r");
     return;
   }
   int64_t at = 0;

@@ -12,6 +12,7 @@
 
 #include "doorkit/opendoor.h"
 #include "game/game_files.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/screens.h"
 #include "game/settings.h"
@@ -104,14 +105,12 @@ const Flag kFlags[] = {
     {'C', "Erase Messages After Sending: ", &SettingsFileValues::erase_on_send},
 };
 
-bool Graphics() { return od_control.user_ansi || od_control.user_avatar || od_control.user_rip; }
-
 const char* YesNo(bool flag) { return flag ? "Yes" : "No"; }
 
 // The rule under a screen's title and notice line.
 void ShowRule() {
   od_printf("`dark red`");
-  od_repeat(od_control.user_ansi || od_control.user_avatar ? 196 : '-', kRuleWidth);
+  od_repeat(od_caller_has_ansi_or_avatar() ? 196 : '-', kRuleWidth);
   od_printf("\n\r`dark cyan`");
 }
 
@@ -139,7 +138,7 @@ void ShowMainScreen(const SettingsFileValues& values) {
 // lines it covers, with the cursor where the prompt begins. A plain terminal
 // gets the prompt on the next line.
 void OpenPromptBox() {
-  if (!Graphics()) {
+  if (!od_caller_has_graphics()) {
     od_printf("\n\r");
     return;
   }
@@ -166,15 +165,9 @@ std::string InputInBox(int limit, unsigned char low, unsigned char high) {
   std::string text;
   for (;;) {
     const int key = od_get_key(true);
-    if (key == '\r') break;
-    if (key == 8 || key == 127) {
-      if (text.empty()) continue;
-      text.pop_back();
-    } else if (key >= low && key <= high && key <= 255 && text.size() < static_cast<size_t>(limit)) {
-      text += static_cast<char>(key);
-    } else {
-      continue;
-    }
+    const ODLineStep step = od_edit_line(&text, key, limit, low, high);
+    if (step == ODLineStep::kEnded) break;
+    if (step == ODLineStep::kIgnored) continue;
     const size_t shown = std::min(text.size(), room);
     od_set_cursor(row, column);
     od_printf("%s", text.substr(text.size() - shown).c_str());
@@ -189,7 +182,7 @@ std::string InputInBox(int limit, unsigned char low, unsigned char high) {
 void EditOption(const Option& option, SettingsFileValues* values) {
   od_disp_str(option.prompt);
   if (option.answer_below) {
-    if (Graphics())
+    if (od_caller_has_graphics())
       od_set_cursor(kAnswerRow, kPromptColumn);
     else
       od_printf("\n\r");
@@ -226,9 +219,10 @@ bool Save(const SettingsFileValues& values) {
   if (WriteSettingsFile(SettingsFileName(), values)) return true;
   const std::string folder = platform::CurrentFolder();
   od_clr_scr();
-  od_printf("`bright red`ZEP_BJ.CFG could not be written in %s\n\r", folder.c_str());
-  od_printf("`red`Your changes were not saved; the file is left as it was.``\n\r");
-  od_log_write("ZEP_BJ.CFG could not be written in " + folder + "; the changes were not saved");
+  ReportFailure("ZEP_BJ.CFG could not be written in " + folder + "; the changes were not saved",
+                "`bright red`ZEP_BJ.CFG could not be written in %s\n\r"
+                "`red`Your changes were not saved; the file is left as it was.``\n\r",
+                folder.c_str());
   return false;
 }
 

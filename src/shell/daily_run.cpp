@@ -11,6 +11,7 @@
 
 #include "doorkit/opendoor.h"
 #include "game/game_files.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
 #include "league/inbound.h"
@@ -72,8 +73,8 @@ bool MarkerSaysToday() {
 bool WriteMarker() { return platform::RewriteFile(DailyMarkerFileName(), MarkerDate() + "\n"); }
 
 void ReportMarkerNotCreated() {
-  od_printf("`BRIGHT RED`ERROR CREATING %s\n\r", DailyMarkerFileName().c_str());
-  od_log_write(std::string("ERROR Creating: ") + kBaseName + "_D.DAT file");
+  ReportFailure(std::string("ERROR Creating: ") + kBaseName + "_D.DAT file",
+                "`BRIGHT RED`ERROR CREATING %s\n\r", DailyMarkerFileName().c_str());
 }
 
 }  // namespace
@@ -88,8 +89,8 @@ std::string MarkerDate() {
 bool IsNewDay() {
   std::string word;
   if (ReadMarker(&word)) return !SaysToday(word);
-  od_printf("`BRIGHT RED`ERROR %s does not exist\n\r", DailyMarkerFileName().c_str());
-  od_log_write(std::string("ERROR: ") + kBaseName + "_D.DAT does not exist file");
+  ReportFailure(std::string("ERROR: ") + kBaseName + "_D.DAT does not exist file",
+                "`BRIGHT RED`ERROR %s does not exist\n\r", DailyMarkerFileName().c_str());
   if (!WriteMarker()) ReportMarkerNotCreated();
   return true;
 }
@@ -105,7 +106,7 @@ bool RunMaintenance() {
   // at day 1 and is not reset again by its own length below.
   ReceiveInbound();
   AdvanceDay();
-  const bool sent = !platform::FileExists(LeagueFileName()) || MakeOutboundPackets(1) == 0;
+  const bool sent = !platform::FileExists(LeagueFileName()) || MakeOutboundPackets(PacketSet::kFull) == 0;
   CheckTournamentEnd(TournamentEnd::kByLength);
   // Last, after everything else: a run that fails before this point is run
   // again by the next caller.

@@ -6,6 +6,7 @@
 #include "doorkit/opendoor.h"
 #include "game/game_files.h"
 #include "platform/platform.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/settings.h"
 #include "game/league_config.h"
@@ -30,15 +31,15 @@ void RefuseUnusableSettings() {
     problem = "is empty";
   }
   if (!problem.empty()) {
-    od_printf("\r\n`bright red`The settings file ZEP_BJ.CFG %s.\r\n", problem.c_str());
-    od_printf("`red`The door looked for it in %s\r\n", folder.c_str());
-    od_printf("`red`Make one by running \"tablewin CONFIG\" in that folder.``\r\n");
-    od_log_write("Settings file ZEP_BJ.CFG " + problem + " in " + folder + "; make one with tablewin CONFIG");
+    ReportFailure("Settings file ZEP_BJ.CFG " + problem + " in " + folder + "; make one with tablewin CONFIG",
+                  "\r\n`bright red`The settings file ZEP_BJ.CFG %s.\r\n"
+                  "`red`The door looked for it in %s\r\n"
+                  "`red`Make one by running \"tablewin CONFIG\" in that folder.``\r\n",
+                  problem.c_str(), folder.c_str());
     od_exit(1, false);
   }
   if (!game_settings.range_fault.empty()) {
-    od_printf("\r\n`bright red`%s``\r\n", game_settings.range_fault.c_str());
-    od_log_write(game_settings.range_fault);
+    ReportFailure(game_settings.range_fault, "\r\n`bright red`%s``\r\n", game_settings.range_fault.c_str());
     od_exit(1, false);
   }
 }

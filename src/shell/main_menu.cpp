@@ -4,6 +4,7 @@
 #include "shell/main_menu.h"
 
 #include "doorkit/opendoor.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/screens.h"
 #include "game/settings.h"
@@ -26,12 +27,10 @@ const char* const kCredits[] = {
     "`cyan`Written in C++ for Linux BBSs by the Tablewin developers.",
 };
 
-bool Graphics() { return od_control.user_ansi || od_control.user_avatar || od_control.user_rip; }
-
 void InformationScreen() {
   od_clr_scr();
   od_printf("`bright blue`");
-  if (Graphics()) {
+  if (od_caller_has_graphics()) {
     od_draw_box(5, 1, 75, 13);
     od_set_cursor(2, 7);
     od_printf("`bright white`%s\n\r", od_control.od_prog_name.c_str());
@@ -54,7 +53,7 @@ void InformationScreen() {
 void RulesScreen() {
   NewScreen();
   ShowScreen("ZEP_7");
-  if (od_control.user_ansi)
+  if (od_caller_has_ansi())
     od_printf("\n\r\n\r");
   else
     od_printf("`Bright cyan`The following are in effect for this Tournament:\n\r\n\r");
@@ -74,7 +73,7 @@ void InformationMenu() {
   for (;;) {
     NewScreen();
     ShowScreen("ZEP_9");
-    if (od_control.user_ansi) od_printf("\n\r");
+    if (od_caller_has_ansi()) od_printf("\n\r");
     od_printf("     `bright cyan`I`bright blue`)nformation on %s\r\n", od_control.od_prog_name.c_str());
     od_printf("     `bright cyan`L`bright blue`)ist Instructions\r\n");
     od_printf("     `bright cyan`R`bright blue`)ules of the Tournament\r\n");
@@ -110,7 +109,7 @@ void InformationMenu() {
 void Goodbye() {
   NewScreen();
   ShowScreen("ZEP_8");
-  if (od_control.user_ansi || od_control.user_rip) {
+  if (od_caller_has_ansi_or_rip()) {
     od_set_cursor(10, 1);
     PressAnyKey();
   } else {
@@ -122,7 +121,7 @@ void Goodbye() {
 void PlayersInGame() {
   NewScreen();
   ShowScreen("ZEP_5");
-  if (od_control.user_ansi) od_printf("\n\r");
+  if (od_caller_has_ansi()) od_printf("\n\r");
   ListPlayers();
   PrintShoeCounter();
   PressAnyKey();
@@ -133,16 +132,17 @@ void RefuseSeatlessNode() {
   const int node = od_control.od_node;
   const int seats = game_settings.total_nodes;
   NewScreen();  // the menu's art fills the rows below its prompt
-  od_printf("`bright red`Node %d has no seat at the table: it has seats for nodes 1 to %d.\r\n", node, seats);
-  od_printf("`red`The sysop sets the number of seats with Total_Nodes in ZEP_BJ.CFG.\r\n");
-  od_log_write("Node " + std::to_string(node) + " has no seat at the table (Total_Nodes " + std::to_string(seats) + ")");
+  ReportFailure("Node " + std::to_string(node) + " has no seat at the table (Total_Nodes " + std::to_string(seats) + ")",
+                "`bright red`Node %d has no seat at the table: it has seats for nodes 1 to %d.\r\n"
+                "`red`The sysop sets the number of seats with Total_Nodes in ZEP_BJ.CFG.\r\n",
+                node, seats);
   PressAnyKey();
 }
 
 void ShowMenu() {
   NewScreen();
   ShowScreen("ZEP_1");
-  if (od_control.user_ansi) od_set_cursor(1, 1);
+  if (od_caller_has_ansi()) od_set_cursor(1, 1);
   od_printf("`CYAN`%s\r\n", od_control.od_prog_copyright.c_str());
   od_printf("`Cyan`%s\r\n\n\r", od_control.od_prog_name.c_str());
   od_printf("     `bright cyan`C`bright blue`)ompeting BBSs\r\n");
@@ -177,7 +177,7 @@ void MainMenu() {
         }
         NewScreen();
         PlayTable();
-        WritePlayerRecord(current_player, current_player.account, 1);
+        WritePlayerRecord(current_player, current_player.account, RecordFile::kPlayerFile);
         break;
       case 'P':
         PlayersInGame();

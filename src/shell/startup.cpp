@@ -4,8 +4,6 @@
 // /home/bbs/config/door32.sys never starts a sysop job.
 #include "shell/startup.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "league/packets.h"
 #include "mail/mail.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 #include "game/identity.h"
 #include "game/settings.h"
 #include "shell/config_editor.h"
@@ -38,11 +37,6 @@ namespace {
 // The sysop keywords, in the order they are tested.
 const char* const kKeywords[] = {"CONFIG",  "ROUTE",    "BULLETINS", "INBOUND", "OUTBOUND",
                                  "SENDALL", "MAINTAIN", "RESET",     "DELETE"};
-
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-  return text;
-}
 
 // Every sysop job but CONFIG starts the kit in local mode, without a caller.
 // Some run the day's maintenance first when it is due.
@@ -76,7 +70,7 @@ void RunSysopJob(const std::string& mode) {
       {"INBOUND", "Receiving inbound information", true, ReceiveInbound},
       {"OUTBOUND", "Sending Outbound information", true,
        [] {
-         if (MakeOutboundPackets(0) != 0) od_exit(-1, false);
+         if (MakeOutboundPackets(PacketSet::kWaitingOnly) != 0) od_exit(-1, false);
        }},
       {"SENDALL", nullptr, true,
        [] {
@@ -115,7 +109,7 @@ void RunCallerVisit();
 }  // namespace
 
 std::string SelectRunMode(const std::string& command_rest) {
-  std::string upper = Upper(command_rest);
+  std::string upper = platform::UpperCase(command_rest);
   for (const char* keyword : kKeywords)
     if (upper.find(keyword) != std::string::npos) return keyword;
   return "";
@@ -144,7 +138,7 @@ int RunDoor(int argc, char** argv) {
   if (command_line.empty()) {
     od_parse_cmd_line("/?");
   } else {
-    binkley_mode = Upper(od_control.od_cmd_rest).find("BINKLEY") != std::string::npos ? 1 : 0;
+    binkley_mode = platform::UpperCase(od_control.od_cmd_rest).find("BINKLEY") != std::string::npos ? 1 : 0;
   }
 
   std::string mode = SelectRunMode(od_control.od_cmd_rest);

@@ -16,6 +16,7 @@
 #include "doorkit/opendoor.h"
 #include "game/game_files.h"
 #include "platform/platform.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
@@ -72,16 +73,9 @@ bool TableInput(std::string* text, int max_length, unsigned char min_char, unsig
       TableWentOn();
       return false;
     }
-    if (key == '\r') break;
-    if (key == 8 || key == 127) {
-      if (!text->empty()) {
-        text->pop_back();
-        od_printf("\b \b");
-      }
-    } else if (key >= min_char && key <= max_char && key <= 255 && static_cast<int>(text->size()) < max_length) {
-      *text += static_cast<char>(key);
-      od_putch(key);
-    }
+    const ODLineStep step = od_edit_line(text, key, max_length, min_char, max_char);
+    if (step == ODLineStep::kEnded) break;
+    od_echo_line_step(step, key);
   }
   od_printf("\r\n");
   return true;
@@ -176,9 +170,8 @@ void AppendChatLine(const std::string& text, int node) {
   const std::string path = ChatFileName(node);
   const int fd = NOpen(path, kOpenAppend);
   if (fd < 0) {
-    od_printf("`Bright red`\r\nError opening/creating %s\r\n", path.c_str());
+    ReportFailure("Error opening/creating chat file", "`Bright red`\r\nError opening/creating %s\r\n", path.c_str());
     AdvanceLine();
-    od_log_write("Error opening/creating chat file");
     return;
   }
   // One write for the item and its "~", at the end: we hold the file alone.
@@ -216,10 +209,10 @@ void ShowChatLines() {
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
   if (!buffer) {
     platform::CloseShared(fd);
-    od_printf("`Bright red`\r\nError allocating %lu bytes of memory for %s\r\n", static_cast<unsigned long>(size),
-              path.c_str());
+    ReportFailure("Error allocating memory for chat lines",
+                  "`Bright red`\r\nError allocating %lu bytes of memory for %s\r\n", static_cast<unsigned long>(size),
+                  path.c_str());
     AdvanceLine();
-    od_log_write("Error allocating memory for chat lines");
     return;
   }
   const long got = platform::ReadAt(fd, 0, buffer.get(), length);

@@ -100,7 +100,7 @@ void ShowDealerResult() {
   const int count = DealerCount();
   const int total = HandTotal(dealer, count);
   std::string text = od_format("`Bright white`Dealer                    `Magenta`(%2d) ", total) + CardsText(dealer, count);
-  if (od_control.user_ansi) {
+  if (od_caller_has_ansi()) {
     DrawResultsLetters();
     for (int k = 0; k < count; ++k) DrawCardFace(ResultsDealerCardColumn(k), kResultsDealerRow, dealer[k]);
     CursorToMessages();

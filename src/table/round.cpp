@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "doorkit/control_keys.h"
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
 #include "game/game_files.h"
@@ -41,14 +42,8 @@ namespace {
 
 // How long a newcomer waits for the hand in progress to end.
 constexpr int64_t kJoinWaitSeconds = 300;
-constexpr int kCtrlA = 1;
 // A hand's bet is a 16-bit amount: a double must not pass it.
 constexpr int kMaxHandBet = 65535;
-
-// The caller sees the cards as pictures above the message area.
-bool Ansi() { return od_control.user_ansi; }
-// The caller's terminal shows the results screen's art.
-bool AnsiOrRip() { return od_control.user_ansi || od_control.user_rip; }
 
 // The caller's handle, as the other nodes are shown it.
 std::string Handle() { return current_player.Handle(); }
@@ -84,7 +79,7 @@ bool JoinTable() {
     const int64_t start = platform::WallSeconds();
     ReadTable();
     while (table_node.players_seated > 0 && table_node.table.HandInProgress()) {
-      if (od_get_key(false) == kCtrlA) {
+      if (od_get_key(false) == doorkit::kCtrlA) {
         Print("\r\n");
         return false;
       }
@@ -176,7 +171,7 @@ void DealPlayerCard(Round& round, int k) {
   const Card card = DrawCard();
   round.cards[0][static_cast<size_t>(k)] = card;
   const std::string name = CardName(card);
-  if (Ansi()) {
+  if (od_caller_has_ansi()) {
     if (k == 0) DrawTableFrame();
     DrawCardFace(HandCardColumn(k), HandRow(0), card);
     CursorToMessages();
@@ -198,20 +193,20 @@ void Deal(Round& round) {
   bool drawn = false;
   if (IsLastSeat()) {
     if (!AdvanceDealer(kDealerUpCard)) ReadShoe();
-    if (Ansi()) DrawDealerCards();
+    if (od_caller_has_ansi()) DrawDealerCards();
     drawn = true;
   }
   PassTurn();
 
   WaitForTurn();
   if (CatchUpDealer(kDealerUpCard)) {
-    if (Ansi() && !drawn) DrawDealerCards();
+    if (od_caller_has_ansi() && !drawn) DrawDealerCards();
     drawn = true;
     WaitForTurn();
   }
   ShowChatLines();
   ReadShoe();
-  if (!drawn && Ansi()) DrawDealerCards();
+  if (!drawn && od_caller_has_ansi()) DrawDealerCards();
 }
 
 // Asks what to do with hand j; returns 'H', 'D', 'S' or '\r' (stand).
@@ -259,7 +254,7 @@ void TakeCard(Round& round, int j, const std::string& phrase) {
   BroadcastChat(phrase);
   const Card card = DrawCard();
   round.cards[h][static_cast<size_t>(round.count[h]++)] = card;
-  if (Ansi()) {
+  if (od_caller_has_ansi()) {
     DrawCardFace(HandCardColumn(round.count[h] - 1), HandRow(j), card);
     DrawLaterHands(round, j);
     CursorToMessages();
@@ -276,7 +271,7 @@ void Split(Round& round, int j) {
   Print("\r\n");
   const std::string phrase = SplitPhrase();
   Print(phrase);
-  if (Ansi()) EnlargeTableFrame();
+  if (od_caller_has_ansi()) EnlargeTableFrame();
   BroadcastChat(phrase);
 
   round.cards[added][0] = round.cards[h][1];
@@ -284,7 +279,7 @@ void Split(Round& round, int j) {
   round.cards[h][1] = TakeShoeCard();
   round.cards[added][1] = TakeShoeCard();
   round.count[added] = 2;
-  if (Ansi()) {
+  if (od_caller_has_ansi()) {
     DrawCardFace(HandCardColumn(1), HandRow(j), round.cards[h][1]);
     DrawLaterHands(round, j);  // the hands before the new one
     DrawCardFace(HandCardColumn(0), HandRow(n), round.cards[added][0]);
@@ -355,14 +350,14 @@ void ShowResults(const Round& round) {
   NewScreen();
   // The art heads the fresh screen (rows 1..5, above the letters and the
   // cards); the lines go to the message area below the cards.
-  if (AnsiOrRip()) {
+  if (od_caller_has_ansi_or_rip()) {
     ShowScreen("ZEP_2");
     od_printf(first_seat ? "\r\n\r\n" : "\n\r");
   }
-  SetMessageArea(Ansi() ? ResultsAreaTop(round.hands) : kScreenTop);
-  if (Ansi()) {
+  SetMessageArea(od_caller_has_ansi() ? ResultsAreaTop(round.hands) : kScreenTop);
+  if (od_caller_has_ansi()) {
     CursorToMessages();
-  } else if (AnsiOrRip()) {
+  } else if (od_caller_has_ansi_or_rip()) {
     AdvanceLine();  // the lines follow the art
   } else {
     Print(std::string(first_seat ? "\r\n" : "\n\r") +
@@ -376,7 +371,7 @@ void ShowResults(const Round& round) {
   ReadShoe();
   // Four hands' results and their key prompt take six rows: one more than
   // the area has below the cards.
-  KeepLinesTogether(Ansi());
+  KeepLinesTogether(od_caller_has_ansi());
   ShowDealerResult();
   SettleHands(round);
 
@@ -422,7 +417,7 @@ bool PlayRound(uint16_t& base_bet) {
 
   od_printf("\r\n");
   NewScreen();
-  SetMessageArea(Ansi() ? kPlayAreaTop : kScreenTop);
+  SetMessageArea(od_caller_has_ansi() ? kPlayAreaTop : kScreenTop);
   CursorToMessages();
   if (table_node.players_seated > 1)
     Print("`Bright White`While waiting for your turn hit a key to chat or '`bright cyan`/?`bright white`' for the "

@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "game/coding.h"
 #include "game/game_files.h"
+#include "game/failure.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
 #include "table/cards.h"
@@ -41,8 +42,7 @@ static_assert(ShoeFileSize(1) == kCardsAt + 104 && ShoeFileSize(kMaxDecks) == 10
 enum class ShoeRead { kRead, kNotRead, kDamaged };
 
 void OpenFailed() {
-  od_printf("\n\r`bright red`Error opening ZEP_BJ.CRD\r\n");
-  od_log_write("Error opening ZEP_BJ.CRD");
+  ReportFailure("Error opening ZEP_BJ.CRD", "\n\r`bright red`Error opening ZEP_BJ.CRD\r\n");
 }
 
 // ReadShoe, telling the start-up check whether the file was damaged.
@@ -145,8 +145,7 @@ bool WriteShoe() {
   const bool written = platform::WriteWholeFile(fd, bytes.data(), bytes.size());
   if (!written) {
     const std::string reason = std::strerror(errno);
-    od_printf("\n\r`bright red`Error writing ZEP_BJ.CRD\r\n");
-    od_log_write("Error writing ZEP_BJ.CRD: " + reason);
+    ReportFailure("Error writing ZEP_BJ.CRD: " + reason, "\n\r`bright red`Error writing ZEP_BJ.CRD\r\n");
   }
   platform::CloseShared(fd);
   return written;

@@ -31,7 +31,7 @@ void SettleHands(const Round& round) {
     const int count = round.count[h];
     const int total = HandTotal(cards, count);
     std::string text = CardsText(cards, count);
-    if (od_control.user_ansi) {
+    if (od_caller_has_ansi()) {
       for (int k = 0; k < count; ++k) DrawCardFace(HandCardColumn(k), ResultsHandRow(j), cards[k]);
       CursorToMessages();
     }

@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "game/coding.h"
 #include "game/game_files.h"
+#include "game/failure.h"
 #include "game/screens.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
@@ -66,8 +67,7 @@ void LockTable(int fd, bool for_change = true) {
     if (platform::MonotonicMs() >= give_up) break;
     od_sleep(kLockPauseMs);
   }
-  od_printf("`Bright red`Error locking ZEP_BJ.DAT\r\n");
-  od_log_write("Error locking ZEP_BJ.DAT");
+  ReportFailure("Error locking ZEP_BJ.DAT", "`Bright red`Error locking ZEP_BJ.DAT\r\n");
 }
 
 // The record from the file into this node's copy; false when the file is
@@ -258,8 +258,7 @@ bool TableLock::Write() {
   const bool written = platform::WriteAt(table_node.fd, 0, bytes.data(), bytes.size());
   if (!written) {
     const std::string reason = std::strerror(errno);
-    od_printf("`Bright red`Error writing ZEP_BJ.DAT\r\n");
-    od_log_write("Error writing ZEP_BJ.DAT: " + reason);
+    ReportFailure("Error writing ZEP_BJ.DAT: " + reason, "`Bright red`Error writing ZEP_BJ.DAT\r\n");
   }
   platform::UnlockWholeFile(table_node.fd);
   return written;

@@ -11,6 +11,7 @@
 
 #include "doorkit/opendoor.h"
 #include "game/game_files.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/league_config.h"
 #include "platform/platform.h"
@@ -31,8 +32,7 @@ class BulletinFile {
   explicit BulletinFile(std::string path) : path_(std::move(path)) {
     made_ = platform::RewriteFile(path_, "");
     if (made_) return;
-    od_printf("`bright red`ERROR CREATING %s\n\r", path_.c_str());
-    od_log_write("ERROR Creating: " + path_);
+    ReportFailure("ERROR Creating: " + path_, "`bright red`ERROR CREATING %s\n\r", path_.c_str());
   }
   ~BulletinFile() { Close(); }
   BulletinFile(const BulletinFile&) = delete;
@@ -52,8 +52,7 @@ class BulletinFile {
   void Printf(const char* format, ...) __attribute__((format(printf, 2, 3))) {
     va_list args;
     va_start(args, format);
-    char line[512];
-    std::vsnprintf(line, sizeof line, format, args);
+    const std::string line = od_vformat(format, args);
     va_end(args);
     Text(line);
   }
@@ -99,7 +98,7 @@ void WritePlayerFiles(int choice) {
     const PlayerListEntry& entry = player_list[rank - 1];
     // The row is the record as it stands now; the list only ranked it.
     PlayerRecord record;
-    if (ReadPlayerRecord(&record, entry.account, 1) != 0) {
+    if (ReadPlayerRecord(&record, entry.account, RecordFile::kPlayerFile) != 0) {
       record.SetHandle(entry.handle);
       record.wealth = entry.wealth;
       record.home_bbs = entry.home_bbs;
@@ -144,7 +143,7 @@ void WriteBbsFiles(int choice) {
 }  // namespace
 
 void WriteTop15Bulletins(int choice) {
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   od_printf("`Bright cyan`Creating Top 15 Bulletins for the Tournament.\n\r\n\r");
 
   od_printf("`Cyan`Removing old files...\n\r");
@@ -155,7 +154,7 @@ void WriteTop15Bulletins(int choice) {
 
   WritePlayerFiles(choice);
 
-  LoadPlayerList(kOrderByBbs);
+  LoadPlayerList(PlayerOrder::kByBbs);
   od_printf("`Cyan`Calculating top BBSs...\n\r");
   BuildBbsStandings(kByAverage);
 

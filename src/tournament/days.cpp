@@ -6,6 +6,7 @@
 
 #include "doorkit/opendoor.h"
 #include "game/coding.h"
+#include "game/failure.h"
 #include "game/game_files.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
@@ -18,8 +19,8 @@ void AdvanceDay() {
   const std::string path = DayFileName();
   FILE* stream = NOpenStream(path, kOpenUpdate, INTENT_UPDATE);
   if (stream == nullptr) {
-    od_printf("`bright red`ERROR OPENING %s to update current day.\n\r", path.c_str());
-    od_log_write("ERROR Opening: " + path + " to update current day");
+    ReportFailure("ERROR Opening: " + path + " to update current day",
+                  "`bright red`ERROR OPENING %s to update current day.\n\r", path.c_str());
     return;
   }
   uint8_t bytes[2];

@@ -30,9 +30,9 @@ void DeletePlayerMode() {
                     "YN\r\n", false) != 'Y')
       continue;
     PlayerRecord record;
-    if (ReadPlayerRecord(&record, selected_player.account, 1) != 0) continue;
+    if (ReadPlayerRecord(&record, selected_player.account, RecordFile::kPlayerFile) != 0) continue;
     record.SetHandle("Deleted");
-    WritePlayerRecord(record, selected_player.account, 1);
+    WritePlayerRecord(record, selected_player.account, RecordFile::kPlayerFile);
     od_log_write("Deleted player " + selected_player.handle + " (" + selected_player.real_name + ", account " +
                  std::to_string(selected_player.account) + ")");
   }

@@ -23,28 +23,26 @@ constexpr int kBbssPerPage = 24;
 
 constexpr char kNotInLeague[] = "\n\r`bright cyan`This Tournament Game has NOT been setup for Inter-BBS\n\r";
 
-bool Ansi() { return od_control.user_ansi; }
-
 // The rule under a column heading: box characters where the terminal has them.
 void PrintRule() {
   od_printf("`dark cyan`");
-  od_repeat(od_control.user_ansi || od_control.user_avatar ? 196 : '-', kRuleWidth);
+  od_repeat(od_caller_has_ansi_or_avatar() ? 196 : '-', kRuleWidth);
   od_printf("\n\r");
 }
 
 void PlayerListingHeading(int selector) {
   if (selector == kAllPlayers) {
     ShowScreen("ZEP_4");
-    od_printf(Ansi() ? "\n\r" : "\n\r`bright white`Listing of all Players in this Tournament.\n\r");
+    od_printf(od_caller_has_ansi() ? "\n\r" : "\n\r`bright white`Listing of all Players in this Tournament.\n\r");
   } else if (selector == kTopPlayers) {
     ShowScreen("ZEP_12");
-    od_printf(Ansi() ? "\n\r" : "\n\r\n\r`Bright white`Inter-BBS Top Player Scores Listing\n\r");
+    od_printf(od_caller_has_ansi() ? "\n\r" : "\n\r\n\r`Bright white`Inter-BBS Top Player Scores Listing\n\r");
   } else if (selector == this_bbs_number) {
     ShowScreen("ZEP_10");
-    od_printf(Ansi() ? "\n\r" : "\n\r\n\r`Bright white`Player Scores Listing for this BBS\n\r");
+    od_printf(od_caller_has_ansi() ? "\n\r" : "\n\r\n\r`Bright white`Player Scores Listing for this BBS\n\r");
   } else {
     ShowScreen("ZEP_10");
-    if (Ansi()) {
+    if (od_caller_has_ansi()) {
       od_printf("\n\r");
     } else {
       od_printf("`bright white`Listing of all Players on `bright cyan`%s.\n\r",
@@ -57,7 +55,7 @@ void PlayerListingHeading(int selector) {
 
 void StandingsHeading(int mode) {
   ShowScreen("ZEP_13");
-  od_printf(Ansi() ? "\n\r" : "\n\r\n\r`Bright white`Participating BBSs Listing\n\r");
+  od_printf(od_caller_has_ansi() ? "\n\r" : "\n\r\n\r`Bright white`Participating BBSs Listing\n\r");
   od_printf("  `bright white`%-5s %-35s %-15s %-15s\n\r", "Rank", "BBS Name", "Total Players",
             mode == kByAverage ? "Average Wealth" : "Total Wealth");
   PrintRule();
@@ -65,13 +63,13 @@ void StandingsHeading(int mode) {
 
 void CompetingBbssHeading() {
   ShowScreen("ZEP_3");
-  if (Ansi()) od_printf("\n\r");
+  if (od_caller_has_ansi()) od_printf("\n\r");
 }
 
 }  // namespace
 
 void ShowPlayerListing(int selector) {
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   od_clr_scr();
   PlayerListingHeading(selector);
   int shown = 0;
@@ -79,7 +77,7 @@ void ShowPlayerListing(int selector) {
     if (selector >= 0 && entry.home_bbs != selector) continue;
     // The row is the record as it stands now; the list only ordered it.
     PlayerRecord record;
-    if (ReadPlayerRecord(&record, entry.account, 1) != 0) {
+    if (ReadPlayerRecord(&record, entry.account, RecordFile::kPlayerFile) != 0) {
       record.SetHandle(entry.handle);
       record.wealth = entry.wealth;
       record.home_bbs = entry.home_bbs;
@@ -127,7 +125,7 @@ void BuildBbsStandings(int mode) {
 }
 
 void ShowBbsStandings(int mode) {
-  LoadPlayerList(kOrderByBbs);
+  LoadPlayerList(PlayerOrder::kByBbs);
   BuildBbsStandings(mode);
   od_clr_scr();
   StandingsHeading(mode);

@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "game/coding.h"
 #include "game/game_files.h"
+#include "game/failure.h"
 #include "game/shared_file.h"
 #include "tournament/day_counter.h"
 #include "tournament/players.h"
@@ -31,8 +32,8 @@ namespace {
 // Records read at a time when a whole file is scanned.
 constexpr size_t kRecordsPerRead = 1024;
 
-std::string RecordFilePath(int which, std::string (*packet_file)()) {
-  return which == 1 ? PlayerFileName() : packet_file();
+std::string RecordFilePath(RecordFile which, std::string (*packet_file)()) {
+  return which == RecordFile::kPlayerFile ? PlayerFileName() : packet_file();
 }
 
 int64_t StreamLength(FILE* stream) { return std::max<int64_t>(0, platform::FileLength(fileno(stream))); }
@@ -77,8 +78,7 @@ bool CloseWritten(FILE* stream, bool written, const std::string& path, std::stri
   const bool closed = fclose(stream) == 0;
   if (written && closed) return true;
   if (error.empty()) error = std::strerror(errno);
-  od_printf("`bright red`ERROR WRITING %s\n\r", path.c_str());
-  od_log_write("ERROR Writing: " + path + ": " + error);
+  ReportFailure("ERROR Writing: " + path + ": " + error, "`bright red`ERROR WRITING %s\n\r", path.c_str());
   return false;
 }
 
@@ -86,8 +86,7 @@ bool CloseWritten(FILE* stream, bool written, const std::string& path, std::stri
 FILE* OpenForWriting(const std::string& path) {
   FILE* stream = NOpenStream(path, kOpenUpdate, INTENT_UPDATE);
   if (stream != nullptr) return stream;
-  od_printf("`bright red`ERROR OPENING %s\n\r", path.c_str());
-  od_log_write("ERROR Opening: " + path);
+  ReportFailure("ERROR Opening: " + path, "`bright red`ERROR OPENING %s\n\r", path.c_str());
   od_exit(1, false);
 }
 
@@ -106,8 +105,8 @@ void RefreshDayForRecordRead() {
   const std::string path = DayFileName();
   FILE* stream = NOpenStream(path, kOpenRead, INTENT_READ);
   if (stream == nullptr) {
-    od_printf("ERROR OPENING %s current day set to 0.\n\r", path.c_str());
-    od_log_write("ERROR Opening: " + path + ", current day set to 0");
+    ReportFailure("ERROR Opening: " + path + ", current day set to 0",
+                  "ERROR OPENING %s current day set to 0.\n\r", path.c_str());
     current_day = 0;
     return;
   }
@@ -155,7 +154,7 @@ JoinScan ScanForJoin(FILE* stream, const PlayerRecord& joining) {
 
 }  // namespace
 
-int ReadPlayerRecord(PlayerRecord* record, int index, int source) {
+int ReadPlayerRecord(PlayerRecord* record, int index, RecordFile source) {
   RefreshDayForRecordRead();
   record->account = static_cast<int16_t>(index);
 
@@ -171,8 +170,7 @@ int ReadPlayerRecord(PlayerRecord* record, int index, int source) {
     od_flush_output();  // what the door showed first
     printf("ERROR OPENING %s\n\r", path.c_str());
     fflush(stdout);
-    od_printf("`bright red`ERROR OPENING %s\n\r", path.c_str());
-    od_log_write("ERROR Opening: " + path);
+    ReportFailure("ERROR Opening: " + path, "`bright red`ERROR OPENING %s\n\r", path.c_str());
     od_exit(1, false);
   }
   // A negative index names no record either (it would seek before the file).
@@ -187,7 +185,7 @@ int ReadPlayerRecord(PlayerRecord* record, int index, int source) {
   // says otherwise would be written back to another player's place, or
   // refused, so its results would be lost: it takes the number of its place,
   // and the next write mends the file. A packet's records keep theirs.
-  if (source == 1 && record->account != index) {
+  if (source == RecordFile::kPlayerFile && record->account != index) {
     od_log_write("Player record " + std::to_string(index) + " (" + record->Handle() + ") stored account number " +
                  std::to_string(record->account) + "; repaired to " + std::to_string(index));
     record->account = static_cast<int16_t>(index);
@@ -198,7 +196,7 @@ int ReadPlayerRecord(PlayerRecord* record, int index, int source) {
 // CURRENT.DAY is not written here: the day counter belongs to the daily
 // maintenance, and writing a player back must never move it (this process
 // may hold an old day, or the 0 a failed read leaves).
-int WritePlayerRecord(const PlayerRecord& record, int index, int target) {
+int WritePlayerRecord(const PlayerRecord& record, int index, RecordFile target) {
   const std::string path = RecordFilePath(target, OutboundPlayersFileName);
   // A negative index would fail to seek and the write would land on record
   // 0, overwriting another player.
@@ -211,7 +209,7 @@ int WritePlayerRecord(const PlayerRecord& record, int index, int target) {
   // The sysop may have deleted the player while this process held the
   // record in memory; that deletion wins over the stale copy. Checked under
   // the exclusive open, so nobody can change the record in between.
-  if (target == 1 && !record.IsDeleted() && HoldsRecord(stream, index)) {
+  if (target == RecordFile::kPlayerFile && !record.IsDeleted() && HoldsRecord(stream, index)) {
     PlayerRecord on_file;
     if (ReadRecordAt(stream, index, &on_file) && on_file.IsDeleted()) {
       fclose(stream);
@@ -230,7 +228,7 @@ int WriteCurrentPlayer() {
   od_flush_output();
   PlayerRecord stored = current_player;
   stored.wealth = stake_in_play < stored.wealth ? stored.wealth - stake_in_play : 0;
-  return WritePlayerRecord(stored, stored.account, 1);
+  return WritePlayerRecord(stored, stored.account, RecordFile::kPlayerFile);
 }
 
 // Finding the number, checking the handle and the name, and writing the

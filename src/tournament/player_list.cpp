@@ -2,8 +2,8 @@
 // is not deleted, highest wealth first (wealth order) or highest home BBS
 // number first (BBS order). Of two entries with the same key the one whose
 // record lies later in the file comes first, as if each record in turn had
-// been put in front of its equals; orders other than these two keep the
-// entries in reverse file order.
+// been put in front of its equals; the third order keeps the entries in
+// reverse file order.
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +15,7 @@
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
 #include "game/game_files.h"
+#include "game/failure.h"
 #include "game/shared_file.h"
 #include "tournament/day_counter.h"
 #include "tournament/players.h"
@@ -29,19 +30,19 @@ constexpr size_t kMaxRecords = kMaxAccountNumber + 1;
 
 // Whether `at` ranks above `entry` in the order, so that a walk from the
 // head passes over it.
-bool RanksAbove(const PlayerListEntry& at, const PlayerListEntry& entry, int order) {
-  if (order == kOrderByWealth) return at.wealth > entry.wealth;
-  if (order == kOrderByBbs) return at.home_bbs > entry.home_bbs;
+bool RanksAbove(const PlayerListEntry& at, const PlayerListEntry& entry, PlayerOrder order) {
+  if (order == PlayerOrder::kByWealth) return at.wealth > entry.wealth;
+  if (order == PlayerOrder::kByBbs) return at.home_bbs > entry.home_bbs;
   return false;
 }
 
 void ReportNoMemory(bool first_entry) {
   if (first_entry) {
-    od_printf("`RED`Insufficient memory available to load Player Listing.\n\r");
-    od_log_write("Insufficient memory for Player Listing");
+    ReportFailure("Insufficient memory for Player Listing",
+                  "`RED`Insufficient memory available to load Player Listing.\n\r");
   } else {
-    od_printf("`bright red`Insufficient memory available to load player file.\n");
-    od_log_write("Insufficient memory to load player file");
+    ReportFailure("Insufficient memory to load player file",
+                  "`bright red`Insufficient memory available to load player file.\n");
   }
 }
 
@@ -55,8 +56,7 @@ void RefreshDayForList() {
   }
   FILE* stream = NOpenStream(path, kOpenRead, INTENT_READ);
   if (stream == nullptr) {
-    od_printf("`Bright Red`ERROR OPENING %s\n\r", path.c_str());
-    od_log_write("ERROR Opening: " + path + "\n");
+    ReportFailure("ERROR Opening: " + path + "\n", "`Bright Red`ERROR OPENING %s\n\r", path.c_str());
     current_day = 0;
     return;
   }
@@ -124,8 +124,8 @@ struct Slot {
   uint32_t position;
 };
 
-uint32_t SortKey(const PlayerListEntry& entry, int order) {
-  if (order == kOrderByWealth) return entry.wealth;
+uint32_t SortKey(const PlayerListEntry& entry, PlayerOrder order) {
+  if (order == PlayerOrder::kByWealth) return entry.wealth;
   return static_cast<uint16_t>(entry.home_bbs) ^ 0x8000u;  // signed order
 }
 
@@ -133,8 +133,8 @@ uint32_t SortKey(const PlayerListEntry& entry, int order) {
 // order, a stable sort on the key (highest first) puts later records before
 // their equals: the same list as inserting each record in turn before the
 // first entry it does not rank above.
-void Arrange(std::vector<PlayerListEntry>* entries, int order) {
-  if (order != kOrderByWealth && order != kOrderByBbs) {
+void Arrange(std::vector<PlayerListEntry>* entries, PlayerOrder order) {
+  if (order == PlayerOrder::kReverseFileOrder) {
     std::reverse(entries->begin(), entries->end());
     return;
   }
@@ -166,7 +166,7 @@ void Arrange(std::vector<PlayerListEntry>* entries, int order) {
 
 }  // namespace
 
-void LoadPlayerList(int order) {
+void LoadPlayerList(PlayerOrder order) {
   player_list.clear();
   RefreshDayForList();
 
@@ -174,8 +174,7 @@ void LoadPlayerList(int order) {
   if (!platform::FileExists(path)) return;
   FILE* stream = NOpenStream(path, kOpenRead, INTENT_READ);
   if (stream == nullptr) {
-    od_printf("`Bright Red`ERROR OPENING %s\n\r", path.c_str());
-    od_log_write("ERROR Opening: " + path + "\n");
+    ReportFailure("ERROR Opening: " + path + "\n", "`Bright Red`ERROR OPENING %s\n\r", path.c_str());
     od_exit(1, false);
   }
   const bool loaded = ReadEntries(stream, &player_list);
@@ -193,7 +192,7 @@ void LoadPlayerList(int order) {
   }
 }
 
-void InsertPlayerSorted(const PlayerListEntry& entry, int order) {
+void InsertPlayerSorted(const PlayerListEntry& entry, PlayerOrder order) {
   const auto stop = std::find_if_not(player_list.begin(), player_list.end(),
                                      [&](const PlayerListEntry& at) { return RanksAbove(at, entry, order); });
   try {

@@ -1,7 +1,6 @@
 // Picking a player by a part of the handle, for the composer and the
 // sysop's deletion: the offer to list the players, the name asked, and
 // every match offered in turn, richest first.
-#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "doorkit/opendoor.h"
 #include "game/screens.h"
 #include "game/league_config.h"
+#include "platform/text.h"
 #include "tournament/listings.h"
 #include "tournament/player_lookup.h"
 
@@ -16,16 +16,11 @@ PlayerListEntry selected_player;
 
 namespace {
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // The name to look for: in a window for callers whose cursor the kit
 // places, else on a line of its own with the screen put back afterwards.
 std::string AskPlayerName(const std::string& prompt) {
   std::string typed;
-  if (od_control.user_ansi || od_control.user_rip) {
+  if (od_caller_has_ansi_or_rip()) {
     ODWindow* window = od_window_create(5, 10, 75, 13, "Make your choice", 9, 11, 0, 0);
     od_set_attrib(3);
     od_set_cursor(11, 7);
@@ -51,11 +46,11 @@ std::string AskPlayerName(const std::string& prompt) {
 }  // namespace
 
 bool HandleContains(const std::string& handle, const std::string& text) {
-  return Upper(handle).find(Upper(text)) != std::string::npos;
+  return platform::UpperCase(handle).find(platform::UpperCase(text)) != std::string::npos;
 }
 
 int FindPlayerByName(const std::string& text) {
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   // The list is walked by copy: the pop-ups below do not change it, but the
   // entry chosen must outlive any later reload.
   const std::vector<PlayerListEntry> players = player_list;

@@ -47,8 +47,17 @@ struct PlayerListEntry {
 };
 
 // Orders of the player list.
-inline constexpr int kOrderByBbs = 0;
-inline constexpr int kOrderByWealth = 1;
+enum class PlayerOrder {
+  kByBbs,             // highest home BBS number first
+  kByWealth,          // highest wealth first
+  kReverseFileOrder,  // the last record of PLAYER.DAT first
+};
+
+// The file a player record is read from or written to.
+enum class RecordFile {
+  kPlayerFile,  // PLAYER.DAT
+  kPacket,      // the player packet: IN\ZEP_BJ_P.DAT when read, OUT\ZEP_BJ_P.DAT when written
+};
 
 extern int16_t current_day;
 extern PlayerRecord current_player;
@@ -58,15 +67,14 @@ extern bool signed_on;
 // LoadPlayerList. Callers walk it and never change it.
 extern std::vector<PlayerListEntry> player_list;
 
-// 0 when read, -1 when not. Source 1 is PLAYER.DAT, else IN\ZEP_BJ_P.DAT.
+// 0 when read, -1 when not.
 // A record of PLAYER.DAT always comes back with its index as account number
 // (a differing stored number is repaired, with a log line).
-int ReadPlayerRecord(PlayerRecord* record, int index, int source);
-// Target 1 is PLAYER.DAT, else OUT\ZEP_BJ_P.DAT. Ends the door when the file
-// cannot be opened. 0 when the file holds what it should; -1 when the record
+int ReadPlayerRecord(PlayerRecord* record, int index, RecordFile source);
+// Ends the door when the file cannot be opened. 0 when the file holds what it should; -1 when the record
 // could not be written (a full disk, a file-size limit), which the caller
 // has been shown and the log given, and the file is as it was before.
-int WritePlayerRecord(const PlayerRecord& record, int index, int target);
+int WritePlayerRecord(const PlayerRecord& record, int index, RecordFile target);
 
 // What the caller has staked in a table round that is not settled yet. The
 // balance the caller is shown keeps it; PLAYER.DAT does not, from the moment
@@ -77,11 +85,10 @@ extern uint32_t stake_in_play;
 // Writes current_player to PLAYER.DAT, less the stake in play; the result of
 // WritePlayerRecord.
 int WriteCurrentPlayer();
-// Rebuilds player_list: order 1 by wealth, 0 by home BBS, else reverse file
-// order; ties keep reverse file order.
-void LoadPlayerList(int order);
+// Rebuilds player_list in the order; ties keep reverse file order.
+void LoadPlayerList(PlayerOrder order);
 // Puts one entry into player_list where the order says.
-void InsertPlayerSorted(const PlayerListEntry& entry, int order);
+void InsertPlayerSorted(const PlayerListEntry& entry, PlayerOrder order);
 
 // Gives a new player the next account number and writes the record, as one
 // step that no other node can interleave with: the number is one more than

@@ -10,6 +10,7 @@
 
 #include "doorkit/opendoor.h"
 #include "game/game_files.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
@@ -44,7 +45,7 @@ int AccountNumbersOnFile() {
 // the deleted players too: the new tournament hands their account numbers
 // out again, and a new player must not find a stranger's mail.
 void RemoveMailboxes() {
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   const int accounts = AccountNumbersOnFile();
   od_printf("`Cyan`Removing player message files..");
   for (const PlayerListEntry& entry : player_list) {
@@ -75,8 +76,7 @@ void StartDayCounterAgain() {
   const bool written = fd >= 0 && platform::WriteAt(fd, 0, zero, sizeof zero);
   if (fd >= 0) platform::CloseShared(fd);
   if (written) return;
-  od_printf("\n\r`bright red`Error creating CURRENT.DAY\r\n");
-  od_log_write("Error creating CURRENT.DAY");
+  ReportFailure("Error creating CURRENT.DAY", "\n\r`bright red`Error creating CURRENT.DAY\r\n");
 }
 
 void ResetTournament() {
@@ -88,7 +88,7 @@ void ResetTournament() {
   RemoveIfThere(PlayerFileName());
   od_printf("`Cyan`Removing player data file...\n\r");
   StartDayCounterAgain();
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   od_printf("`Bright Cyan`FINISHED resetting.\n\r");
 }
 

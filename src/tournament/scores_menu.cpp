@@ -28,7 +28,7 @@ void ScoresOfOneBbs() {
 void ShowLastBulletin(const char* name, const char* missing) {
   od_clr_scr();
   if (ShowScreen(name) == 0) od_disp_str(missing);
-  if (od_control.user_ansi) od_printf("\n\r");
+  if (od_caller_has_ansi()) od_printf("\n\r");
   PressAnyKey();
 }
 
@@ -38,7 +38,7 @@ void ViewScoresMenu() {
   for (;;) {
     od_clr_scr();
     ShowScreen("ZEP_6");
-    if (od_control.user_ansi) od_printf("\n\r");
+    if (od_caller_has_ansi()) od_printf("\n\r");
     od_printf("          `bright cyan`1`bright blue`) All player scores for this tournament\r\n");
     od_printf("          `bright cyan`2`bright blue`) Player scores on this BBS\r\n");
     od_printf("          `bright cyan`3`bright blue`) Top 15 players on all BBS's for this tournament\r\n");

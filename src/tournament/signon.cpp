@@ -13,6 +13,7 @@
 
 #include "doorkit/opendoor.h"
 #include "game/league_config.h"
+#include "game/failure.h"
 #include "game/identity.h"
 #include "game/screens.h"
 #include "game/settings.h"
@@ -21,26 +22,23 @@
 
 namespace {
 
-// Callers with a terminal that places the cursor get the boxed layouts.
-bool Boxed() { return od_control.user_ansi || od_control.user_avatar || od_control.user_rip; }
-
 bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 // A line of a boxed layout at its row and column.
 void At(int row, int column) {
-  if (Boxed()) od_set_cursor(row, column);
+  if (od_caller_has_graphics()) od_set_cursor(row, column);
 }
 
 void StartDialogue() {
   od_clr_scr();
   ShowScreen("ZEP_1");
   od_printf("`bright blue`");
-  if (Boxed()) od_draw_box(5, 8, 75, 13);
+  if (od_caller_has_graphics()) od_draw_box(5, 8, 75, 13);
 }
 
 // "< Press any key to return to the BBS >" in the box, or the usual prompt.
 [[noreturn]] void LastKeyAndEnd() {
-  if (Boxed()) {
+  if (od_caller_has_graphics()) {
     od_set_cursor(13, 20);
     od_printf("`bright blue`< `bright cyan`Press any key to return to the BBS `bright blue`>");
     od_get_key(true);
@@ -54,7 +52,7 @@ void StartDialogue() {
   std::string bbs = BbsNameByNumber(entry.home_bbs);
   StartDialogue();
   const char* name = od_control.user_name.c_str();
-  if (Boxed()) {
+  if (od_caller_has_graphics()) {
     At(9, 7);
     od_printf("`bright red`WARNING! `cyan`Duplicate player name found in the Inter-BBS League `bright cyan`%s",
               game_settings.league_id.c_str());
@@ -78,9 +76,9 @@ void StartDialogue() {
 // A drop file with neither a real name nor an alias: there is nobody to
 // find or to join, and whatever record this made would be nobody's.
 [[noreturn]] void NoCallerName() {
-  od_printf("\n\r`bright red`The BBS passed no name to this door, so you cannot play.\n\r"
-            "`cyan`Please tell the sysop.\n\r\n\r");
-  od_log_write("No caller name: the drop file gives neither a real name nor an alias");
+  ReportFailure("No caller name: the drop file gives neither a real name nor an alias",
+                "\n\r`bright red`The BBS passed no name to this door, so you cannot play.\n\r"
+                "`cyan`Please tell the sysop.\n\r\n\r");
   PressAnyKey();
   od_exit(1, false);
 }
@@ -109,7 +107,7 @@ std::string StoredName(const std::string& name) {
 // visit of this player last wrote.
 void SignOnReturning(const PlayerListEntry& entry) {
   if (!LockAccount(entry.account)) AlreadyOnAnotherNode(entry.handle);
-  if (ReadPlayerRecord(&current_player, entry.account, 1) != 0) {
+  if (ReadPlayerRecord(&current_player, entry.account, RecordFile::kPlayerFile) != 0) {
     od_log_write("Could not read the record of " + od_control.user_name);
     od_exit(1, false);
   }
@@ -117,20 +115,20 @@ void SignOnReturning(const PlayerListEntry& entry) {
   current_player.day_last_played = current_day;
   signed_on = true;
   if (current_player.home_bbs == 0) current_player.home_bbs = this_bbs_number;
-  WritePlayerRecord(current_player, current_player.account, 1);
+  WritePlayerRecord(current_player, current_player.account, RecordFile::kPlayerFile);
 }
 
 // Y, N or Enter, echoed as the layout wants it.
 int Answer() {
   int answer = od_get_answer("YN\r");
-  od_printf(Boxed() ? "%c" : "%c\n\r", answer);
+  od_printf(od_caller_has_graphics() ? "%c" : "%c\n\r", answer);
   return answer;
 }
 
 [[noreturn]] void TournamentFull() {
-  od_printf("\n\r`bright red`Sorry, this tournament is full: it holds %d players, and no more can join.\n\r",
-            kMaxAccountNumber + 1);
-  od_log_write(od_control.user_name + " could not join: the tournament is full");
+  ReportFailure(od_control.user_name + " could not join: the tournament is full",
+                "\n\r`bright red`Sorry, this tournament is full: it holds %d players, and no more can join.\n\r",
+                kMaxAccountNumber + 1);
   PressAnyKey();
   od_exit(0, false);
 }
@@ -160,20 +158,20 @@ void BuildNewPlayer(const std::string& handle) {
 bool JoinDialogue() {
   StartDialogue();
   At(9, 7);
-  od_printf(Boxed() ? "`bright cyan`WELCOME!  `cyan`You were not found in the player database."
-                    : "`bright cyan`WELCOME!  `cyan`You were not found in the player database.\n\r");
+  od_printf(od_caller_has_graphics() ? "`bright cyan`WELCOME!  `cyan`You were not found in the player database."
+                                     : "`bright cyan`WELCOME!  `cyan`You were not found in the player database.\n\r");
   At(10, 7);
   od_printf("`cyan`Would you like to join the Tournament (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)? : `bright yellow`");
   if (Answer() == 'N') {
     At(12, 7);
-    od_printf(Boxed() ? "`cyan`Come back when you are ready to play %s." : "`cyan`Come back when you are ready to play %s.\n\r",
+    od_printf(od_caller_has_graphics() ? "`cyan`Come back when you are ready to play %s." : "`cyan`Come back when you are ready to play %s.\n\r",
               od_control.od_prog_name.c_str());
     LastKeyAndEnd();
   }
   std::string handle;
   int account;
   for (;;) {
-    if (Boxed()) {
+    if (od_caller_has_graphics()) {
       od_set_cursor(11, 7);
       od_printf("`cyan`Please enter the handle you want to use:                       `bright cyan`");
       od_set_cursor(11, 48);
@@ -198,15 +196,15 @@ bool JoinDialogue() {
   signed_on = true;
 
   At(12, 7);
-  od_printf(Boxed() ? "`cyan`Would you like to read the instructions (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)? : `bright yellow`"
-                    : "\n\r`cyan`Would you like to read the instructions (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)? : `bright yellow`");
+  od_printf(od_caller_has_graphics() ? "`cyan`Would you like to read the instructions (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)? : `bright yellow`"
+                                     : "\n\r`cyan`Would you like to read the instructions (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)? : `bright yellow`");
   if (Answer() != 'N') {
     od_clr_scr();
     od_printf("`Bright Cyan`");
     ShowScreen("ZEP_BJ");
     PressAnyKey();
   }
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   od_log_write(od_control.user_name + " joining the tournament");
   return true;
 }
@@ -231,7 +229,7 @@ int CheckHandle(const std::string& handle) {
   // A back-quote starts a colour name wherever the handle is shown to
   // others (chat lines carry their colours), so it can be no part of one.
   if (handle.find('`') != std::string::npos) return -1;
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   for (const PlayerListEntry& entry : player_list) {
     if (SameText(entry.handle, handle) && entry.home_bbs == this_bbs_number) {
       ShowHandleInUse(handle);
@@ -245,7 +243,7 @@ void SignOn() {
   if (od_control.user_name.find_first_not_of(' ') == std::string::npos) NoCallerName();
   const std::string name = StoredName(od_control.user_name);
   for (;;) {
-    LoadPlayerList(kOrderByWealth);
+    LoadPlayerList(PlayerOrder::kByWealth);
     int highest = -1;
     for (const PlayerListEntry& entry : player_list) {
       highest = std::max<int>(highest, entry.account);

@@ -135,20 +135,48 @@ TEST(KitInput, EditedLineHonoursLengthRangeAndBothBackspaces) {
     int max_length;
     unsigned char low, high;
     const char* expected;
+    const char* echo;
   };
   const Case cases[] = {
-      {"Bob\x7f\x08x\r", 35, 32, 127, "Bx"},     // PuTTY's 127 and BS both rub out
-      {"abcdef\r", 3, 32, 127, "abc"},            // the rest is refused
-      {"12a3\r", 10, '0', '9', "123"},            // out of range
-      {"\x08\x08hi\r\n", 10, 32, 127, "hi"},      // backspace on nothing; CR LF is one Enter
-      {"\x1b[Dok\r", 10, 32, 127, "ok"},          // a cursor key is no text
+      {"Bob\x7f\x08x\r", 35, 32, 127, "Bx", "Bob\b \b\b \bx\r\n"},  // PuTTY's 127 and BS both rub out
+      {"abcdef\r", 3, 32, 127, "abc", "abc\r\n"},                      // the rest is refused
+      {"12a3\r", 10, '0', '9', "123", "123\r\n"},                      // out of range
+      {"\x08\x08hi\r\n", 10, 32, 127, "hi", "hi\r\n"},                // backspace on nothing; CR LF is one Enter
+      {"\x1b[Dok\r", 10, 32, 127, "ok", "ok\r\n"},                    // a cursor key is no text
   };
   for (const Case& c : cases) {
     UseMemoryLink(Emulation::kAnsi);
     TypeKeys(c.typed);
     EXPECT_EQ(od_input_str(c.max_length, c.low, c.high), c.expected) << c.typed;
-    std::string echo = TakeOutput();
-    EXPECT_EQ(echo.substr(echo.size() - 2), "\r\n") << c.typed;
+    EXPECT_EQ(TakeOutput(), c.echo) << c.typed;
+  }
+}
+
+// The step the game's own line inputs share with od_input_str.
+TEST(KitInput, OneKeyOnALineAddsErasesEndsOrChangesNothing) {
+  struct Case {
+    const char* line;
+    int key;
+    int max_length;
+    unsigned char low, high;
+    ODLineStep step;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"ab", 'c', 3, 32, 127, ODLineStep::kAdded, "abc"},
+      {"abc", 'd', 3, 32, 127, ODLineStep::kIgnored, "abc"},  // full
+      {"ab", 127, 10, 32, 127, ODLineStep::kErased, "a"},     // 127 in range is still Backspace
+      {"ab", 8, 10, 0, 255, ODLineStep::kErased, "a"},
+      {"", 8, 10, 32, 127, ODLineStep::kIgnored, ""},         // nothing to erase
+      {"ab", 13, 10, 0, 255, ODLineStep::kEnded, "ab"},       // Enter in range still ends
+      {"1", 'x', 10, '0', '9', ODLineStep::kIgnored, "1"},
+      {"", 200, 10, 32, 255, ODLineStep::kAdded, "\xc8"},     // CP437 above 127
+      {"", OD_KEY_UP, 10, 0, 255, ODLineStep::kIgnored, ""},  // a decoded key is no byte
+  };
+  for (const Case& c : cases) {
+    std::string line = c.line;
+    EXPECT_EQ(od_edit_line(&line, c.key, c.max_length, c.low, c.high), c.step) << c.line << " + " << c.key;
+    EXPECT_EQ(line, c.after) << c.line << " + " << c.key;
   }
 }
 

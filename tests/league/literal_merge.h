@@ -26,9 +26,9 @@ inline int LiteralMergePlayerPacket(int16_t owner, const std::string& log_name) 
   if (records > kMaxPacketPlayers) records = kMaxPacketPlayers;
 
   for (int i = 0; i < records; ++i) {
-    LoadPlayerList(kOrderByWealth);
+    LoadPlayerList(PlayerOrder::kByWealth);
     PlayerRecord record;
-    ReadPlayerRecord(&record, i, 2);
+    ReadPlayerRecord(&record, i, RecordFile::kPacket);
     if (const char* refusal = PacketPlayerRefusal(record, owner)) {
       const std::string line = log_name + ": player record " + std::to_string(i) + " skipped: " + refusal;
       od_printf("`bright red`%s\n\r", line.c_str());
@@ -45,12 +45,12 @@ inline int LiteralMergePlayerPacket(int16_t owner, const std::string& log_name) 
     if (found != nullptr) {
       record.account = found->account;
       PlayerRecord local;
-      ReadPlayerRecord(&local, found->account, 1);
+      ReadPlayerRecord(&local, found->account, RecordFile::kPlayerFile);
       if (record.day_last_played < local.day_last_played) {
         od_printf("`cyan`Old information for `bright cyan`%s`cyan` ignored\n\r", record.Handle().c_str());
         continue;
       }
-      WritePlayerRecord(record, record.account, 1);
+      WritePlayerRecord(record, record.account, RecordFile::kPlayerFile);
     } else {
       int next = 0;
       for (const PlayerListEntry& entry : player_list) next = std::max(next, entry.account + 1);

@@ -239,7 +239,7 @@ TEST_F(OutboundTest, ArchiveNamesByDestinationAndMoment) {
 
 TEST_F(OutboundTest, MessagesOnlyRunWithNothingWaitingSendsNothing) {
   JoinAs(1, true);
-  EXPECT_EQ(MakeOutboundPackets(0), 0);
+  EXPECT_EQ(MakeOutboundPackets(PacketSet::kWaitingOnly), 0);
   EXPECT_EQ(doorkit::TakeOutput(),
             "Making Outbound Inter-BBS Packages\n\r\n\r"
             "     - Will ONLY send message information in OUTBOUND mode...\n\r"
@@ -268,7 +268,7 @@ TEST_F(OutboundTest, FullRunPacksWhatEachMemberShips) {
     WriteFile("OUT/ZEP_BJ_M.2", "mail for two");
     WriteFile("PLAYINFO.DAT", "other program");
     WriteFile("NEWDATA.DAT", "other program");
-    EXPECT_EQ(MakeOutboundPackets(1), 0);
+    EXPECT_EQ(MakeOutboundPackets(PacketSet::kFull), 0);
     const std::map<int, Netmail> messages = Messages();
     ASSERT_FALSE(messages.empty());
     for (const auto& [node, mail] : messages) {

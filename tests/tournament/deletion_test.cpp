@@ -36,7 +36,7 @@ TEST_F(DeletionTest, APickedAndConfirmedPlayerIsMarkedDeletedInPlace) {
   EXPECT_NE(out.find("Handle: Deuce,  Real Name: Deuce Real"), std::string::npos) << out;
   EXPECT_NE(out.find("euc is an Invalid Name!"), std::string::npos) << out;  // deleted: not found again
   EXPECT_NE(out.find("Handle: Trey,  Real Name: Trey Real"), std::string::npos) << out;
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   EXPECT_EQ(ListAccounts(), (std::vector<int>{2, 0}));
   EXPECT_NE(Log().find("Deleted player Deuce (Deuce Real, account 1)"), std::string::npos) << Log();
 }
@@ -55,7 +55,7 @@ TEST_F(DeletionTest, OfSeveralMatchesTheFirstAcceptedIsDeleted) {
   ASSERT_NE(anna, std::string::npos) << out;
   EXPECT_LT(dan, anna);
   EXPECT_EQ(out.find("Do you mean Brian "), std::string::npos) << out;
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   EXPECT_EQ(ListAccounts(), (std::vector<int>{0, 2}));
 }
 

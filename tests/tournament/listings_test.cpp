@@ -120,7 +120,7 @@ TEST_F(ListingsTest, StandingsOrderTiesAndRounding) {
   League({1, 2, 3, 4});
   WritePlayers({Player("A", 10, 1), Player("B", 10, 1), Player("C", 11, 1), Player("D", 31, 2), Player("E", 10, 4),
                 Player("F", 500, 7)});
-  LoadPlayerList(kOrderByBbs);
+  LoadPlayerList(PlayerOrder::kByBbs);
   struct Case {
     int mode;
     std::vector<int16_t> order;

@@ -38,9 +38,9 @@ std::string InvalidMessage(int index) {
 
 TEST_F(PlayerFileTest, MissingFilesReadAsNoRecord) {
   PlayerRecord record;
-  for (int source : {1, 0}) {
-    EXPECT_EQ(ReadPlayerRecord(&record, 0, source), -1) << source;
-    EXPECT_EQ(doorkit::TakeOutput(), "No PLAYER.DAT file found\n\r") << source;
+  for (RecordFile source : {RecordFile::kPlayerFile, RecordFile::kPacket}) {
+    EXPECT_EQ(ReadPlayerRecord(&record, 0, source), -1) << static_cast<int>(source);
+    EXPECT_EQ(doorkit::TakeOutput(), "No PLAYER.DAT file found\n\r") << static_cast<int>(source);
   }
   EXPECT_FALSE(std::filesystem::exists("PLAYER.DAT"));
 }
@@ -65,7 +65,7 @@ TEST_F(PlayerFileTest, ReadsWholeRecordsOnlyAndRefusesOtherIndexes) {
   };
   for (const Case& c : cases) {
     PlayerRecord record;
-    EXPECT_EQ(ReadPlayerRecord(&record, c.index, 1), c.result) << c.index;
+    EXPECT_EQ(ReadPlayerRecord(&record, c.index, RecordFile::kPlayerFile), c.result) << c.index;
     EXPECT_EQ(record.account, c.account) << c.index;
     EXPECT_EQ(doorkit::TakeOutput(), c.result == 0 ? "" : InvalidMessage(c.index)) << c.index;
     if (c.result == 0) {
@@ -76,7 +76,7 @@ TEST_F(PlayerFileTest, ReadsWholeRecordsOnlyAndRefusesOtherIndexes) {
   // Every byte comes back, also the reserved ones; only the account number
   // is the repaired one.
   PlayerRecord record;
-  ASSERT_EQ(ReadPlayerRecord(&record, 1, 1), 0);
+  ASSERT_EQ(ReadPlayerRecord(&record, 1, RecordFile::kPlayerFile), 0);
   std::string bob_bytes = bytes.substr(kPlayerRecordSize, kPlayerRecordSize);
   bob_bytes[86] = 1;
   EXPECT_EQ(Bytes(record), bob_bytes);
@@ -96,10 +96,10 @@ TEST_F(PlayerFileTest, AStrayAccountNumberIsRepairedOnReadSoTheRecordIsSaved) {
 
   for (int account : {0, 1}) {
     PlayerRecord record;
-    ASSERT_EQ(ReadPlayerRecord(&record, account, 1), 0);
+    ASSERT_EQ(ReadPlayerRecord(&record, account, RecordFile::kPlayerFile), 0);
     EXPECT_EQ(record.account, account);
     record.wealth += 5;
-    WritePlayerRecord(record, record.account, 1);
+    WritePlayerRecord(record, record.account, RecordFile::kPlayerFile);
   }
   EXPECT_TRUE(Has(Log(), "Player record 0 (Ann) stored account number -1; repaired to 0")) << Log();
   EXPECT_TRUE(Has(Log(), "Player record 1 (Bob) stored account number 2; repaired to 1")) << Log();
@@ -119,19 +119,17 @@ TEST_F(PlayerFileTest, AStrayAccountNumberIsRepairedOnReadSoTheRecordIsSaved) {
   std::filesystem::create_directory("IN");
   WriteFile("IN/ZEP_BJ_P.DAT", bytes);
   PlayerRecord packet;
-  ASSERT_EQ(ReadPlayerRecord(&packet, 1, 0), 0);
+  ASSERT_EQ(ReadPlayerRecord(&packet, 1, RecordFile::kPacket), 0);
   EXPECT_EQ(packet.account, 2);
 }
 
-TEST_F(PlayerFileTest, ReadsTheInboundPacketForAnyOtherSource) {
+TEST_F(PlayerFileTest, ReadsThePacketFromTheInboundFolder) {
   std::filesystem::create_directory("IN");
   WritePlayers({Player("Zed", 5, 4)}, "IN/ZEP_BJ_P.DAT");
   WritePlayers({Player("Ann")});
-  for (int source : {0, 2}) {
-    PlayerRecord record;
-    ASSERT_EQ(ReadPlayerRecord(&record, 0, source), 0);
-    EXPECT_EQ(record.Handle(), "Zed");
-  }
+  PlayerRecord record;
+  ASSERT_EQ(ReadPlayerRecord(&record, 0, RecordFile::kPacket), 0);
+  EXPECT_EQ(record.Handle(), "Zed");
 }
 
 TEST_F(PlayerFileTest, TheDayIsTheFirstTwoBytesOfCurrentDay) {
@@ -158,10 +156,10 @@ TEST_F(PlayerFileTest, TheDayIsTheFirstTwoBytesOfCurrentDay) {
       current_day = 42;
       PlayerRecord record;
       if (load) {
-        LoadPlayerList(kOrderByWealth);
+        LoadPlayerList(PlayerOrder::kByWealth);
         EXPECT_EQ(player_list.size(), 1u);
       } else {
-        EXPECT_EQ(ReadPlayerRecord(&record, 0, 1), 0);
+        EXPECT_EQ(ReadPlayerRecord(&record, 0, RecordFile::kPlayerFile), 0);
       }
       EXPECT_EQ(current_day, load ? c.after_load : c.after_read) << c.label << (load ? " load" : " read");
     }
@@ -194,13 +192,13 @@ TEST_F(PlayerFileTest, AnUnreadableDayCountsAsDayZero) {
 
   current_day = 9;
   PlayerRecord record;
-  EXPECT_EQ(ReadPlayerRecord(&record, 0, 1), 0);
+  EXPECT_EQ(ReadPlayerRecord(&record, 0, RecordFile::kPlayerFile), 0);
   EXPECT_EQ(current_day, 0);
   EXPECT_TRUE(Has(doorkit::TakeOutput(), "ERROR OPENING .\\CURRENT.DAY current day set to 0.\n\r"));
   EXPECT_TRUE(Has(Log(), "ERROR Opening: .\\CURRENT.DAY, current day set to 0"));
 
   current_day = 9;
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   EXPECT_EQ(current_day, 0);
   EXPECT_EQ(player_list.size(), 1u);
   EXPECT_TRUE(Has(doorkit::TakeOutput(), "ERROR OPENING .\\CURRENT.DAY\n\r"));
@@ -212,7 +210,7 @@ TEST_F(PlayerFileTest, WritingFarAheadExtendsTheFileAndLeavesTheDayAlone) {
   current_day = 3;
   PlayerRecord record = Player("Ann", 77, 2);
   record.reserved_88[5] = 0xAB;
-  WritePlayerRecord(record, 5, 1);
+  WritePlayerRecord(record, 5, RecordFile::kPlayerFile);
 
   const std::string bytes = ReadFile("PLAYER.DAT");
   ASSERT_EQ(bytes.size(), 6u * kPlayerRecordSize);
@@ -220,10 +218,10 @@ TEST_F(PlayerFileTest, WritingFarAheadExtendsTheFileAndLeavesTheDayAlone) {
   EXPECT_EQ(bytes.substr(5 * kPlayerRecordSize), Bytes(record));
   EXPECT_EQ(ReadFile("CURRENT.DAY"), std::string("\x09\x00", 2));
 
-  // The outbound packet, for any target but 1.
+  // The outbound packet.
   std::filesystem::create_directory("OUT");
-  WritePlayerRecord(record, 1, 0);
-  WritePlayerRecord(Player("Bob"), 0, 4);
+  WritePlayerRecord(record, 1, RecordFile::kPacket);
+  WritePlayerRecord(Player("Bob"), 0, RecordFile::kPacket);
   EXPECT_EQ(ReadFile("OUT/ZEP_BJ_P.DAT"), Bytes(Player("Bob")) + Bytes(record));
 }
 
@@ -259,19 +257,19 @@ TEST_F(PlayerFileTest, ADeletionWinsOverTheStaleCopyOfAnOnlinePlayer) {
   struct Case {
     std::string on_file;
     std::string written;
-    int target;
+    RecordFile target;
     bool writes;
   };
   const std::vector<Case> cases = {
-      {"DELETED", "Alice", 1, false},
-      {"deleted", "Alice", 1, false},
-      {"Bob", "Alice", 1, true},      // the later write wins
-      {"Bob", "Deleted", 1, true},    // the deletion itself
-      {"Deleted", "deleted", 1, true},
-      {"Deleted", "Alice", 0, true},  // packets know no deletions
+      {"DELETED", "Alice", RecordFile::kPlayerFile, false},
+      {"deleted", "Alice", RecordFile::kPlayerFile, false},
+      {"Bob", "Alice", RecordFile::kPlayerFile, true},    // the later write wins
+      {"Bob", "Deleted", RecordFile::kPlayerFile, true},  // the deletion itself
+      {"Deleted", "deleted", RecordFile::kPlayerFile, true},
+      {"Deleted", "Alice", RecordFile::kPacket, true},    // packets know no deletions
   };
   for (const Case& c : cases) {
-    const std::string file = c.target == 1 ? "PLAYER.DAT" : "OUT/ZEP_BJ_P.DAT";
+    const std::string file = c.target == RecordFile::kPlayerFile ? "PLAYER.DAT" : "OUT/ZEP_BJ_P.DAT";
     std::filesystem::create_directory("OUT");
     WritePlayers({Player("Ann"), Player(c.on_file, 10), Player("Cid")}, file);
     std::filesystem::remove(dir_ + "/test.log");
@@ -296,7 +294,7 @@ TEST_F(PlayerFileTest, ADeletionWinsOverTheStaleCopyOfAnOnlinePlayer) {
 TEST_F(PlayerFileTest, ANegativeIndexOverwritesNobody) {
   WritePlayers({Player("Ann"), Player("Bob")});
   const std::string before = ReadFile("PLAYER.DAT");
-  WritePlayerRecord(Player("Eve"), -1, 1);
+  WritePlayerRecord(Player("Eve"), -1, RecordFile::kPlayerFile);
   EXPECT_EQ(ReadFile("PLAYER.DAT"), before);
 }
 
@@ -323,10 +321,10 @@ TEST_F(PlayerFileTest, AFileThatCannotBeOpenedEndsTheDoor) {
   const std::string error = "ERROR OPENING .\\PLAYER.DAT\n\r";
   const std::string logged = "ERROR Opening: .\\PLAYER.DAT";
   const std::vector<Case> cases = {
-      {"read", hold_players, [&] { ReadPlayerRecord(&record, 0, 1); }, error, error, logged},
-      {"load", hold_players, [&] { LoadPlayerList(kOrderByWealth); }, "", error, logged},
-      {"write", folder_as_players, [&] { WritePlayerRecord(record, 0, 1); }, "", error, logged},
-      {"write packet", [] {}, [&] { WritePlayerRecord(record, 0, 0); }, "",
+      {"read", hold_players, [&] { ReadPlayerRecord(&record, 0, RecordFile::kPlayerFile); }, error, error, logged},
+      {"load", hold_players, [&] { LoadPlayerList(PlayerOrder::kByWealth); }, "", error, logged},
+      {"write", folder_as_players, [&] { WritePlayerRecord(record, 0, RecordFile::kPlayerFile); }, "", error, logged},
+      {"write packet", [] {}, [&] { WritePlayerRecord(record, 0, RecordFile::kPacket); }, "",
        "ERROR OPENING .\\OUT\\ZEP_BJ_P.DAT\n\r", "ERROR Opening: .\\OUT\\ZEP_BJ_P.DAT"},
       {"create", folder_as_players, [&] { CreatePlayerRecord(&record); }, "", error, logged},
   };

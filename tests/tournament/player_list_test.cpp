@@ -26,16 +26,15 @@ std::vector<PlayerRecord> OrderFixture() {
 
 TEST_F(PlayerListTest, OrdersPutLaterRecordsBeforeTheirEquals) {
   WritePlayers(OrderFixture());
-  const std::vector<std::pair<int, std::vector<int>>> cases = {
-      {kOrderByWealth, {8, 1, 6, 3, 0, 5}},
-      {kOrderByBbs, {8, 3, 0, 6, 1, 5}},
-      {2, {8, 6, 5, 3, 1, 0}},
-      {-1, {8, 6, 5, 3, 1, 0}},
-      {kOrderByWealth, {8, 1, 6, 3, 0, 5}},  // loaded again: rebuilt, not added to
+  const std::vector<std::pair<PlayerOrder, std::vector<int>>> cases = {
+      {PlayerOrder::kByWealth, {8, 1, 6, 3, 0, 5}},
+      {PlayerOrder::kByBbs, {8, 3, 0, 6, 1, 5}},
+      {PlayerOrder::kReverseFileOrder, {8, 6, 5, 3, 1, 0}},
+      {PlayerOrder::kByWealth, {8, 1, 6, 3, 0, 5}},  // loaded again: rebuilt, not added to
   };
   for (const auto& [order, accounts] : cases) {
     LoadPlayerList(order);
-    EXPECT_EQ(ListAccounts(), accounts) << "order " << order;
+    EXPECT_EQ(ListAccounts(), accounts) << "order " << static_cast<int>(order);
   }
 
   const PlayerListEntry& gus = player_list.front();
@@ -55,7 +54,7 @@ TEST_F(PlayerListTest, LoadingAgreesWithInsertingEachRecordInTurn) {
   }
   WritePlayers(records);
 
-  for (int order : {kOrderByWealth, kOrderByBbs, 5}) {
+  for (PlayerOrder order : {PlayerOrder::kByWealth, PlayerOrder::kByBbs, PlayerOrder::kReverseFileOrder}) {
     player_list.clear();
     for (size_t i = 0; i < records.size(); ++i) {
       if (records[i].IsDeleted()) continue;
@@ -67,27 +66,27 @@ TEST_F(PlayerListTest, LoadingAgreesWithInsertingEachRecordInTurn) {
     }
     const std::vector<int> inserted = ListAccounts();
     LoadPlayerList(order);
-    EXPECT_EQ(ListAccounts(), inserted) << "order " << order;
+    EXPECT_EQ(ListAccounts(), inserted) << "order " << static_cast<int>(order);
   }
 }
 
 TEST_F(PlayerListTest, LeavesOutWhatNamesNoPlayer) {
   // No PLAYER.DAT: an empty list, and loading creates no file.
   player_list.push_back(PlayerListEntry());
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   EXPECT_TRUE(player_list.empty());
   EXPECT_FALSE(std::filesystem::exists("PLAYER.DAT"));
   EXPECT_FALSE(std::filesystem::exists("CURRENT.DAY"));
 
   // Only deleted players.
   WritePlayers({Player("Deleted"), Player("DELETED")});
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   EXPECT_TRUE(player_list.empty());
 
   // A record cut off at the end of the file is no player.
   WritePlayers({Player("Ann", 1), Player("Bob", 2)});
   WriteFile("PLAYER.DAT", ReadFile("PLAYER.DAT") + Bytes(Player("Cut", 3)).substr(0, 100));
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   EXPECT_EQ(ListAccounts(), (std::vector<int>{1, 0}));
 }
 
@@ -101,7 +100,7 @@ TEST_F(PlayerListTest, RecordsPastTheLastAccountNumberAreLeftOut) {
     bytes += Bytes(record);
   }
   WriteFile("PLAYER.DAT", bytes);
-  LoadPlayerList(kOrderByWealth);
+  LoadPlayerList(PlayerOrder::kByWealth);
   ASSERT_EQ(player_list.size(), static_cast<size_t>(kMaxAccountNumber + 1));
   EXPECT_EQ(player_list.front().account, kMaxAccountNumber);
   EXPECT_EQ(player_list.back().account, 0);
