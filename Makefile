@@ -2,6 +2,8 @@
 BUILD ?= build
 NODE ?= 1
 JOBS ?= $(shell nproc)
+# WERROR=ON makes every compiler warning an error (the CI builds, .ci/run).
+WERROR ?= OFF
 # The libFuzzer harnesses: seconds per harness for `make fuzz`, and for the
 # short run of `make fuzz-short`; FUZZ names one harness (or several).
 FUZZ_SECONDS ?= 60
@@ -21,7 +23,7 @@ deps:
 	@scripts/install-deps
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABLEWIN_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The tests, then a short run of every fuzzing harness.
@@ -32,7 +34,7 @@ test: build
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
-	@cmake -S . -B $(BUILD)-asan -DTABLEWIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake -S . -B $(BUILD)-asan -DTABLEWIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DTABLEWIN_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD)-asan -j $(JOBS)
 	@cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS)
 
@@ -40,7 +42,7 @@ sanitize: deps
 # and UndefinedBehaviorSanitizer in a build folder of their own.
 fuzz-build: deps
 	@cmake -S . -B $(BUILD)-fuzz -DTABLEWIN_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABLEWIN_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target fuzzers
 
 # Each harness for FUZZ_SECONDS seconds, one after another, from its seeds
@@ -53,7 +55,7 @@ fuzz-short: fuzz-build
 
 # The soak and chaos test of the shared table; builds only what it needs.
 soak: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABLEWIN_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target soak
 	@$(BUILD)/soak $(SOAK_SECONDS) $(SOAK_NODES) $(SOAK_SEED)
 

@@ -12,8 +12,9 @@
 namespace {
 
 const char* const kIntroduction[] = {
-    "   ~Bright Green~If you want to use ~Red~C~Blue~O~Bright White~L~Yellow~O~Cyan~R~MAGENTA~S~Bright Green~ in "
-    "your messages, just enclose the ",
+    // One line in two pieces: the parentheses tell the compiler no comma is missing.
+    ("   ~Bright Green~If you want to use ~Red~C~Blue~O~Bright White~L~Yellow~O~Cyan~R~MAGENTA~S~Bright Green~ in "
+     "your messages, just enclose the "),
     " ~bright green~following color names in back-quotes (e.g. `red`) within your message.",
     "  ~bright green~To use the background colors or modifiers, use the following format",
     "          ~Bright green~`[Modifier] [Foreground] on [Modifier] [Background]`.",
