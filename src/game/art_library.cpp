@@ -15,6 +15,7 @@
 #include <set>
 #include <utility>
 
+#include "doorkit/ansi_parser.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
 #include "platform/platform.h"
@@ -91,18 +92,12 @@ std::string ToUpper(std::string text) {
   return text;
 }
 
-// Length of the escape sequence starting at text[at] (an ESC byte): ESC [
-// parameters and a final byte, or ESC and one more byte. A sequence cut off
-// by the end of the text runs to the end.
+// Length of the escape sequence starting at text[at] (an ESC byte), as the
+// terminal's parser reads it: a line is never cut where a key pressed
+// between two pieces would stop the screen inside a sequence. A sequence
+// cut off by the end of the text runs to the end.
 size_t EscapeLength(const std::string& text, size_t at) {
-  size_t i = at + 1;
-  if (i >= text.size()) return text.size() - at;
-  if (text[i] != '[') return 2;
-  for (++i; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x40 && c <= 0x7e) return i + 1 - at;
-  }
-  return text.size() - at;
+  return doorkit::EscapeSequenceLength(std::string_view(text).substr(at));
 }
 
 // The places where an ANSI line may be cut: not inside an escape sequence
