@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/attributes.h"
 #include "doorkit/opendoor.h"
 #include "game/identity.h"
 
@@ -275,7 +276,7 @@ void EnlargeTableFrame() {
   std::vector<uint8_t> blanks(73 * 2 * 2);  // columns 2..74 of two rows
   for (size_t i = 0; i < blanks.size(); i += 2) {
     blanks[i] = ' ';
-    blanks[i + 1] = 0x07;
+    blanks[i + 1] = doorkit::kDefaultAttribute;
   }
   od_puttext(2, scroll_top - 3, 74, scroll_top - 2, blanks.data());
   if (have_text) od_puttext(1, 1, 75, scroll_top - 4, saved.data());
