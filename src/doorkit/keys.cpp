@@ -94,7 +94,7 @@ void TakeByte(char c, std::string* partial, std::deque<int>* keys, bool* after_c
   const bool follows_cr = *after_cr;
   *after_cr = false;
   switch (byte) {
-    case 0x1b:
+    case kEsc:
       partial->push_back(c);
       break;
     case '\r':
