@@ -42,17 +42,17 @@ struct WordEntry {
 };
 
 constexpr std::array<WordEntry, 17> kWords = {{
-    {"black", {WordKind::kColour, 0, false}},
-    {"blue", {WordKind::kColour, 1, false}},
-    {"green", {WordKind::kColour, 2, false}},
-    {"cyan", {WordKind::kColour, 3, false}},
-    {"red", {WordKind::kColour, 4, false}},
-    {"magenta", {WordKind::kColour, 5, false}},
-    {"brown", {WordKind::kColour, 6, false}},
-    {"yellow", {WordKind::kColour, 6, true}},
-    {"white", {WordKind::kColour, 7, false}},
-    {"grey", {WordKind::kColour, 7, false}},
-    {"gray", {WordKind::kColour, 7, false}},
+    {"black", {WordKind::kColour, kBlack, false}},
+    {"blue", {WordKind::kColour, kBlue, false}},
+    {"green", {WordKind::kColour, kGreen, false}},
+    {"cyan", {WordKind::kColour, kCyan, false}},
+    {"red", {WordKind::kColour, kRed, false}},
+    {"magenta", {WordKind::kColour, kMagenta, false}},
+    {"brown", {WordKind::kColour, kBrown, false}},
+    {"yellow", {WordKind::kColour, kBrown, true}},
+    {"white", {WordKind::kColour, kWhite, false}},
+    {"grey", {WordKind::kColour, kWhite, false}},
+    {"gray", {WordKind::kColour, kWhite, false}},
     {"bright", {WordKind::kBright, 0, false}},
     {"dim", {WordKind::kDark, 0, false}},
     {"dark", {WordKind::kDark, 0, false}},
@@ -148,12 +148,12 @@ int ParseColourName(std::string_view name) {
   if (fore.words == 0 && !seen_on) return kDefaultAttribute;  // "``" or blanks only
   if (fore.colour < 0 || (fore.bright && fore.dark)) return -1;
   int attribute = fore.colour;
-  if (fore.bright || (fore.bright_colour && !fore.dark)) attribute |= 0x08;
+  if (fore.bright || (fore.bright_colour && !fore.dark)) attribute |= kBrightBit;
   if (seen_on) {
     if (back.words == 0 || back.bright || back.bright_colour) return -1;
-    if (back.colour >= 0) attribute |= back.colour << 4;
+    if (back.colour >= 0) attribute |= back.colour << kBackgroundShift;
   }
-  if (fore.flashing || back.flashing) attribute |= 0x80;
+  if (fore.flashing || back.flashing) attribute |= kFlashingBit;
   return attribute;
 }
 

@@ -1,8 +1,5 @@
 // Colour names in the caller's text ("bright white on flashing red") and the
-// PC text attribute they stand for.
-//
-// Attribute byte: bits 0-2 foreground (black, blue, green, cyan, red,
-// magenta, brown, white), bit 3 bright, bits 4-6 background, bit 7 flashing.
+// PC text attribute (doorkit/attributes.h) they stand for.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace doorkit {
+#include "doorkit/attributes.h"
 
-inline constexpr uint8_t kDefaultAttribute = 0x07;  // grey on black
+namespace doorkit {
 
 // The attribute a colour name stands for, or -1 when the text is not a colour
 // name. Letter case does not matter; an empty name is the default attribute.

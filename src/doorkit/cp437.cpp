@@ -9,11 +9,10 @@
 #include "doorkit/cp437.h"
 
 #include <array>
+#include <utility>
 
 namespace doorkit {
 namespace {
-
-constexpr uint8_t kEsc = 0x1b;
 
 // Glyphs of bytes 0 to 31 (0 drawn as a blank). 32 to 126 are ASCII and 127
 // is the house, handled in Cp437Glyph.
@@ -58,12 +57,31 @@ void AppendUtf8(std::string* out, char32_t code) {
   }
 }
 
-// Parameter and intermediate bytes of a CSI sequence, and its final byte.
-// All are ASCII, the same in CP437 and UTF-8.
-bool IsCsiMiddle(uint8_t byte) { return byte >= 0x20 && byte <= 0x3f; }
-bool IsCsiFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7e; }
+// Gathers the translation of one call. The parser's text runs are views
+// into the bytes given, so whatever lies between two runs (controls and
+// escape sequences, whole or in part) is copied as it stands.
+class Translation : public AnsiEvents {
+ public:
+  explicit Translation(std::string_view text) : text_(text), copied_to_(text.data()) { out_.reserve(text.size()); }
 
-enum State { kText = 0, kAfterEsc = 1, kInCsi = 2 };
+  void Text(std::string_view glyphs) override {
+    CopyUpTo(glyphs.data());
+    for (char c : glyphs) AppendUtf8(&out_, Cp437Glyph(static_cast<uint8_t>(c)));
+    copied_to_ = glyphs.data() + glyphs.size();
+  }
+
+  std::string Finish() {
+    CopyUpTo(text_.data() + text_.size());
+    return std::move(out_);
+  }
+
+ private:
+  void CopyUpTo(const char* end) { out_.append(copied_to_, end); }
+
+  std::string_view text_;
+  const char* copied_to_;
+  std::string out_;
+};
 
 }  // namespace
 
@@ -74,64 +92,16 @@ char32_t Cp437Glyph(uint8_t byte) {
   return kHighGlyphs[byte - 0x80];
 }
 
-bool IsTerminalControl(uint8_t byte) {
-  switch (byte) {
-    case 0x00:  // NUL
-    case 0x07:  // BEL
-    case 0x08:  // BS
-    case 0x09:  // TAB
-    case 0x0a:  // LF
-    case 0x0c:  // FF
-    case 0x0d:  // CR
-    case kEsc:
-      return true;
-    default:
-      return false;
-  }
-}
-
 std::string Cp437ToUtf8(std::string_view text) {
   Utf8Translator translator;
   return translator.Translate(text);
 }
 
+// ANSI codes only: AVATAR terminals get no UTF-8.
 std::string Utf8Translator::Translate(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (state_ == kAfterEsc) {
-      // ESC [ opens a CSI sequence; another printable ASCII byte ends a
-      // two-byte sequence. Anything else is no sequence and is handled as
-      // text below, so a high byte still becomes valid UTF-8.
-      if (byte >= 0x20 && byte <= 0x7e) {
-        out.push_back(c);
-        state_ = byte == '[' ? kInCsi : kText;
-        continue;
-      }
-      state_ = kText;
-    }
-    if (state_ == kInCsi) {
-      if (IsCsiMiddle(byte)) {
-        out.push_back(c);
-        continue;
-      }
-      if (IsCsiFinal(byte)) {
-        out.push_back(c);
-        state_ = kText;
-        continue;
-      }
-      // A byte that cannot belong to the sequence ends it and is shown.
-      state_ = kText;
-    }
-    if (byte == kEsc) state_ = kAfterEsc;
-    if (IsTerminalControl(byte)) {
-      out.push_back(c);
-    } else {
-      AppendUtf8(&out, Cp437Glyph(byte));
-    }
-  }
-  return out;
+  Translation translation(text);
+  parser_.Feed(text, false, translation);
+  return translation.Finish();
 }
 
 }  // namespace doorkit

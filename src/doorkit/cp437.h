@@ -6,27 +6,25 @@
 #include <string>
 #include <string_view>
 
+#include "doorkit/ansi_parser.h"
+
 namespace doorkit {
 
 // The Unicode code point of a CP437 byte drawn as a glyph. Bytes 1 to 31
 // and 127 are the PC's picture glyphs (3 to 6 are the card suits).
 char32_t Cp437Glyph(uint8_t byte);
 
-// True for the bytes that act as terminal controls rather than glyphs:
-// NUL, BEL, BS, TAB, LF, FF, CR and ESC.
-bool IsTerminalControl(uint8_t byte);
-
-// CP437 text to UTF-8. Terminal controls pass unchanged, and so does every
+// CP437 text to UTF-8. Terminal controls (IsTerminalControl) pass unchanged, and so does every
 // byte of an escape sequence; every other byte becomes its glyph.
 std::string Cp437ToUtf8(std::string_view text);
 
-// The same as a stream: keeps escape-sequence state across calls.
+// The same as a stream: a sequence may be split across calls.
 class Utf8Translator {
  public:
   std::string Translate(std::string_view text);
 
  private:
-  int state_ = 0;  // 0 text, 1 after ESC, 2 inside CSI
+  AnsiParser parser_;  // where the escape sequences are
 };
 
 }  // namespace doorkit

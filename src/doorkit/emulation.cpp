@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "doorkit/attributes.h"
+
 namespace doorkit {
 namespace {
 
@@ -15,14 +17,8 @@ constexpr char kFormFeed = '\x0c';
 constexpr int kPlainLineWidth = 80;
 constexpr int kAvatarMaxRun = 255;
 
-constexpr uint8_t kBrightBit = 0x08;
-constexpr uint8_t kFlashingBit = 0x80;
-
 // PC colour numbers (blue is 1, red is 4) in ANSI's order (red is 1, blue is 4).
 constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-int Foreground(uint8_t attribute) { return attribute & 0x07; }
-int Background(uint8_t attribute) { return (attribute >> 4) & 0x07; }
 
 // Appends one SGR parameter, with the separator when one came before.
 void AddParameter(std::string* codes, int value) {
@@ -36,8 +32,8 @@ std::string FullAnsiAttribute(uint8_t to) {
   AddParameter(&codes, 0);
   if (to & kBrightBit) AddParameter(&codes, 1);
   if (to & kFlashingBit) AddParameter(&codes, 5);
-  AddParameter(&codes, 30 + kPcToAnsi[Foreground(to)]);
-  AddParameter(&codes, 40 + kPcToAnsi[Background(to)]);
+  AddParameter(&codes, 30 + kPcToAnsi[ForegroundOf(to)]);
+  AddParameter(&codes, 40 + kPcToAnsi[BackgroundOf(to)]);
   codes.push_back('m');
   return codes;
 }
@@ -53,8 +49,8 @@ std::string AnsiAttribute(int from, uint8_t to) {
   std::string codes = {kEsc, '['};
   if ((to & kBrightBit) && !(old & kBrightBit)) AddParameter(&codes, 1);
   if ((to & kFlashingBit) && !(old & kFlashingBit)) AddParameter(&codes, 5);
-  if (Foreground(to) != Foreground(old)) AddParameter(&codes, 30 + kPcToAnsi[Foreground(to)]);
-  if (Background(to) != Background(old)) AddParameter(&codes, 40 + kPcToAnsi[Background(to)]);
+  if (ForegroundOf(to) != ForegroundOf(old)) AddParameter(&codes, 30 + kPcToAnsi[ForegroundOf(to)]);
+  if (BackgroundOf(to) != BackgroundOf(old)) AddParameter(&codes, 40 + kPcToAnsi[BackgroundOf(to)]);
   codes.push_back('m');
   return codes;
 }
@@ -64,7 +60,7 @@ std::string AvatarAttribute(int from, uint8_t to) {
   if (known && static_cast<uint8_t>(from) == to) return {};
   // Only flashing switched on: ^V^B alone keeps the rest.
   if (known && !(from & kFlashingBit) && (from | kFlashingBit) == to) return {kAvatarCommand, '\x02'};
-  std::string codes = {kAvatarCommand, '\x01', static_cast<char>(to & 0x7f)};
+  std::string codes = {kAvatarCommand, '\x01', static_cast<char>(to & ~kFlashingBit)};
   if (to & kFlashingBit) codes.append({kAvatarCommand, '\x02'});
   return codes;
 }

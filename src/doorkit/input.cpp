@@ -12,6 +12,7 @@
 #include <string>
 
 #include "doorkit/control_keys.h"
+#include "doorkit/attributes.h"
 #include "doorkit/kit.h"
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
@@ -33,7 +34,7 @@ void Notice(const char* text) {
 // Columns the warning may take: one less than the screen, so that no
 // terminal wraps it.
 constexpr int kWarningWidth = 79;
-constexpr uint8_t kWarningAttribute = 0x0C;  // bright red
+constexpr uint8_t kWarningAttribute = MakeAttribute(kRed | kBrightBit, kBlack);
 
 // The inactivity warning, written over the line the cursor stands on (a
 // prompt, perhaps with an answer half typed) so that no line is added to a

@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "doorkit/control_keys.h"
-
+#include "doorkit/ansi_parser.h"
 namespace doorkit {
 namespace {
 
@@ -53,11 +53,12 @@ constexpr Sequence kSequences[] = {
 
 enum class Shape { kIncomplete, kComplete, kBroken };
 
-bool IsCsiMiddle(unsigned char c) { return c >= 0x20 && c <= 0x3f; }
-bool IsFinal(unsigned char c) { return c >= 0x40 && c <= 0x7e; }
-
 // Whether the bytes after ESC form an unfinished, a finished or an
-// impossible sequence, by its syntax alone.
+// impossible sequence, by its syntax alone. Input is not read with the
+// output parser (doorkit/ansi_parser.h): keys come as SS3 (ESC O P) and as
+// the console's ESC [ [ A, which that parser takes for a two-byte sequence
+// and a CSI ending in '[', and ESC before any other byte is the Escape key
+// rather than a sequence. They share the CSI byte classes.
 Shape ShapeOf(std::string_view body) {
   if (body.empty()) return Shape::kIncomplete;
   const auto introducer = static_cast<unsigned char>(body[0]);
@@ -65,13 +66,13 @@ Shape ShapeOf(std::string_view body) {
     // SS3 and the console's ESC [ [: one final byte after the introducer.
     const size_t final_at = introducer == 'O' ? 1 : 2;
     if (body.size() <= final_at) return Shape::kIncomplete;
-    return IsFinal(static_cast<unsigned char>(body[final_at])) ? Shape::kComplete : Shape::kBroken;
+    return IsCsiFinal(static_cast<unsigned char>(body[final_at])) ? Shape::kComplete : Shape::kBroken;
   }
   if (introducer != '[') return Shape::kBroken;
   for (size_t i = 1; i < body.size(); ++i) {
     const auto c = static_cast<unsigned char>(body[i]);
     if (IsCsiMiddle(c)) continue;
-    return IsFinal(c) && i + 1 == body.size() ? Shape::kComplete : Shape::kBroken;
+    return IsCsiFinal(c) && i + 1 == body.size() ? Shape::kComplete : Shape::kBroken;
   }
   return Shape::kIncomplete;
 }

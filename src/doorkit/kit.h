@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "doorkit/attributes.h"
 #include "doorkit/cp437.h"
 #include "doorkit/emulation.h"
 #include "doorkit/keys.h"
@@ -46,14 +47,14 @@ struct Kit {
   // wait ends; the line as it was, to be put back then.
   bool warning_shown = false;
   int warned_row = 1, warned_column = 1;
-  uint8_t warned_attribute = 0x07;
+  uint8_t warned_attribute = kDefaultAttribute;
   uint8_t warned_line[2 * 80] = {};
   int64_t time_limit_ms = 0;  // monotonic end of the caller's time; 0 = none
   int time_warnings_given = 0;
 
   // The one saved screen of od_save_screen.
   int saved_row = 1, saved_column = 1;
-  uint8_t saved_attribute = 0x07;
+  uint8_t saved_attribute = kDefaultAttribute;
 };
 
 Kit& kit();

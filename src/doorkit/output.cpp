@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "doorkit/attributes.h"
 #include "doorkit/colour.h"
 #include "doorkit/kit.h"
 #include "doorkit/opendoor.h"
@@ -251,7 +252,8 @@ void od_set_attrib(int attribute) {
 }
 
 void od_set_color(int foreground, int background) {
-  doorkit::SetAttribute(static_cast<uint8_t>((foreground & 0x0f) | ((background & 0x0f) << 4)));
+  doorkit::SetAttribute(static_cast<uint8_t>((foreground & doorkit::kColourNumberBits) |
+                                             ((background & doorkit::kColourNumberBits) << doorkit::kBackgroundShift)));
 }
 
 void od_disp_emu(const std::string& text, bool) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "doorkit/control_keys.h"
+#include "doorkit/attributes.h"
 #include "doorkit/kit.h"
 #include "doorkit/opendoor.h"
 
@@ -21,12 +22,12 @@ namespace {
 
 // The menu's colours: frame, title, items and their hot keys, and the same
 // on the highlighted item.
-constexpr uint8_t kFrameColour = 0x0b;        // bright cyan
-constexpr uint8_t kTitleColour = 0x0f;        // bright white
-constexpr uint8_t kItemColour = 0x03;         // cyan
-constexpr uint8_t kHotColour = 0x0e;          // yellow
-constexpr uint8_t kSelectedColour = 0x3f;     // bright white on cyan
-constexpr uint8_t kSelectedHotColour = 0x3e;  // yellow on cyan
+constexpr uint8_t kFrameColour = MakeAttribute(kCyan | kBrightBit, kBlack);
+constexpr uint8_t kTitleColour = MakeAttribute(kWhite | kBrightBit, kBlack);
+constexpr uint8_t kItemColour = MakeAttribute(kCyan, kBlack);
+constexpr uint8_t kHotColour = MakeAttribute(kBrown | kBrightBit, kBlack);  // yellow
+constexpr uint8_t kSelectedColour = MakeAttribute(kWhite | kBrightBit, kCyan);
+constexpr uint8_t kSelectedHotColour = MakeAttribute(kBrown | kBrightBit, kCyan);  // yellow on cyan
 
 struct MenuItem {
   std::string text;  // as shown, without the "^"

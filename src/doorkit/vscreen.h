@@ -2,23 +2,29 @@
 // follows every byte the kit sends to the caller, ANSI-BBS and AVATAR/0
 // control codes included, so that the kit can save, restore and read back
 // what the caller sees.
+//
+// It is built in three layers: the parser (doorkit/ansi_parser.h) turns the
+// bytes into events, this class keeps the cursor and the current attribute
+// and says what each event does to them, and the grid
+// (doorkit/screen_grid.h) holds the cells.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "doorkit/ansi_parser.h"
+#include "doorkit/attributes.h"
+#include "doorkit/screen_grid.h"
+
 namespace doorkit {
 
-class VirtualScreen {
+class VirtualScreen : private AnsiEvents {
  public:
-  static constexpr int kWidth = 80;
-  static constexpr int kHeight = 25;
+  static constexpr int kWidth = ScreenGrid::kWidth;
+  static constexpr int kHeight = ScreenGrid::kHeight;
 
-  struct Cell {
-    uint8_t ch = ' ';
-    uint8_t attribute = 0x07;
-  };
+  using Cell = ScreenGrid::Cell;
 
   VirtualScreen();
 
@@ -28,7 +34,7 @@ class VirtualScreen {
   // cursor; unknown ones skipped) and, when avatar is true, AVATAR/0 codes
   // (^V commands and the ^Y repeat). A sequence may be split across calls.
   // Writing past column 80 wraps; a line feed on the last row scrolls.
-  void Feed(std::string_view bytes, bool avatar);
+  void Feed(std::string_view bytes, bool avatar) { parser_.Feed(bytes, avatar, *this); }
 
   // Clears the screen with the current attribute and homes the cursor.
   void Clear();
@@ -43,55 +49,53 @@ class VirtualScreen {
 
   // 1-based cell access; coordinates outside the screen give a blank cell
   // and writes there are ignored.
-  Cell At(int row, int column) const;
-  void Put(int row, int column, Cell cell);
+  Cell At(int row, int column) const { return grid_.At(row, column); }
+  void Put(int row, int column, Cell cell) { grid_.Put(row, column, cell); }
 
   // Copies a rectangle (1-based, inclusive) out of or into a block of
   // character/attribute byte pairs, row by row. False when the rectangle
   // does not lie on the screen.
-  bool GetText(int left, int top, int right, int bottom, uint8_t* block) const;
-  bool PutText(int left, int top, int right, int bottom, const uint8_t* block);
+  bool GetText(int left, int top, int right, int bottom, uint8_t* block) const {
+    return grid_.GetText(left, top, right, bottom, block);
+  }
+  bool PutText(int left, int top, int right, int bottom, const uint8_t* block) {
+    return grid_.PutText(left, top, right, bottom, block);
+  }
 
   // Moves the lines of a rectangle up (distance > 0) or down (< 0); the
   // uncovered lines are blanked with the current attribute when clear is true.
-  bool Scroll(int left, int top, int right, int bottom, int distance, bool clear);
+  bool Scroll(int left, int top, int right, int bottom, int distance, bool clear) {
+    return grid_.Scroll(left, top, right, bottom, distance, clear, attribute_);
+  }
 
   // One row as text, trailing blanks removed (for tests and diagnostics).
-  std::string RowText(int row) const;
+  std::string RowText(int row) const { return grid_.RowText(row); }
 
  private:
+  // What the parser's events do.
+  void Text(std::string_view glyphs) override;
+  void Control(uint8_t byte) override;
+  void Csi(const CsiSequence& csi) override;
+  void Avatar(const AvatarCommand& command) override;
+  void Repeat(uint8_t glyph, int count) override;
+
   void PutChar(uint8_t ch);
   void LineFeed();
-  void CsiDispatch(char final_byte);
-  void AvatarDispatch();
-  void FeedByte(uint8_t byte, bool avatar);
-  void TextByte(uint8_t byte, bool avatar);
-  void CsiByte(uint8_t byte, bool avatar);
-  void SelectGraphicRendition(const int* params, int count);
+  void SelectGraphicRendition(const CsiSequence& csi);
   void EraseInDisplay(int mode);
   void EraseInLine(int mode);
-  void Fill(int row, int first_column, int last_column, uint8_t attribute);
   void SetCursor(int row, int column);
 
-  Cell cells_[kHeight][kWidth];
+  ScreenGrid grid_;
+  AnsiParser parser_;
   int row_ = 1;
   int column_ = 1;
   int saved_row_ = 1;
   int saved_column_ = 1;
-  uint8_t attribute_ = 0x07;
+  uint8_t attribute_ = kDefaultAttribute;
   // A character went into column 80: the next printable one starts the next
   // line first. Anything that moves the cursor cancels it.
   bool pending_wrap_ = false;
-
-  // Parser state for sequences split across Feed calls.
-  enum class ParseState { kText, kEscape, kCsi, kAvatarCommand, kAvatarArgs, kRepeatChar, kRepeatCount };
-  ParseState state_ = ParseState::kText;
-  std::string params_;        // at most kMaxSequence bytes
-  bool sequence_too_long_ = false;  // skip to the final byte, then drop it
-  static constexpr size_t kMaxSequence = 32;
-  uint8_t avatar_command_ = 0;
-  std::string avatar_args_;
-  uint8_t repeat_char_ = 0;
 };
 
 }  // namespace doorkit

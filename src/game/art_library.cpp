@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "game/game_files.h"
+#include "doorkit/ansi_parser.h"
 #include "game/shared_file.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -74,18 +75,12 @@ bool Fail(std::string* why, const std::string& reason) {
   return false;
 }
 
-// Length of the escape sequence starting at text[at] (an ESC byte): ESC [
-// parameters and a final byte, or ESC and one more byte. A sequence cut off
-// by the end of the text runs to the end.
+// Length of the escape sequence starting at text[at] (an ESC byte), as the
+// terminal's parser reads it: a line is never cut where a key pressed
+// between two pieces would stop the screen inside a sequence. A sequence
+// cut off by the end of the text runs to the end.
 size_t EscapeLength(const std::string& text, size_t at) {
-  size_t i = at + 1;
-  if (i >= text.size()) return text.size() - at;
-  if (text[i] != '[') return 2;
-  for (++i; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x40 && c <= 0x7e) return i + 1 - at;
-  }
-  return text.size() - at;
+  return doorkit::EscapeSequenceLength(std::string_view(text).substr(at));
 }
 
 // The places where an ANSI line may be cut: not inside an escape sequence

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "doorkit/attributes.h"
 #include "doorkit/opendoor.h"
 #include "game/identity.h"
 
@@ -286,7 +287,7 @@ void EnlargeTableFrame() {
   std::vector<uint8_t> blanks(static_cast<size_t>(inside * kHandRowStep * 2));
   for (size_t i = 0; i < blanks.size(); i += 2) {
     blanks[i] = ' ';
-    blanks[i + 1] = 0x07;
+    blanks[i + 1] = doorkit::kDefaultAttribute;
   }
   od_puttext(kFrameLeft + 1, scroll_top - 1 - kHandRowStep, kFrameRight - 1, scroll_top - 2, blanks.data());
   if (have_text) od_puttext(kFrameLeft, kFrameTop, kFrameRight, kept_bottom, saved.data());

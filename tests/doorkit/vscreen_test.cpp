@@ -268,6 +268,12 @@ TEST(VirtualScreenTest, ABrokenSequenceGivesBackTheTextAfterIt) {
   screen.Feed("ab\x1b[3\rX\x1b[1\x1b[31mY", false);
   EXPECT_EQ(screen.RowText(1), "XY");
   EXPECT_EQ(screen.At(1, 2).attribute, 0x04);
+
+  // ESC followed by a byte that cannot end a sequence: the byte still acts
+  // (the CR returns, the block is drawn), as the caller's terminal shows it.
+  Screen lone;
+  lone.Feed("ab\x1b\rX\x1b\xdbY", false);
+  EXPECT_EQ(lone.RowText(1), "X\xdbY");
 }
 
 TEST(VirtualScreenTest, SequencesSplitAcrossFeedCallsAtEveryByte) {
