@@ -14,8 +14,9 @@ namespace doorkit {
 // and 127 are the PC's picture glyphs (3 to 6 are the card suits).
 char32_t Cp437Glyph(uint8_t byte);
 
-// CP437 text to UTF-8. Terminal controls (IsTerminalControl) pass unchanged, and so does every
-// byte of an escape sequence; every other byte becomes its glyph.
+// CP437 text to UTF-8. Terminal controls (IsTerminalControl) pass unchanged,
+// and so does every byte of an escape sequence as doorkit/ansi_parser.h
+// reads it; every other byte becomes its glyph.
 std::string Cp437ToUtf8(std::string_view text);
 
 // The same as a stream: a sequence may be split across calls.
