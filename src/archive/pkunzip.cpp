@@ -110,14 +110,14 @@ enum class WriteResult { kOk, kDamaged, kWriteFailed };
 WriteResult WriteEntry(zip_t* zip, Extraction* extraction) {
   zip_file_t* entry = zip_fopen_index(zip, extraction->index, 0);
   if (!entry) return WriteResult::kDamaged;
-  // A fresh name of our own: "x" fails when the name is taken.
-  std::FILE* file = nullptr;
+  // A fresh name of our own: the create fails when the name is taken.
+  int file = -1;
   fs::path temporary;
-  for (int attempt = 0; !file && attempt < 1000; ++attempt) {
+  for (int attempt = 0; file < 0 && attempt < 1000; ++attempt) {
     temporary = extraction->final_path.parent_path() / (".PKUNZIP." + std::to_string(attempt) + ".TMP");
-    file = std::fopen(temporary.c_str(), "wbx");
+    file = platform::CreateNewFile(temporary.native());
   }
-  if (!file) {
+  if (file < 0) {
     zip_fclose(entry);
     return WriteResult::kWriteFailed;
   }
@@ -133,14 +133,14 @@ WriteResult WriteEntry(zip_t* zip, Extraction* extraction) {
     }
     if (got == 0) break;
     total += static_cast<zip_uint64_t>(got);
-    if (std::fwrite(buffer, 1, static_cast<size_t>(got), file) != static_cast<size_t>(got)) {
+    if (!platform::WriteFully(file, buffer, static_cast<size_t>(got))) {
       result = WriteResult::kWriteFailed;
       break;
     }
   }
   if (zip_fclose(entry) != 0 && result == WriteResult::kOk) result = WriteResult::kDamaged;
   if (total != extraction->size && result == WriteResult::kOk) result = WriteResult::kDamaged;
-  if (std::fclose(file) != 0 && result == WriteResult::kOk) result = WriteResult::kWriteFailed;
+  if (!platform::CloseFile(file) && result == WriteResult::kOk) result = WriteResult::kWriteFailed;
   if (result == WriteResult::kOk) {
     std::error_code ignored;
     auto when = std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(extraction->mtime));

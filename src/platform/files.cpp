@@ -100,6 +100,12 @@ bool AppendToFile(std::string_view path, std::string_view bytes) {
 }
 
 // Something that is not a folder exists at the path.
+int CreateNewFile(std::string_view path) { return OpenFile(path, O_WRONLY | O_CREAT | O_EXCL); }
+
+bool WriteFully(int fd, const void* data, size_t size) { return WriteAll(fd, static_cast<const char*>(data), size); }
+
+bool CloseFile(int fd) { return close(fd) == 0; }
+
 bool FileExists(std::string_view path) {
   struct stat info{};
   return StatPath(path, &info) && !S_ISDIR(info.st_mode);

@@ -56,6 +56,14 @@ bool RewriteFile(std::string_view path, std::string_view bytes);
 // one open in append mode, so that several processes appending lines to
 // one file never mix them. False when not all of them were written.
 bool AppendToFile(std::string_view path, std::string_view bytes);
+// A file written piece by piece that must not exist yet: made with mode
+// 0666 less the umask, or -1 with errno EEXIST when the name is taken (a
+// name claimed by the create itself, as a temporary file's must be).
+int CreateNewFile(std::string_view path);
+// All of the bytes at the descriptor's position, or false with errno.
+bool WriteFully(int fd, const void* data, size_t size);
+// Closes the descriptor; false when the close reports a write that failed.
+bool CloseFile(int fd);
 
 // A text file read line by line, each line bounded, so that a damaged file
 // cannot grow a line (or, with max_bytes, the reading) without end.

@@ -157,3 +157,16 @@ TEST_F(WholeFilesTest, LineReaderSaysWhyAFileCannotBeRead) {
 }
 
 }  // namespace
+
+// The create is the claim on the name: a second create of it is refused,
+// and the file first made keeps what was written into it.
+TEST_F(WholeFilesTest, CreateNewFileClaimsTheNameOnce) {
+  const int fd = platform::CreateNewFile(Path("claimed"));
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(platform::WriteFully(fd, kOddBytes.data(), kOddBytes.size()));
+  EXPECT_TRUE(platform::CloseFile(fd));
+  errno = 0;
+  EXPECT_LT(platform::CreateNewFile(Path("claimed")), 0);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(Read("claimed"), kOddBytes);
+}

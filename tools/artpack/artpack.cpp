@@ -5,14 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "game/art_library.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -31,9 +30,7 @@ bool ReadSource(const std::string& path, std::string* bytes, std::string* why) {
     *why = path + ": too large for a screen (" + std::to_string(size) + " bytes)";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad() || bytes->size() > kMaxSourceBytes) {
+  if (!platform::ReadWholeFile(path, bytes) || bytes->size() > kMaxSourceBytes) {
     *why = path + ": cannot read it";
     return false;
   }
@@ -43,16 +40,11 @@ bool ReadSource(const std::string& path, std::string* bytes, std::string* why) {
 // Writes the library beside its final place and renames it there.
 bool WriteLibrary(const std::string& path, const std::string& library, std::string* why) {
   const std::string temporary = path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(library.data(), static_cast<std::streamsize>(library.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      *why = temporary + ": cannot write it";
-      return false;
-    }
+  if (!platform::RewriteFile(temporary, library)) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    *why = temporary + ": cannot write it";
+    return false;
   }
   std::error_code error;
   std::filesystem::rename(temporary, path, error);
