@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "table_file_fixture.h"
+#include "../common/test_clock.h"
 
 namespace {
 
@@ -68,22 +69,21 @@ TEST_F(TableLockTest, AHeldLockIsGivenUpOnAfterTriesAndFreedWhenItsHolderDies) {
   pid_t child = OtherNodeHoldingTheLock([](TableLock&) { pause(); });
   EXPECT_FALSE(LockIsFree());
 
-  // Tries for as long as 101 tries 30 ms apart would take, then the node
-  // goes on without the lock.
-  int64_t start = platform::MonotonicMs();
+  // Tries a millisecond apart for as long as 101 tries 30 ms apart would
+  // take (on the test's clock), then the node goes on without the lock.
+  TestClock clock;
   ReadTable();
-  const int64_t waited = platform::MonotonicMs() - start;
-  EXPECT_GE(waited, 100 * 30);
-  EXPECT_LT(waited, 10'000);
+  EXPECT_EQ(clock.waited_ms(), 101 * 30);
+  EXPECT_EQ(clock.waits(), 101 * 30);
   EXPECT_EQ(doorkit::TakeOutput(), "Error locking ZEP_BJ.DAT\r\n");
   EXPECT_NE(Log().find("Error locking ZEP_BJ.DAT"), std::string::npos);
   EXPECT_EQ(table_node.table.node_count, 2);  // it read the record all the same
 
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
-  start = platform::MonotonicMs();
+  clock.ResetCounts();
   ReadTable();
-  EXPECT_LT(platform::MonotonicMs() - start, 100);
+  EXPECT_EQ(clock.waits(), 0);
   EXPECT_EQ(doorkit::TakeOutput(), "");
 }
 
