@@ -61,12 +61,19 @@ int ExitCodeOf(int status) {
   return -1;
 }
 
-// The environment for a child: ours, with LANG and LC_ALL set to C and the
-// extra entries replacing ours of the same name.
+// The environment for a child: ours, with LANG and LC_ALL set to C, the
+// program's clock fast, and the extra entries replacing ours (and these) of
+// the same name.
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra_env) {
-  std::vector<std::string> added = {"LANG=C", "LC_ALL=C"};
-  added.insert(added.end(), extra_env.begin(), extra_env.end());
   auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+  std::vector<std::string> added;
+  for (const char* ours : {"LANG=C", "LC_ALL=C", kFastClock}) {
+    const bool given = std::any_of(extra_env.begin(), extra_env.end(), [&](const std::string& a) {
+      return name_of(a) == name_of(ours);
+    });
+    if (!given) added.emplace_back(ours);
+  }
+  added.insert(added.end(), extra_env.begin(), extra_env.end());
   std::vector<std::string> env;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
     std::string_view entry(*e);
@@ -372,6 +379,33 @@ bool PtyProcess::WaitForText(std::string_view text, int timeout_ms) {
     int left = MsLeft(deadline);
     if (left == 0 || master_ < 0 || eof_) return false;
     PollOnce(left);
+  }
+}
+
+bool PtyProcess::WaitForRowText(int row, std::string_view text, int timeout_ms) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (Row(row).find(text) != std::string::npos) return true;
+    int left = MsLeft(deadline);
+    if (left == 0 || master_ < 0 || eof_) return false;
+    PollOnce(left);
+  }
+}
+
+bool PtyProcess::WaitForQuietScreen(int quiet_ms, int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  size_t seen = raw_.size();
+  auto quiet_until = Clock::now() + std::chrono::milliseconds(quiet_ms);
+  for (;;) {
+    if (raw_.size() != seen) {
+      seen = raw_.size();
+      quiet_until = Clock::now() + std::chrono::milliseconds(quiet_ms);
+    }
+    const int quiet_left = MsLeft(quiet_until);
+    if (quiet_left == 0 || master_ < 0 || eof_) return true;  // nothing more arrived, or can
+    const int left = MsLeft(deadline);
+    if (left == 0) return false;
+    PollOnce(std::min(quiet_left, left));
   }
 }
 

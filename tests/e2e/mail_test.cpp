@@ -123,7 +123,7 @@ TEST(Mail, AnAnsiCallerWritesInTheFullScreenEditor) {
   auto door = StartCaller(folder, "Al Smith", true);
   ASSERT_NO_FATAL_FAILURE(ChooseBee(*door));
   ASSERT_TRUE(door->WaitForText("To: Bee on Test BBS", kWaitMs)) << door->Screen();
-  door->ReadFor(300);
+  ASSERT_TRUE(door->WaitForQuietScreen(100, kWaitMs));
   EXPECT_EQ(door->Row(7), "      To: Bee on Test BBS");
   door->Type("Hi from the editor");
   door->Type("\x1a");
