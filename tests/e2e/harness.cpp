@@ -133,24 +133,7 @@ void TrimRight(std::string& s) {
 
 // ---- TempFolder ----
 
-TempFolder::TempFolder() {
-  char name[] = "/tmp/tablewin-e2e-XXXXXX";
-  if (mkdtemp(name) == nullptr) {
-    ADD_FAILURE() << "cannot make a scratch folder: " << strerror(errno);
-    return;
-  }
-  path_ = name;
-}
-
-TempFolder::~TempFolder() {
-  if (path_.empty()) return;
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
-std::string TempFolder::Path(std::string_view name) const {
-  return path_ + "/" + std::string(name);
-}
+std::string TempFolder::Path(std::string_view name) const { return scratch_.Path(std::string(name)); }
 
 bool TempFolder::Write(std::string_view name, std::string_view bytes) const {
   fs::path p = Path(name);
@@ -181,7 +164,7 @@ std::string TempFolder::Read(std::string_view name) const {
 std::vector<std::string> TempFolder::List() const {
   std::vector<std::string> names;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(path_, ec)) {
+  for (const auto& entry : fs::directory_iterator(path(), ec)) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());

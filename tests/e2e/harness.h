@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../common/scratch_folder.h"
 #include "doorkit/cp437.h"
 
 struct VTerm;
@@ -31,12 +32,7 @@ inline constexpr const char* kRealClock = "TABLEWIN_TEST_CLOCK_SPEED=1";
 // A scratch game folder under /tmp, removed with everything in it at the end.
 class TempFolder {
  public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return scratch_.path(); }
   // The full path of a name inside the folder ("config/door32.sys").
   std::string Path(std::string_view name) const;
   // Writes a file, creating the folders on its way; false on failure.
@@ -49,7 +45,7 @@ class TempFolder {
   std::vector<std::string> List() const;
 
  private:
-  std::string path_;
+  ScratchFolder scratch_{"e2e"};
 };
 
 // One program on a new 80x25 pseudo-terminal.

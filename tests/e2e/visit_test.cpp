@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/records.h"
 #include "harness.h"
 #include "tournament/players.h"
 
@@ -50,9 +51,7 @@ std::string RecordBytes(const char* handle, const char* real_name, int16_t home_
   record.day_last_played = day;
   record.wealth = wealth;
   record.account = account;
-  uint8_t bytes[kPlayerRecordSize];
-  EncodePlayerRecord(record, bytes);
-  return std::string(reinterpret_cast<char*>(bytes), sizeof bytes);
+  return PlayerRecordBytes(record);
 }
 
 PlayerRecord RecordAt(const TempFolder& folder, int account) {
@@ -64,8 +63,6 @@ PlayerRecord RecordAt(const TempFolder& folder, int account) {
   DecodePlayerRecord(bytes, &record);
   return record;
 }
-
-std::string Day(int16_t day) { return std::string(reinterpret_cast<const char*>(&day), 2); }
 
 enum class Caller { kAnsi, kPlain };
 

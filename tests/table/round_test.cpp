@@ -15,6 +15,7 @@
 
 #include "live_nodes.h"
 #include "../common/game_folder.h"
+#include "../common/records.h"
 #include "../common/test_clock.h"
 #include "doorkit/kit.h"
 #include "doorkit/link.h"
@@ -250,11 +251,7 @@ class RoundTest : public GameFolderFixture {
     return player;
   }
 
-  static std::string Bytes(const PlayerRecord& player) {
-    uint8_t record[kPlayerRecordSize];
-    EncodePlayerRecord(player, record);
-    return std::string(reinterpret_cast<const char*>(record), kPlayerRecordSize);
-  }
+  static std::string Bytes(const PlayerRecord& player) { return PlayerRecordBytes(player); }
 
   // This process becomes node n with its signed-on player and its caller.
   void TakeNode(int node, const char* handle, uint32_t wealth, std::vector<Answer> answers,
