@@ -54,12 +54,12 @@ TEST_F(TableLockTest, ReadWaitsForAnotherNodesChangeAndSeesIt) {
     table_node.table.Seat(2) = 77;
     lock.Write();
   });
-  const int64_t start = platform::MonotonicMs();
+  TestClock clock;
+  clock.real_ms = 1;  // each of the tries' pauses gives the other node a real moment
   ReadTable();
-  const int64_t waited = platform::MonotonicMs() - start;
   int status = 0;
   waitpid(child, &status, 0);
-  EXPECT_GE(waited, 300);
+  EXPECT_GT(clock.waits(), 0);
   EXPECT_EQ(table_node.table.Seat(2), 77);
   EXPECT_EQ(table_node.players_seated, 1);
   EXPECT_EQ(doorkit::TakeOutput().find("Error locking"), std::string::npos);
@@ -104,12 +104,13 @@ TEST_F(TableLockTest, ReadsShareTheLockAndAChangeWaitsForThem) {
   char byte = 0;
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
   ASSERT_EQ(byte, 'R');
-  int64_t start = platform::MonotonicMs();
+  TestClock clock;
+  clock.real_ms = 1;  // each of the tries' pauses gives the reader a real moment
   ReadTable();
-  EXPECT_LT(platform::MonotonicMs() - start, 100);
+  EXPECT_EQ(clock.waits(), 0);
   {
     TableLock lock;
-    EXPECT_GE(platform::MonotonicMs() - start, 200);
+    EXPECT_GT(clock.waits(), 0);
   }
   waitpid(child, nullptr, 0);
   EXPECT_EQ(doorkit::TakeOutput(), "");

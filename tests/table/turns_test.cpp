@@ -192,7 +192,7 @@ TEST_F(TurnsTest, ADeadNodeIsClearedAndHoldsNobodyUp) {
     states.emplace_back(kMe, c.player ? kStateSynchronizing : kStateWaitingForTurn);
     SitAt(TableBytes(4, c.turn, Seats(seated), states), kMe, SeatOf(kMe));
     live_nodes_.Kill(c.dead);
-    const int64_t start = platform::MonotonicMs();
+    TestClock clock;
     doorkit::TakeOutput();
 
     if (c.player) {
@@ -202,7 +202,7 @@ TEST_F(TurnsTest, ADeadNodeIsClearedAndHoldsNobodyUp) {
       EXPECT_TRUE(WaitForTurn()) << "the turn passes past the dead seat to this node";
     }
 
-    EXPECT_LT(platform::MonotonicMs() - start, 1000);
+    EXPECT_LT(clock.waited_ms(), 1000) << "waited " << clock.waits() << " times";
     EXPECT_EQ(doorkit::TakeOutput().find("timeout"), std::string::npos);
     TableRecord stored = Stored();
     EXPECT_EQ(stored.Seat(c.dead), 0);
