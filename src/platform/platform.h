@@ -59,11 +59,11 @@ int WatchFolder(std::string_view folder);
 uint32_t FolderChanged(int watch_fd, const std::vector<std::string>& names);
 void CloseWatch(int watch_fd);
 
-// The clocks and the waits, through one seam. The system's clock serves
-// them; a test may put a clock of its own in its place, one that moves on
-// when a wait times out instead of sleeping, so that a 300 s time-out runs
-// in milliseconds. Each operation of a clock of one's own defaults to the
-// system's.
+// The clocks and the waits, through one seam. The program's clock (the
+// system's) serves them; a test may put a clock of its own in its place,
+// one that moves on when a wait times out instead of sleeping, so that a
+// 300 s time-out runs in milliseconds. Each operation of a clock of one's
+// own defaults to the system's.
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -75,10 +75,10 @@ class Clock {
   // (negative: no limit) has passed on this clock. count 0 is a sleep.
   virtual int Poll(struct pollfd* fds, int count, int timeout_ms);
 };
-// nullptr puts the system's clock back.
+// nullptr puts the program's clock back.
 void SetClockForTests(Clock* clock);
-// The shorthand for a test that only sets the date: the system's clock with
-// the wall clock read from the function (nullptr puts the system's back).
+// The shorthand for a test that only sets the date: the program's clock
+// with the wall clock read from the function (nullptr puts it back whole).
 void SetWallClockForTests(int64_t (*wall_seconds)());
 
 // The clock in use.

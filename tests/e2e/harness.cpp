@@ -62,12 +62,12 @@ int ExitCodeOf(int status) {
 }
 
 // The environment for a child: ours, with LANG and LC_ALL set to C, the
-// program's clock fast, and the extra entries replacing ours (and these) of
-// the same name.
+// program's clock as program_clock says, and the extra entries replacing
+// ours (and these) of the same name.
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra_env) {
   auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
   std::vector<std::string> added;
-  for (const char* ours : {"LANG=C", "LC_ALL=C", kFastClock}) {
+  for (const char* ours : {"LANG=C", "LC_ALL=C", program_clock}) {
     const bool given = std::any_of(extra_env.begin(), extra_env.end(), [&](const std::string& a) {
       return name_of(a) == name_of(ours);
     });
@@ -130,6 +130,8 @@ void TrimRight(std::string& s) {
 }
 
 }  // namespace
+
+const char* program_clock = kFastClock;
 
 // ---- TempFolder ----
 

@@ -28,6 +28,10 @@ namespace e2e {
 // environment.
 inline constexpr const char* kFastClock = "TABLEWIN_TEST_CLOCK_SPEED=10";
 inline constexpr const char* kRealClock = "TABLEWIN_TEST_CLOCK_SPEED=1";
+// The clock every program is started with unless its environment says
+// otherwise: kFastClock; the benchmark and the soak, which measure and
+// stress the door as shipped, set kRealClock.
+extern const char* program_clock;
 
 // A scratch game folder under /tmp, removed with everything in it at the end.
 class TempFolder {
@@ -56,7 +60,7 @@ class PtyProcess {
 
   // Starts argv[0] (a path) with its arguments in folder cwd. The environment
   // is ours with LANG=C and LC_ALL=C (so the door sends CP437, not UTF-8)
-  // and kFastClock, plus the extra "NAME=value" entries, which replace ours
+  // and program_clock, plus the extra "NAME=value" entries, which replace ours
   // of the same name.
   PtyProcess(const std::vector<std::string>& argv, const std::string& cwd,
              const std::vector<std::string>& extra_env = {});
