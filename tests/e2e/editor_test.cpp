@@ -124,7 +124,7 @@ TEST(EditorOnATerminal, TypingWrappingTheMenuAndTheTextHandedBack) {
   EXPECT_EQ(door.Row(7), "      To: Bob on The Board");
   // Down three times (the keypad's 2 once) and Enter: Display Help goes on.
   door.Type("\x1b[B2\x1b[B\r");
-  door.ReadFor(500);
+  ASSERT_TRUE(door.WaitForQuietScreen(300, kWaitMs));
   for (int r = 1; r <= 6; ++r) EXPECT_EQ(door.Row(r), "") << "row " << r << " after the menu";
   EXPECT_EQ(door.Row(7), "      To: Bob on The Board");
   EXPECT_EQ(door.Row(13), BoxRow("crew from the board along."));

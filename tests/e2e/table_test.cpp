@@ -1251,7 +1251,7 @@ TEST_F(Table, ChatAndMenuPromptsStayInTheMessageArea) {
     ASSERT_TRUE(WaitAtCursor(beta, "Enter chat line: "));
     door.Type("\r");
     ASSERT_TRUE(WaitAtCursor(beta, ""));
-    door.ReadFor(100);
+    ASSERT_TRUE(door.WaitForQuietScreen(100, kWaitMs));
     check_frame("empty chat line " + std::to_string(i));
   }
   // The menu and its help at the bottom of the area.
@@ -1260,7 +1260,7 @@ TEST_F(Table, ChatAndMenuPromptsStayInTheMessageArea) {
     ASSERT_TRUE(WaitAtCursor(beta, "W)hisper, L)ist players, ?) Help: "));
     door.Type("?");
     ASSERT_TRUE(WaitAtCursor(beta, ""));
-    door.ReadFor(100);
+    ASSERT_TRUE(door.WaitForQuietScreen(100, kWaitMs));
     int row = 0, col = 0;
     door.Cursor(&row, &col);
     EXPECT_TRUE(RowsAre(door, row - 4, {"W\\)hisper, L\\)ist players, \\?\\) Help:", "\\? This help screen",
@@ -1271,13 +1271,13 @@ TEST_F(Table, ChatAndMenuPromptsStayInTheMessageArea) {
   door.Type("x");
   ASSERT_TRUE(WaitAtCursor(beta, "Enter chat line: "));
   door.Type("Anyone for coffee?\r");
-  door.ReadFor(200);
+  ASSERT_TRUE(door.WaitForQuietScreen(200, kWaitMs));
   check_frame("a chat line sent");
 
   // Alpha is shown it before his next prompt, on a row of its own.
   Answer(alpha, "\r");
   ASSERT_TRUE(Next(alpha, "Beta says \"Anyone for coffee?\""));
-  alpha.door->ReadFor(300);
+  ASSERT_TRUE(alpha.door->WaitForQuietScreen(100, kWaitMs));
   PrintScreen(alpha, "a chat line arrived");
   const std::string screen = alpha.door->Screen();
   EXPECT_NE(screen.find("\nBeta says \"Anyone for coffee?\"\n"), std::string::npos) << screen;

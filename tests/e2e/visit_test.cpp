@@ -520,7 +520,7 @@ TEST(Visit, ABackQuotedHandleIsRefused) {
   ASSERT_TRUE(door->WaitForText("Please enter the handle you want to use:", kWaitMs)) << door->Screen();
   for (const char* handle : {"`bright red`Eve\r", "Eve`\r"}) {
     door->Type(handle);
-    door->ReadFor(500);
+    ASSERT_TRUE(door->WaitForQuietScreen(500, kWaitMs));
     EXPECT_EQ(door->Screen().find("Would you like to read the instructions"), std::string::npos) << door->Screen();
     EXPECT_EQ(door->Screen().find("already in use"), std::string::npos) << door->Screen();
     // The prompt again, the typed handle blanked.
