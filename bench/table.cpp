@@ -305,6 +305,7 @@ void Report(const char* what, int rounds, const Figures& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  e2e::program_clock = e2e::kRealClock;  // the door's timing as shipped
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 30;
   if (rounds < 1) {
     std::fprintf(stderr, "usage: %s [rounds]\n", argv[0]);

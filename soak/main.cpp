@@ -58,6 +58,7 @@ void CheckFiles(const std::string& folder, int nodes, soak::PlayerPool& pool) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  e2e::program_clock = e2e::kRealClock;  // the door's timing as shipped
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 180;
   const int nodes = argc > 2 ? std::atoi(argv[2]) : 6;
   const uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : std::random_device{}();

@@ -1,7 +1,8 @@
 // Input from the caller: keys, answers, edited lines, and the waits that go
-// with them. Every wait sleeps in poll(2) on the caller's link and the signal
-// descriptor; nothing here spins. The inactivity limit and the caller's time
-// left are enforced here, where the door waits for the caller.
+// with them. Every wait sleeps in poll(2), through the platform's clock, on
+// the caller's link and the signal descriptor; nothing here spins. The
+// inactivity limit and the caller's time left are enforced here, where the
+// door waits for the caller.
 #include <poll.h>
 
 #include <algorithm>
@@ -273,7 +274,7 @@ bool od_wait_for_event(int timeout_ms, int event_fd) {
   // next od_get_key, and a hang-up is found there too.
   struct pollfd fds[3] = {{event_fd, POLLIN, 0}, {doorkit::SignalWakeFd(), POLLIN, 0}, {-1, POLLIN, 0}};
   if (k.link) fds[2].fd = k.link->InputFd();
-  poll(fds, 3, std::max(0, timeout_ms));
+  platform::Poll(fds, 3, std::max(0, timeout_ms));
   doorkit::CheckSignals();
   return fds[2].fd >= 0 && fds[2].revents != 0;
 }
@@ -288,6 +289,6 @@ void od_sleep(int milliseconds) {
     int64_t left = end - platform::MonotonicMs();
     if (left <= 0) return;
     struct pollfd wake = {doorkit::SignalWakeFd(), POLLIN, 0};
-    poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(left));
+    platform::Poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(left));
   }
 }

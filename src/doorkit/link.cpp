@@ -12,6 +12,8 @@
 
 #include <libtelnet.h>
 
+#include "platform/platform.h"
+
 namespace doorkit {
 namespace {
 
@@ -26,7 +28,7 @@ int WaitReadable(int fd, int timeout_ms, int wake_fd) {
   struct pollfd fds[2] = {{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
   int count = wake_fd >= 0 ? 2 : 1;
   for (;;) {
-    int r = poll(fds, count, timeout_ms);
+    int r = platform::Poll(fds, count, timeout_ms);
     if (r < 0 && errno == EINTR) return 0;  // a signal: let the kit look at it
     if (r < 0) return -1;
     if (r == 0) return 0;

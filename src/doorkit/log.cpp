@@ -12,7 +12,7 @@ namespace doorkit {
 
 void WriteLog(std::string_view text) {
   if (!od_control.od_logfile || od_control.od_logging_disabled || od_control.od_logfile_name.empty()) return;
-  time_t now = time(nullptr);
+  const time_t now = static_cast<time_t>(platform::WallSeconds());
   struct tm local;
   localtime_r(&now, &local);
   char stamp[32];

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+struct pollfd;
+
 namespace platform {
 
 // ".\IN\ZEP_BJ_P.DAT" -> "./IN/ZEP_BJ_P.DAT".
@@ -117,13 +119,32 @@ int WatchFolder(std::string_view folder);
 uint32_t FolderChanged(int watch_fd, const std::vector<std::string>& names);
 void CloseWatch(int watch_fd);
 
-// Milliseconds of a clock that never jumps, for waits and time-outs.
-int64_t MonotonicMs();
+// The clocks and the waits, through one seam. The program's clock (the
+// system's) serves them; a test may put a clock of its own in its place,
+// one that moves on when a wait times out instead of sleeping, so that a
+// 300 s time-out runs in milliseconds. Each operation of a clock of one's
+// own defaults to the system's.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Milliseconds of a clock that never jumps, for waits and time-outs.
+  virtual int64_t MonotonicMs();
+  // Whole seconds of the wall clock, for dates and the table's time-outs.
+  virtual int64_t WallSeconds();
+  // poll(2): waits until one of the descriptors is ready or timeout_ms
+  // (negative: no limit) has passed on this clock. count 0 is a sleep.
+  virtual int Poll(struct pollfd* fds, int count, int timeout_ms);
+};
+// nullptr puts the program's clock back.
+void SetClockForTests(Clock* clock);
+// The shorthand for a test that only sets the date: the program's clock
+// with the wall clock read from the function (nullptr puts it back whole).
+void SetWallClockForTests(int64_t (*wall_seconds)());
 
-// Whole seconds of the wall clock, for the table's time-outs. Tests may put
-// a clock of their own in its place (nullptr restores the real one).
+// The clock in use.
+int64_t MonotonicMs();
 int64_t WallSeconds();
-void SetWallClockForTests(int64_t (*clock)());
+int Poll(struct pollfd* fds, int count, int timeout_ms);
 
 // The local calendar date of the wall clock above (so tests that replace the
 // clock move the date too).

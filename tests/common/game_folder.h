@@ -16,27 +16,21 @@
 
 #include "doorkit/opendoor.h"
 #include "game/settings.h"
+#include "scratch_folder.h"
 
-// Made: od_control and game_settings are saved, /tmp/tablewin-<tag>-XXXXXX
-// is made and entered. Gone: the two are put back, the folder left for the
+// Made: od_control and game_settings are saved, a ScratchFolder
+// /tmp/tablewin-<tag>-XXXXXX is made and entered. Gone: the two are put back, the folder left for the
 // one that was current and removed with all in it.
 //
 // A folder that cannot be made or entered throws, which fails the test; a
 // folder that cannot be left or removed fails it too.
 class ScratchGameFolder {
  public:
-  explicit ScratchGameFolder(const std::string& tag) : saved_control_(od_control), saved_settings_(game_settings) {
-    std::string name = "/tmp/tablewin-" + tag + "-XXXXXX";
-    if (mkdtemp(name.data()) == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp " + name);
-    dir_ = name;
-    try {
-      old_cwd_ = std::filesystem::current_path();
-      std::filesystem::current_path(dir_);
-    } catch (...) {
-      std::error_code ignored;
-      std::filesystem::remove_all(dir_, ignored);
-      throw;
-    }
+  explicit ScratchGameFolder(const std::string& tag)
+      : scratch_(tag), saved_control_(od_control), saved_settings_(game_settings) {
+    dir_ = scratch_.path();
+    old_cwd_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
   }
 
   ~ScratchGameFolder() {
@@ -76,6 +70,7 @@ class ScratchGameFolder {
   std::string dir_;  // the folder's full path
 
  private:
+  ScratchFolder scratch_;  // made first, removed last (if the above did not)
   std::filesystem::path old_cwd_;
   ODControl saved_control_;
   GameSettings saved_settings_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 #include <vector>
+#include "../common/scratch_folder.h"
 
 namespace doorkit {
 namespace {
@@ -18,12 +19,6 @@ namespace fs = std::filesystem;
 
 class DropFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "dropfile_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Writes the lines with the given line end after each; returns the path.
   std::string Write(const std::string& name, const std::vector<std::string>& lines,
@@ -38,7 +33,8 @@ class DropFileTest : public ::testing::Test {
     return path;
   }
 
-  fs::path dir_;
+  ScratchFolder scratch_{"dropfile"};
+  fs::path dir_ = scratch_.path();
 };
 
 std::vector<std::string> Door32(const std::string& emulation = "1") {

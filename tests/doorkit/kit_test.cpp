@@ -14,6 +14,7 @@
 #include "doorkit/kit.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
+#include "../common/scratch_folder.h"
 
 using doorkit::Emulation;
 using doorkit::TakeOutput;
@@ -255,9 +256,8 @@ TEST(KitSpawn, MappedNamesBuiltinsAndPrograms) {
 }
 
 TEST(KitLog, LinesAreTimeStampedAndOffWhenDisabled) {
-  char folder[] = "/tmp/tablewin-log-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  std::string log = std::string(folder) + "/ZEP3.LOG";
+  ScratchFolder folder("log");
+  std::string log = folder.Path("ZEP3.LOG");
   od_control.od_logfile_name = log;
   od_control.od_logfile = true;
   od_control.od_logging_disabled = false;
@@ -276,8 +276,6 @@ TEST(KitLog, LinesAreTimeStampedAndOffWhenDisabled) {
   EXPECT_EQ(line.substr(21), "Running Maintenance");
   EXPECT_EQ(line[4], '-');
   EXPECT_EQ(line[13], ':');
-  unlink(log.c_str());
-  rmdir(folder);
 }
 
 std::vector<std::string> program_keywords;

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "../common/scratch_folder.h"
 
 namespace doorkit {
 namespace {
@@ -19,12 +20,6 @@ using Lines = std::vector<std::pair<std::string, std::string>>;
 
 class SettingsReaderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "settings_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string Write(const std::string& text) {
     const std::string path = (dir_ / "tablewin.cfg").string();
@@ -39,7 +34,8 @@ class SettingsReaderTest : public ::testing::Test {
     });
   }
 
-  fs::path dir_;
+  ScratchFolder scratch_{"settings"};
+  fs::path dir_ = scratch_.path();
 };
 
 TEST_F(SettingsReaderTest, KeywordLines) {

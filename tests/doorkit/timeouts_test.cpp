@@ -1,5 +1,6 @@
 // A caller who stops typing, or whose time runs out, is warned and then
-// returned to the BBS through the exit clean-up.
+// returned to the BBS through the exit clean-up. The waits run on the test's
+// clock: the limits of seconds pass at once, and the times are its own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
 #include "platform/platform.h"
+#include "../common/test_clock.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ void QuietCaller() {
 TEST(TimeoutsDeathTest, AnIdleCallerIsWarnedThenReturnedToTheBbs) {
   EXPECT_EXIT(
       {
+        TestClock clock;
         QuietCaller();
         od_control.od_inactivity = 2;
         od_control.od_inactive_warning = 1;
@@ -37,6 +40,7 @@ TEST(TimeoutsDeathTest, AnIdleCallerIsWarnedThenReturnedToTheBbs) {
 TEST(TimeoutsDeathTest, AKeyPutsOffTheInactivityExit) {
   EXPECT_EXIT(
       {
+        TestClock clock;
         QuietCaller();
         od_control.od_inactivity = 1;
         od_control.od_inactive_warning = 0;
@@ -54,6 +58,7 @@ TEST(TimeoutsDeathTest, AKeyPutsOffTheInactivityExit) {
 TEST(TimeoutsDeathTest, TheCallersTimeRunsOutWithOneWarning) {
   EXPECT_EXIT(
       {
+        TestClock clock;
         QuietCaller();
         od_control.od_inactivity = 0;  // off
         doorkit::kit().time_limit_ms = platform::MonotonicMs() + 300;
@@ -79,6 +84,7 @@ void CountWarnings() {
 TEST(TimeoutsDeathTest, OnlyWaitsForTheCallersKeyCountAsIdle) {
   EXPECT_EXIT(
       {
+        TestClock clock;
         QuietCaller();
         od_control.od_before_exit = CountWarnings;
         od_control.od_inactivity = 2;
@@ -101,6 +107,7 @@ TEST(TimeoutsDeathTest, OnlyWaitsForTheCallersKeyCountAsIdle) {
 TEST(TimeoutsTest, TheWarningCoversThePromptLineUntilTheWaitEnds) {
   for (doorkit::Emulation emulation : {doorkit::Emulation::kAnsi, doorkit::Emulation::kPlain}) {
     SCOPED_TRACE(emulation == doorkit::Emulation::kAnsi ? "ANSI" : "plain");
+    TestClock clock;
     doorkit::UseMemoryLink(emulation);
     doorkit::StayConnected();
     od_control.od_inactivity = 4;

@@ -81,7 +81,7 @@ TEST(Broadcast, SendAllScreenAndMessages) {
   ASSERT_TRUE(door.WaitForText("Enter Subject:", kWaitMs)) << door.Screen();
   door.Type("Tournament starts on Monday\r");
   ASSERT_TRUE(door.WaitForText("Use [CTRL]-[Z]", kWaitMs)) << door.Screen();
-  door.ReadFor(300);
+  ASSERT_TRUE(door.WaitForQuietScreen(100, kWaitMs));
 
   EXPECT_EQ(door.Row(1), "Do you wish to attach a file (y/N)?") << door.Screen();
   EXPECT_EQ(door.Row(2), "");

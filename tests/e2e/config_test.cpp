@@ -169,7 +169,7 @@ TEST(ConfigEditor, EachPromptStandsInTheBox) {
     SCOPED_TRACE(std::string(1, c.letter));
     door.Type(std::string(1, c.letter));
     ASSERT_TRUE(door.WaitForText(c.prompt, kWaitMs)) << door.Screen();
-    door.ReadFor(100);
+    ASSERT_TRUE(door.WaitForQuietScreen(100, kWaitMs));
     ExpectBox(door);
     EXPECT_EQ(door.At(13, 6, 69), blank) << door.Screen();
     EXPECT_EQ(door.At(14, 6, 69), " " + std::string(c.prompt) + std::string(68 - strlen(c.prompt), ' '))
@@ -188,7 +188,7 @@ TEST(ConfigEditor, EachPromptStandsInTheBox) {
     ExpectNothingPastColumn79(door);
     door.Type("7\r");
     ASSERT_TRUE(door.WaitForText(kMenuPrompt, kWaitMs)) << door.Screen();
-    door.ReadFor(100);
+    ASSERT_TRUE(door.WaitForQuietScreen(100, kWaitMs));
   }
   door.Type("QN");
   int code = -1;
@@ -215,12 +215,14 @@ TEST(ConfigEditor, LongAnswersStayInTheBoxAndAreSavedWhole) {
   // into the box as the text gets shorter.
   door.Type(std::string(60, '\x7f'));
   const std::string kept = folder.substr(0, folder.size() - 60);
-  door.ReadFor(500);
-  EXPECT_EQ(door.Row(15), "  [N│ " + kept + std::string(68 - kept.size(), ' ') + "║") << door.Screen();
+  const std::string shortened = "  [N│ " + kept + std::string(68 - kept.size(), ' ') + "║";
+  EXPECT_TRUE(door.WaitForRowText(15, shortened, kWaitMs)) << door.Screen();
+  EXPECT_EQ(door.Row(15), shortened) << door.Screen();
   door.Type(folder.substr(kept.size()) + "\r");
   ASSERT_TRUE(door.WaitForText(kMenuPrompt, kWaitMs)) << door.Screen();
-  door.ReadFor(100);
-  EXPECT_EQ(door.Row(6), OptionRow('D', "Dropfile Directory: ", folder.substr(0, 40))) << door.Screen();
+  const std::string option = OptionRow('D', "Dropfile Directory: ", folder.substr(0, 40));
+  EXPECT_TRUE(door.WaitForRowText(6, option, kWaitMs)) << door.Screen();
+  EXPECT_EQ(door.Row(6), option) << door.Screen();
   ExpectNothingPastColumn79(door);
 
   // A name of 80 characters: shown as far as the row goes, saved whole.
@@ -252,7 +254,7 @@ TEST(ConfigEditor, TheAdvancedScreen) {
   ASSERT_TRUE(door.WaitForText("Quit Back to Main Configuration", kWaitMs)) << door.Screen();
   door.Type("A");
   ASSERT_TRUE(door.WaitForText(FlagRow('A', "Crash Mail ALL Messages: ", "Yes"), kWaitMs)) << door.Screen();
-  door.ReadFor(100);
+  ASSERT_TRUE(door.WaitForQuietScreen(100, kWaitMs));
   const std::vector<std::string> want = {
       "                    Tablewin v2.30 Configuration",
       "                 Tablewin (c) 2026 the Tablewin developers",

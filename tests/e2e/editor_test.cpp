@@ -104,7 +104,7 @@ TEST(EditorOnATerminal, TypingWrappingTheMenuAndTheTextHandedBack) {
       "Yes, I am in for the tournament this week, and I will bring the whole crew from the board along.";
   door.Type(sentence);
   ASSERT_TRUE(door.WaitForText("along.", kWaitMs)) << door.Screen();
-  door.ReadFor(200);
+  EXPECT_TRUE(door.WaitForRowText(13, "crew from the board along.", kWaitMs)) << door.Screen();
   EXPECT_EQ(door.Row(12), BoxRow("Yes, I am in for the tournament this week, and I will bring the whole"));
   EXPECT_EQ(door.Row(13), BoxRow("crew from the board along."));
   for (int r = 14; r <= 22; ++r) EXPECT_EQ(door.Row(r), BoxRow("")) << "row " << r;
@@ -116,7 +116,7 @@ TEST(EditorOnATerminal, TypingWrappingTheMenuAndTheTextHandedBack) {
   // Ctrl-Z: the menu at the top left, over nothing but blank rows.
   door.Type("\x1a");
   ASSERT_TRUE(door.WaitForText("Display Help", kWaitMs)) << door.Screen();
-  door.ReadFor(200);
+  ASSERT_TRUE(door.WaitForQuietScreen(100, kWaitMs));
   EXPECT_EQ(door.Row(1), "┌ Editor Help (Use NumPad or Arrows) ┐");
   EXPECT_EQ(door.Row(2), MenuRow(" /S Save Message"));
   EXPECT_EQ(door.Row(5), MenuRow(" /? Display Help"));
@@ -124,7 +124,7 @@ TEST(EditorOnATerminal, TypingWrappingTheMenuAndTheTextHandedBack) {
   EXPECT_EQ(door.Row(7), "      To: Bob on The Board");
   // Down three times (the keypad's 2 once) and Enter: Display Help goes on.
   door.Type("\x1b[B2\x1b[B\r");
-  door.ReadFor(500);
+  ASSERT_TRUE(door.WaitForQuietScreen(300, kWaitMs));
   for (int r = 1; r <= 6; ++r) EXPECT_EQ(door.Row(r), "") << "row " << r << " after the menu";
   EXPECT_EQ(door.Row(7), "      To: Bob on The Board");
   EXPECT_EQ(door.Row(13), BoxRow("crew from the board along."));
@@ -136,14 +136,14 @@ TEST(EditorOnATerminal, TypingWrappingTheMenuAndTheTextHandedBack) {
   // re-flows. Then Esc and S: saved.
   door.Type("\x1b[1~Oh, ");
   ASSERT_TRUE(door.WaitForText("Oh, crew", kWaitMs)) << door.Screen();
-  door.ReadFor(200);
+  EXPECT_TRUE(door.WaitForRowText(13, "Oh, crew from the board along.", kWaitMs)) << door.Screen();
   EXPECT_EQ(door.Row(12), BoxRow("Yes, I am in for the tournament this week, and I will bring the whole"));
   EXPECT_EQ(door.Row(13), BoxRow("Oh, crew from the board along."));
   door.Type("\x1b");
   ASSERT_TRUE(door.WaitForText("Save Message", kWaitMs)) << door.Screen();
   door.Type("s");
   ASSERT_TRUE(door.WaitForText("Text: [", kWaitMs)) << door.Screen();
-  door.ReadFor(200);
+  ASSERT_TRUE(door.WaitForQuietScreen(100, kWaitMs));
   EXPECT_EQ(door.Row(24).substr(0, 6), "Text: ");
   EXPECT_NE(door.Text().find("Text: [>Are you in?|>|Yes, I am in for the tournament this week, and I will bring "
                              "the whole|Oh, crew from the board along.|]"),

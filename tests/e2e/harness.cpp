@@ -61,12 +61,19 @@ int ExitCodeOf(int status) {
   return -1;
 }
 
-// The environment for a child: ours, with LANG and LC_ALL set to C and the
-// extra entries replacing ours of the same name.
+// The environment for a child: ours, with LANG and LC_ALL set to C, the
+// program's clock as program_clock says, and the extra entries replacing
+// ours (and these) of the same name.
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra_env) {
-  std::vector<std::string> added = {"LANG=C", "LC_ALL=C"};
-  added.insert(added.end(), extra_env.begin(), extra_env.end());
   auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
+  std::vector<std::string> added;
+  for (const char* ours : {"LANG=C", "LC_ALL=C", program_clock}) {
+    const bool given = std::any_of(extra_env.begin(), extra_env.end(), [&](const std::string& a) {
+      return name_of(a) == name_of(ours);
+    });
+    if (!given) added.emplace_back(ours);
+  }
+  added.insert(added.end(), extra_env.begin(), extra_env.end());
   std::vector<std::string> env;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
     std::string_view entry(*e);
@@ -124,26 +131,11 @@ void TrimRight(std::string& s) {
 
 }  // namespace
 
+const char* program_clock = kFastClock;
+
 // ---- TempFolder ----
 
-TempFolder::TempFolder() {
-  char name[] = "/tmp/tablewin-e2e-XXXXXX";
-  if (mkdtemp(name) == nullptr) {
-    ADD_FAILURE() << "cannot make a scratch folder: " << strerror(errno);
-    return;
-  }
-  path_ = name;
-}
-
-TempFolder::~TempFolder() {
-  if (path_.empty()) return;
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
-std::string TempFolder::Path(std::string_view name) const {
-  return path_ + "/" + std::string(name);
-}
+std::string TempFolder::Path(std::string_view name) const { return scratch_.Path(std::string(name)); }
 
 bool TempFolder::Write(std::string_view name, std::string_view bytes) const {
   fs::path p = Path(name);
@@ -174,7 +166,7 @@ std::string TempFolder::Read(std::string_view name) const {
 std::vector<std::string> TempFolder::List() const {
   std::vector<std::string> names;
   std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(path_, ec)) {
+  for (const auto& entry : fs::directory_iterator(path(), ec)) {
     names.push_back(entry.path().filename().string());
   }
   std::sort(names.begin(), names.end());
@@ -372,6 +364,33 @@ bool PtyProcess::WaitForText(std::string_view text, int timeout_ms) {
     int left = MsLeft(deadline);
     if (left == 0 || master_ < 0 || eof_) return false;
     PollOnce(left);
+  }
+}
+
+bool PtyProcess::WaitForRowText(int row, std::string_view text, int timeout_ms) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (Row(row).find(text) != std::string::npos) return true;
+    int left = MsLeft(deadline);
+    if (left == 0 || master_ < 0 || eof_) return false;
+    PollOnce(left);
+  }
+}
+
+bool PtyProcess::WaitForQuietScreen(int quiet_ms, int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  size_t seen = raw_.size();
+  auto quiet_until = Clock::now() + std::chrono::milliseconds(quiet_ms);
+  for (;;) {
+    if (raw_.size() != seen) {
+      seen = raw_.size();
+      quiet_until = Clock::now() + std::chrono::milliseconds(quiet_ms);
+    }
+    const int quiet_left = MsLeft(quiet_until);
+    if (quiet_left == 0 || master_ < 0 || eof_) return true;  // nothing more arrived, or can
+    const int left = MsLeft(deadline);
+    if (left == 0) return false;
+    PollOnce(std::min(quiet_left, left));
   }
 }
 

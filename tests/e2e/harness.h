@@ -13,21 +13,30 @@
 #include <string_view>
 #include <vector>
 
+#include "../common/scratch_folder.h"
 #include "doorkit/cp437.h"
 
 struct VTerm;
 
 namespace e2e {
 
+// The program's clock in the tests runs ten times as fast: its pauses of a
+// second or three (the title, a plain caller's goodbye), its retries and
+// the caller's inactivity limit pass in a tenth of the time, while its wall
+// clock, dates and the table's time-outs stay real. A test of real timing
+// (latency, CPU use, the waits as shipped) gives kRealClock among its
+// environment.
+inline constexpr const char* kFastClock = "TABLEWIN_TEST_CLOCK_SPEED=10";
+inline constexpr const char* kRealClock = "TABLEWIN_TEST_CLOCK_SPEED=1";
+// The clock every program is started with unless its environment says
+// otherwise: kFastClock; the benchmark and the soak, which measure and
+// stress the door as shipped, set kRealClock.
+extern const char* program_clock;
+
 // A scratch game folder under /tmp, removed with everything in it at the end.
 class TempFolder {
  public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return scratch_.path(); }
   // The full path of a name inside the folder ("config/door32.sys").
   std::string Path(std::string_view name) const;
   // Writes a file, creating the folders on its way; false on failure.
@@ -40,7 +49,7 @@ class TempFolder {
   std::vector<std::string> List() const;
 
  private:
-  std::string path_;
+  ScratchFolder scratch_{"e2e"};
 };
 
 // One program on a new 80x25 pseudo-terminal.
@@ -50,8 +59,9 @@ class PtyProcess {
   static constexpr int kCols = 80;
 
   // Starts argv[0] (a path) with its arguments in folder cwd. The environment
-  // is ours with LANG=C and LC_ALL=C (so the door sends CP437, not UTF-8),
-  // plus the extra "NAME=value" entries, which replace ours of the same name.
+  // is ours with LANG=C and LC_ALL=C (so the door sends CP437, not UTF-8)
+  // and program_clock, plus the extra "NAME=value" entries, which replace ours
+  // of the same name.
   PtyProcess(const std::vector<std::string>& argv, const std::string& cwd,
              const std::vector<std::string>& extra_env = {});
   // Kills the program (and its process group) if it still runs, and reaps it.
@@ -67,6 +77,11 @@ class PtyProcess {
   bool Type(std::string_view bytes);
   // Reads the program's output until the text is on the screen.
   bool WaitForText(std::string_view text, int timeout_ms);
+  // The same for one row (1-based): until the row holds the text.
+  bool WaitForRowText(int row, std::string_view text, int timeout_ms);
+  // Reads until the program has sent nothing for quiet_ms (its screen is
+  // drawn and it waits), at most timeout_ms; false when it never went quiet.
+  bool WaitForQuietScreen(int quiet_ms, int timeout_ms);
   // Reads whatever the program sends for timeout_ms, then returns.
   void ReadFor(int timeout_ms);
 

@@ -26,6 +26,7 @@
 
 #include "../common/binkd.h"
 #include "../common/netmail_tracker.h"
+#include "../common/records.h"
 #include "game/coding.h"
 #include "harness.h"
 #include "mail/message_record.h"
@@ -57,17 +58,6 @@ std::string LeagueFile() {
   return file;
 }
 
-std::string Today() {
-  const time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  strftime(text, sizeof text, "%m/%d/%y", &local);
-  return text;
-}
-
-std::string Day(int16_t day) { return std::string(reinterpret_cast<const char*>(&day), 2); }
-
 std::string PlayerBytes(const char* handle, const char* real_name, int16_t home_bbs, int16_t day, uint32_t wealth,
                         int16_t account) {
   PlayerRecord record;
@@ -77,9 +67,7 @@ std::string PlayerBytes(const char* handle, const char* real_name, int16_t home_
   record.day_last_played = day;
   record.wealth = wealth;
   record.account = account;
-  uint8_t bytes[kPlayerRecordSize];
-  EncodePlayerRecord(record, bytes);
-  return std::string(reinterpret_cast<char*>(bytes), sizeof bytes);
+  return PlayerRecordBytes(record);
 }
 
 std::vector<PlayerRecord> Players(const std::string& file) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/records.h"
 #include "game/coding.h"
 #include "harness.h"
 #include "mail/message_record.h"
@@ -26,9 +27,7 @@ std::string PlayerBytes(const char* handle, const char* real_name, uint32_t weal
   record.SetRealName(real_name);
   record.wealth = wealth;
   record.account = account;
-  uint8_t bytes[kPlayerRecordSize];
-  EncodePlayerRecord(record, bytes);
-  return std::string(reinterpret_cast<char*>(bytes), sizeof bytes);
+  return PlayerRecordBytes(record);
 }
 
 // The record the composer appends for a sender of this BBS.
@@ -123,7 +122,7 @@ TEST(Mail, AnAnsiCallerWritesInTheFullScreenEditor) {
   auto door = StartCaller(folder, "Al Smith", true);
   ASSERT_NO_FATAL_FAILURE(ChooseBee(*door));
   ASSERT_TRUE(door->WaitForText("To: Bee on Test BBS", kWaitMs)) << door->Screen();
-  door->ReadFor(300);
+  ASSERT_TRUE(door->WaitForQuietScreen(100, kWaitMs));
   EXPECT_EQ(door->Row(7), "      To: Bee on Test BBS");
   door->Type("Hi from the editor");
   door->Type("\x1a");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/records.h"
 #include "harness.h"
 #include "tournament/players.h"
 
@@ -21,17 +22,6 @@ using e2e::TempFolder;
 
 constexpr int kWaitMs = 15000;
 
-std::string Today() {
-  const time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  strftime(text, sizeof text, "%m/%d/%y", &local);
-  return text;
-}
-
-std::string Day(int day) { return std::string{static_cast<char>(day & 0xFF), static_cast<char>(day >> 8)}; }
-
 std::string Players(const std::vector<std::pair<const char*, uint32_t>>& players) {
   std::string bytes;
   for (size_t i = 0; i < players.size(); ++i) {
@@ -40,9 +30,7 @@ std::string Players(const std::vector<std::pair<const char*, uint32_t>>& players
     record.SetRealName(std::string(players[i].first) + " Caller");
     record.wealth = players[i].second;
     record.account = static_cast<int16_t>(i);
-    uint8_t encoded[kPlayerRecordSize];
-    EncodePlayerRecord(record, encoded);
-    bytes.append(reinterpret_cast<const char*>(encoded), sizeof encoded);
+    bytes += PlayerRecordBytes(record);
   }
   return bytes;
 }

@@ -62,10 +62,10 @@ std::string Lower(std::string s) {
 }
 
 // The door in local mode on node 1.
-std::unique_ptr<PtyProcess> StartLocal(const TempFolder& folder) {
+std::unique_ptr<PtyProcess> StartLocal(const TempFolder& folder, const std::vector<std::string>& env = {}) {
   EXPECT_TRUE(e2e::WriteGameFolder(folder, 2, 10, "Test BBS"));
   return std::make_unique<PtyProcess>(std::vector<std::string>{TABLEWIN_BINARY, "-L", "-N", "1"},
-                                      folder.path());
+                                      folder.path(), env);
 }
 
 // Local mode: the banner, then the LOCAL line and the name prompt; a blank
@@ -206,7 +206,7 @@ TEST(Startup, DroppedCallerRunsCleanUp) {
 // Waiting for a key must block, not poll in a loop: nodes share one machine.
 TEST(Startup, NamePromptWaitsWithoutSpinning) {
   TempFolder folder;
-  auto door = StartLocal(folder);
+  auto door = StartLocal(folder, {e2e::kRealClock});
   ASSERT_TRUE(door->WaitForText(kNamePrompt, kStartMs)) << door->Screen();
   int64_t cpu_before = e2e::ProcessCpuMs(door->pid());
   auto wall_before = std::chrono::steady_clock::now();

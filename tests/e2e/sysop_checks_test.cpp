@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/records.h"
 #include "harness.h"
 #include "tournament/players.h"
 
@@ -119,9 +120,7 @@ TEST(SysopChecks, ANodeWithoutASeatIsToldSo) {
   jane.SetHandle("Jane");
   jane.SetRealName("Jane Doe");
   jane.wealth = 5000;
-  uint8_t bytes[kPlayerRecordSize];
-  EncodePlayerRecord(jane, bytes);
-  ASSERT_TRUE(folder.Write("PLAYER.DAT", std::string(reinterpret_cast<char*>(bytes), sizeof bytes)));
+  ASSERT_TRUE(folder.Write("PLAYER.DAT", PlayerRecordBytes(jane)));
 
   PtyProcess door({TABLEWIN_BINARY, "-L", "-N", "3"}, folder.path());
   ASSERT_TRUE(door.WaitForText("Please enter your name:", kWaitMs)) << door.Screen();

@@ -229,6 +229,10 @@ class Table : public ::testing::Test {
   // Starts the door for a new player on a node: an ANSI caller at the local
   // console, or a plain remote caller whose drop file names him. Handles
   // are Alpha, Beta, Gamma for nodes 1, 2, 3.
+  // The doors of a test of real timing (how soon the table goes on, the
+  // CPU a wait takes) run on the real clock.
+  bool real_clock_ = false;
+
   Node& Start(int number, Caller caller, uint64_t seed) {
     static const char* const kHandles[] = {"Alpha", "Beta", "Gamma"};
     static const char* const kNames[] = {"Ann One", "Bob Two", "Cy Three"};
@@ -238,7 +242,8 @@ class Table : public ::testing::Test {
     node.real_name = kNames[number - 1];
     node.handle = kHandles[number - 1];
     const std::string n = std::to_string(number);
-    const std::vector<std::string> env = {"TABLEWIN_SEED=" + std::to_string(seed)};
+    std::vector<std::string> env = {"TABLEWIN_SEED=" + std::to_string(seed)};
+    if (real_clock_) env.push_back(e2e::kRealClock);
     if (caller == Caller::kAnsi) {
       node.door = std::make_unique<PtyProcess>(std::vector<std::string>{TABLEWIN_BINARY, "-L", "-N", n},
                                                folder_->path(), env);
@@ -579,7 +584,7 @@ TEST_F(Table, ALateCallerWaitsForTheHandAndJoins) {
   ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kPlay));  // the hand is under way
   gamma.door->Type("j");
   ASSERT_TRUE(Next(gamma, "Waiting for end of hand so you can join the current game in"));
-  gamma.door->ReadFor(300);
+  ASSERT_TRUE(gamma.door->WaitForQuietScreen(300, kWaitMs));
   EXPECT_EQ(SeatOf(3), 0);
 
   // The join line may come before or after the next bet prompt.
@@ -645,7 +650,7 @@ TEST_F(Table, ChatWhisperAndListWhileWaiting) {
   Bet(gamma);
   ASSERT_TRUE(Next(gamma, "Beta says \"Anyone for coffee?\""));
   ASSERT_TRUE(Next(alpha, "Gamma was dealt: "));  // the hand went on
-  gamma.door->ReadFor(300);
+  ASSERT_TRUE(gamma.door->WaitForQuietScreen(300, kWaitMs));
   EXPECT_EQ(gamma.door->Text().find("whispers"), std::string::npos) << gamma.door->Screen();
 }
 
@@ -653,6 +658,7 @@ TEST_F(Table, ChatWhisperAndListWhileWaiting) {
 // other caller finishes the hand and plays the next one at once, whether the
 // one who left held the turn or was waiting for it.
 TEST_F(Table, ACallerHangingUpMidHandDoesNotHoldUpTheTable) {
+  real_clock_ = true;
   struct Case {
     const char* name;
     int hangs_up;  // Alpha (node 1) holds the turn at his prompt; Beta waits for it
@@ -718,6 +724,7 @@ int TotalOf(const std::vector<CardText>& cards) {
 // yet), plays the next round at once, and the one who left has lost his
 // stake in PLAYER.DAT, whether his hand would have won or not.
 TEST_F(Table, TheLastSeatLeavingMidRoundStillHasTheDealerPlayedAndLosesTheStake) {
+  real_clock_ = true;
   enum class When { kAtHitPrompt, kDuringTheDeal, kDuringTheResults };
   struct Case {
     const char* name;
@@ -785,6 +792,7 @@ TEST_F(Table, TheLastSeatLeavingMidRoundStillHasTheDealerPlayedAndLosesTheStake)
 // both callers are shown the same dealer's hand, played to 17 or more, and
 // the turn keeps going round in seat order through the next round.
 TEST_F(Table, WithThreeCallersTheHighestSeatLeftPlaysTheDealer) {
+  real_clock_ = true;
   Node& alpha = Start(1, Caller::kAnsi, 1);
   Node& beta = Start(2, Caller::kPlain, 2);
   Node& gamma = Start(3, Caller::kPlain, 3);
@@ -822,6 +830,7 @@ TEST_F(Table, WithThreeCallersTheHighestSeatLeftPlaysTheDealer) {
 // within a second, the killed caller keeps the loss of his stake, and
 // nobody is shown the dead node again.
 TEST_F(Table, AKilledNodeIsClearedAndTheOthersPlayOnWithinASecond) {
+  real_clock_ = true;
   enum class When { kBetting, kDeal, kTurn, kResults };
   struct Case {
     const char* name;
@@ -1017,6 +1026,7 @@ TEST_F(Table, CardsArePicturesForAnsiAndLinesForPlainCallers) {
 // each node uses under 1% of a core over three seconds, in the betting and
 // synchronising waits and in the turn waits.
 TEST_F(Table, WaitingCallersUseAlmostNoCpu) {
+  real_clock_ = true;
   Node& alpha = Start(1, Caller::kAnsi, 1);
   Node& beta = Start(2, Caller::kPlain, 2);
   Node& gamma = Start(3, Caller::kAnsi, 3);
@@ -1225,7 +1235,7 @@ TEST_F(Table, ChatAndMenuPromptsStayInTheMessageArea) {
   ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kPlay));  // Beta waits for his turn
   ASSERT_TRUE(WaitForState(beta, 1));
   PtyProcess& door = *beta.door;
-  door.ReadFor(300);
+  ASSERT_TRUE(door.WaitForQuietScreen(100, kWaitMs));
   const std::string frame_top = door.Row(1);
   const std::string frame_bottom = door.Row(9);
   ASSERT_NE(frame_top.find("Your Cards"), std::string::npos) << door.Screen();
@@ -1241,7 +1251,7 @@ TEST_F(Table, ChatAndMenuPromptsStayInTheMessageArea) {
     ASSERT_TRUE(WaitAtCursor(beta, "Enter chat line: "));
     door.Type("\r");
     ASSERT_TRUE(WaitAtCursor(beta, ""));
-    door.ReadFor(100);
+    ASSERT_TRUE(door.WaitForQuietScreen(100, kWaitMs));
     check_frame("empty chat line " + std::to_string(i));
   }
   // The menu and its help at the bottom of the area.
@@ -1250,7 +1260,7 @@ TEST_F(Table, ChatAndMenuPromptsStayInTheMessageArea) {
     ASSERT_TRUE(WaitAtCursor(beta, "W)hisper, L)ist players, ?) Help: "));
     door.Type("?");
     ASSERT_TRUE(WaitAtCursor(beta, ""));
-    door.ReadFor(100);
+    ASSERT_TRUE(door.WaitForQuietScreen(100, kWaitMs));
     int row = 0, col = 0;
     door.Cursor(&row, &col);
     EXPECT_TRUE(RowsAre(door, row - 4, {"W\\)hisper, L\\)ist players, \\?\\) Help:", "\\? This help screen",
@@ -1261,13 +1271,13 @@ TEST_F(Table, ChatAndMenuPromptsStayInTheMessageArea) {
   door.Type("x");
   ASSERT_TRUE(WaitAtCursor(beta, "Enter chat line: "));
   door.Type("Anyone for coffee?\r");
-  door.ReadFor(200);
+  ASSERT_TRUE(door.WaitForQuietScreen(200, kWaitMs));
   check_frame("a chat line sent");
 
   // Alpha is shown it before his next prompt, on a row of its own.
   Answer(alpha, "\r");
   ASSERT_TRUE(Next(alpha, "Beta says \"Anyone for coffee?\""));
-  alpha.door->ReadFor(300);
+  ASSERT_TRUE(alpha.door->WaitForQuietScreen(100, kWaitMs));
   PrintScreen(alpha, "a chat line arrived");
   const std::string screen = alpha.door->Screen();
   EXPECT_NE(screen.find("\nBeta says \"Anyone for coffee?\"\n"), std::string::npos) << screen;

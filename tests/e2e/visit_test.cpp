@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/records.h"
 #include "harness.h"
 #include "tournament/players.h"
 
@@ -50,9 +51,7 @@ std::string RecordBytes(const char* handle, const char* real_name, int16_t home_
   record.day_last_played = day;
   record.wealth = wealth;
   record.account = account;
-  uint8_t bytes[kPlayerRecordSize];
-  EncodePlayerRecord(record, bytes);
-  return std::string(reinterpret_cast<char*>(bytes), sizeof bytes);
+  return PlayerRecordBytes(record);
 }
 
 PlayerRecord RecordAt(const TempFolder& folder, int account) {
@@ -65,15 +64,15 @@ PlayerRecord RecordAt(const TempFolder& folder, int account) {
   return record;
 }
 
-std::string Day(int16_t day) { return std::string(reinterpret_cast<const char*>(&day), 2); }
-
 enum class Caller { kAnsi, kPlain };
 
 // The caller "Jane Doe" on node 1: the sysop at the console (ANSI), or a
 // remote plain-text caller on standard I/O with a DOOR32.SYS.
-std::unique_ptr<PtyProcess> StartVisit(const TempFolder& folder, Caller caller) {
+std::unique_ptr<PtyProcess> StartVisit(const TempFolder& folder, Caller caller,
+                                       const std::vector<std::string>& env = {}) {
   if (caller == Caller::kAnsi) {
-    auto door = std::make_unique<PtyProcess>(std::vector<std::string>{TABLEWIN_BINARY, "-L", "-N", "1"}, folder.path());
+    auto door =
+        std::make_unique<PtyProcess>(std::vector<std::string>{TABLEWIN_BINARY, "-L", "-N", "1"}, folder.path(), env);
     EXPECT_TRUE(door->WaitForText("Please enter your name:", kWaitMs)) << door->Screen();
     door->Type("Jane Doe\r");
     return door;
@@ -81,7 +80,7 @@ std::unique_ptr<PtyProcess> StartVisit(const TempFolder& folder, Caller caller) 
   folder.Write("door32.sys", "0\r\n0\r\n38400\r\nTest BBS 1.0\r\n7\r\nJane Doe\r\n\r\n100\r\n60\r\n0\r\n1\r\n");
   // The node is given on the command line, as the log file is named by it.
   return std::make_unique<PtyProcess>(
-      std::vector<std::string>{TABLEWIN_BINARY, "-N", "1", "-D", folder.Path("door32.sys")}, folder.path());
+      std::vector<std::string>{TABLEWIN_BINARY, "-N", "1", "-D", folder.Path("door32.sys")}, folder.path(), env);
 }
 
 // A remote ANSI caller on a node, with a DOOR32.SYS of its own that gives
@@ -155,7 +154,7 @@ TEST(Visit, TheFirstPlayerGetsAccountZeroAndTheInstructions) {
   door->Type("\r");  // Enter is yes
   ASSERT_TRUE(door->WaitForText("Please enter the handle you want to use:", kWaitMs));
   door->Type("   \r");  // blanks are no handle: asked again, without a message
-  door->ReadFor(300);
+  ASSERT_TRUE(door->WaitForQuietScreen(300, kWaitMs));
   EXPECT_EQ(door->Screen().find("already in use"), std::string::npos);
   door->Type("Lucky\r");
   ASSERT_TRUE(door->WaitForText("Would you like to read the instructions", kWaitMs));
@@ -342,9 +341,14 @@ TEST(Visit, SignOnIsQuickWith32000Players) {
 // A caller who stops typing at the main menu, with InactivityTimeout 20 in
 // the settings, is warned once, half-way (the limit is shorter than the
 // minute of warning), on the menu's prompt line without disturbing the rest
-// of the screen, and returned to the BBS when the 20 seconds are up.
+// of the screen, and returned to the BBS when the 20 seconds are up. The
+// door's clock runs four times as fast, and the times are the door's.
 TEST(Visit, AnIdleCallerIsWarnedOnceThenReturnedToTheBbs) {
   using Clock = std::chrono::steady_clock;
+  constexpr double kSpeed = 4;
+  auto door_seconds = [&](Clock::time_point since) {
+    return kSpeed * std::chrono::duration<double>(Clock::now() - since).count();
+  };
   struct Visit {
     Caller caller;
     TempFolder folder;
@@ -361,7 +365,7 @@ TEST(Visit, AnIdleCallerIsWarnedOnceThenReturnedToTheBbs) {
     visit->caller = caller;
     MakeGameFolder(visit->folder);
     ASSERT_TRUE(visit->folder.Write("ZEP_BJ.CFG", visit->folder.Read("ZEP_BJ.CFG") + "InactivityTimeout 20\n"));
-    visit->door = StartVisit(visit->folder, caller);
+    visit->door = StartVisit(visit->folder, caller, {"TABLEWIN_TEST_CLOCK_SPEED=4"});
     PtyProcess& door = *visit->door;
     ASSERT_TRUE(door.WaitForText("Would you like to join the Tournament", kWaitMs)) << door.Screen();
     door.Type("y");
@@ -371,7 +375,7 @@ TEST(Visit, AnIdleCallerIsWarnedOnceThenReturnedToTheBbs) {
     door.Type("n");
     ASSERT_TRUE(door.WaitForText("Which:", kWaitMs)) << door.Screen();
     visit->idle_since = Clock::now();
-    door.ReadFor(300);
+    ASSERT_TRUE(door.WaitForQuietScreen(50, kWaitMs));
     visit->screen = door.Screen();
     int col = 0;
     door.Cursor(&visit->row, &col);
@@ -383,10 +387,10 @@ TEST(Visit, AnIdleCallerIsWarnedOnceThenReturnedToTheBbs) {
     SCOPED_TRACE(Name(visit->caller));
     PtyProcess& door = *visit->door;
     ASSERT_TRUE(door.WaitForText("Are you still there?", 15000)) << door.Screen();
-    const double warned_after = std::chrono::duration<double>(Clock::now() - visit->idle_since).count();
+    const double warned_after = door_seconds(visit->idle_since);
     EXPECT_GT(warned_after, 8.5);
     EXPECT_LT(warned_after, 12.0);
-    door.ReadFor(200);
+    ASSERT_TRUE(door.WaitForRowText(visit->row, warning, kWaitMs)) << door.Screen();
     // The warning stands on the prompt's row, within 79 columns; every
     // other row is as it was.
     EXPECT_EQ(door.Row(visit->row), warning) << door.Screen();
@@ -404,7 +408,7 @@ TEST(Visit, AnIdleCallerIsWarnedOnceThenReturnedToTheBbs) {
     PtyProcess& door = *visit->door;
     int code = -1;
     ASSERT_TRUE(door.WaitExit(15000, &code)) << door.Screen();
-    const double ended_after = std::chrono::duration<double>(Clock::now() - visit->idle_since).count();
+    const double ended_after = door_seconds(visit->idle_since);
     EXPECT_EQ(code, 0);
     EXPECT_GT(ended_after, 18.5);
     EXPECT_LT(ended_after, 23.0);
@@ -516,7 +520,7 @@ TEST(Visit, ABackQuotedHandleIsRefused) {
   ASSERT_TRUE(door->WaitForText("Please enter the handle you want to use:", kWaitMs)) << door->Screen();
   for (const char* handle : {"`bright red`Eve\r", "Eve`\r"}) {
     door->Type(handle);
-    door->ReadFor(500);
+    ASSERT_TRUE(door->WaitForQuietScreen(500, kWaitMs));
     EXPECT_EQ(door->Screen().find("Would you like to read the instructions"), std::string::npos) << door->Screen();
     EXPECT_EQ(door->Screen().find("already in use"), std::string::npos) << door->Screen();
     // The prompt again, the typed handle blanked.

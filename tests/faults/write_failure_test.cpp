@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "../common/game_folder.h"
+#include "../common/records.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
 #include "game/identity.h"
@@ -70,9 +71,7 @@ Writer PlayerFileWriter() {
     record.SetRealName("Real " + std::to_string(i));
     record.wealth = 1000u * static_cast<uint32_t>(i + 1);
     record.account = static_cast<int16_t>(i);
-    uint8_t bytes[kPlayerRecordSize];
-    EncodePlayerRecord(record, bytes);
-    seed.append(reinterpret_cast<const char*>(bytes), kPlayerRecordSize);
+    seed += PlayerRecordBytes(record);
   }
   return {"PLAYER.DAT", seed, [] {
             PlayerRecord joining;
@@ -180,9 +179,7 @@ Writer MergedMailWriter() {
     record.SetRealName(i == 5 ? "Rita Real" : "Other Real " + std::to_string(i));
     record.home_bbs = 1;
     record.account = static_cast<int16_t>(i);
-    uint8_t bytes[kPlayerRecordSize];
-    EncodePlayerRecord(record, bytes);
-    players.append(reinterpret_cast<const char*>(bytes), kPlayerRecordSize);
+    players += PlayerRecordBytes(record);
   }
   MessageRecord message;
   std::snprintf(message.handle.data(), message.handle.size(), "Far");

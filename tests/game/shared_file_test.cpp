@@ -17,6 +17,7 @@
 #include "doorkit/testing.h"
 #include "../common/game_folder.h"
 #include "../common/other_process.h"
+#include "../common/test_clock.h"
 #include "platform/platform.h"
 
 namespace {
@@ -73,29 +74,30 @@ std::vector<RetryingOpen> RetryingOpens() {
   };
 }
 
-// Held for 1.5 s: the 11 quick tries and about 30 paused ones go by, so the
-// open succeeds on a try past the 26th failure and tells about the collision.
+// Held until the 30th pause: the 11 quick tries and 30 paused ones go by,
+// so the open succeeds on the 41st try, past the 26th failure, and tells
+// about the collision.
 TEST_F(SharedFileTest, OpensOnALaterTryAndReportsTheCollision) {
   WriteFile("record");
   for (const RetryingOpen& o : RetryingOpens()) {
     SCOPED_TRACE(o.name);
-    OtherProcess other([&] { return o.hold(path_); }, 1500);
+    OtherProcess other([&] { return o.hold(path_); });
     ASSERT_TRUE(other.holding());
+    TestClock clock;
+    clock.after_each_wait = [&] {
+      if (clock.waits() == 30) other.Release();
+    };
     doorkit::TakeOutput();
-    int64_t start = platform::MonotonicMs();
     ASSERT_TRUE(o.open(path_));
-    int64_t waited = platform::MonotonicMs() - start;
-    int tries = LastOpenTries();
-    EXPECT_GE(tries, 27);
-    EXPECT_LE(tries, 50);
-    EXPECT_GE(waited, 1300);
-    EXPECT_EQ(doorkit::TakeOutput(),
-              o.before_path + path_ + o.before_count + std::to_string(tries - 1) + o.end);
+    EXPECT_EQ(LastOpenTries(), 41);
+    EXPECT_EQ(clock.waited_ms(), 30 * 50);
+    EXPECT_EQ(doorkit::TakeOutput(), o.before_path + path_ + o.before_count + "40" + o.end);
   }
 }
 
 // A plain reader keeps writers out. Once the whole loop has failed: exactly
-// 51 tries over about 2 s, the access-denied notice and no collision notice.
+// 51 tries with 40 pauses of 50 ms, the access-denied notice and no
+// collision notice.
 TEST_F(SharedFileTest, GivesUpAfter51TriesWhenAReaderHoldsTheFile) {
   WriteFile("record");
   struct Case {
@@ -115,13 +117,12 @@ TEST_F(SharedFileTest, GivesUpAfter51TriesWhenAReaderHoldsTheFile) {
     SCOPED_TRACE(c.name);
     OtherProcess other(c.reader, -1);
     ASSERT_TRUE(other.holding());
+    TestClock clock;
     doorkit::TakeOutput();
-    int64_t start = platform::MonotonicMs();
     EXPECT_FALSE(c.writer());
-    int64_t waited = platform::MonotonicMs() - start;
     EXPECT_EQ(LastOpenTries(), 51);
-    EXPECT_GE(waited, 2000);  // 40 pauses of 50 ms, not one fewer
-    EXPECT_LT(waited, 4000);
+    EXPECT_EQ(clock.waits(), 40);  // 40 pauses of 50 ms, not one fewer
+    EXPECT_EQ(clock.waited_ms(), 40 * 50);
     EXPECT_EQ(doorkit::TakeOutput(), c.denied);
   }
   EXPECT_EQ(ReadFile(), "record");
@@ -215,7 +216,7 @@ TEST_F(SharedFileTest, FOpenRetryOnAMissingFile) {
     SCOPED_TRACE(c.mode);
     unlink(path_.c_str());
     doorkit::TakeOutput();
-    int64_t start = platform::MonotonicMs();
+    TestClock clock;
     FILE* stream = FOpenRetry(path_, c.mode, platform::Share::kDenyWrite);
     EXPECT_EQ(stream != nullptr, c.opens);
     if (stream != nullptr) {
@@ -224,7 +225,7 @@ TEST_F(SharedFileTest, FOpenRetryOnAMissingFile) {
       fclose(stream);
     } else {
       EXPECT_EQ(LastOpenTries(), 51);
-      EXPECT_LT(platform::MonotonicMs() - start, 500);  // no pauses
+      EXPECT_EQ(clock.waits(), 0);  // no pauses
       EXPECT_EQ(doorkit::TakeOutput(), "\n\rFILE OPEN: ACCESS DENIED\n\r");
       EXPECT_FALSE(platform::FileExists(path_));
     }

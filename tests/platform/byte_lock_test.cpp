@@ -11,6 +11,7 @@
 
 #include "../common/other_process.h"
 #include "platform/platform.h"
+#include "../common/scratch_folder.h"
 
 namespace {
 
@@ -18,16 +19,9 @@ using platform::ByteLock;
 
 class ByteLockTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "bytelock_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    path_ = dir_ + "/ZEP_BJ.LCK";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string dir_;
-  std::string path_;
+  ScratchFolder scratch_{"bytelock"};
+  std::string dir_ = scratch_.path();
+  std::string path_ = dir_ + "/ZEP_BJ.LCK";
 };
 
 TEST_F(ByteLockTest, AHeldByteIsBusyForEveryOtherOpenUntilReleased) {

@@ -10,21 +10,12 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "../common/scratch_folder.h"
 
 namespace {
 
 class FilesTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/tablewin-files-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override {
-    for (const char* f : {"a", "b", "link", "plain"}) unlink(Path(f).c_str());
-    rmdir(Path("sub").c_str());
-    rmdir(dir_.c_str());
-  }
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(Path(name), std::ios::binary) << bytes;
@@ -35,7 +26,8 @@ class FilesTest : public testing::Test {
     all << in.rdbuf();
     return all.str();
   }
-  std::string dir_;
+  ScratchFolder scratch_{"files"};
+  std::string dir_ = scratch_.path();
 };
 
 TEST_F(FilesTest, ExistenceFolderCreationAndRemoval) {

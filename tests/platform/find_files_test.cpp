@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "../common/scratch_folder.h"
 
 namespace {
 
@@ -50,23 +51,13 @@ TEST(WildcardMatch, FollowsDosRules) {
 
 class FindFilesTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/tablewin-find-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override {
-    std::string files[] = {"12.MSG", "3.msg", "NOTES", "A.TXT", "LINK.MSG"};
-    for (const std::string& f : files) unlink((dir_ + "/" + f).c_str());
-    rmdir((dir_ + "/SUB.MSG").c_str());
-    rmdir(dir_.c_str());
-  }
   void Touch(const std::string& name) {
     int fd = open((dir_ + "/" + name).c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(fd, 0) << name;
     close(fd);
   }
-  std::string dir_;
+  ScratchFolder scratch_{"find"};
+  std::string dir_ = scratch_.path();
 };
 
 TEST_F(FindFilesTest, FindsRegularFilesCaseInsensitivelyAndSorted) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "../common/scratch_folder.h"
 
 namespace {
 
@@ -35,16 +36,14 @@ TEST(RunProgram, ReportsExitStatusFailureToStartAndSignals) {
 // Arguments reach the program one by one, whatever they hold: nothing in
 // them is read by a shell.
 TEST(RunProgram, PassesArgumentsUntouched) {
-  char dir[] = "/tmp/tablewin-run-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  ScratchFolder folder("run");
+  const std::string dir = folder.path();
   // A shell would split this, run "id" and redirect; cp must get it whole.
   std::string target = std::string(dir) + "/a b;$(id)`id`|&>x'\"*";
   int status = platform::RunProgram({"/bin/cp", "/dev/null", target}, true);
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(platform::FileExists(target));
   EXPECT_EQ(platform::FindFiles(dir, "*").size(), 1u);
-  unlink(target.c_str());
-  rmdir(dir);
 }
 
 // Captures what lands on our stdout and stderr while a program runs.

@@ -12,6 +12,7 @@
 
 #include "../common/other_process.h"
 #include "platform/platform.h"
+#include "../common/scratch_folder.h"
 
 namespace {
 
@@ -39,25 +40,18 @@ bool OpenAndKeep(const std::string& path, int flags, Share share) {
 class ShareOpenTest : public testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/tablewin-share-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
     path_ = dir_ + "/SHARED.DAT";
     int fd = open(path_.c_str(), O_WRONLY | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, "contents", 8), 8);
     close(fd);
   }
-  void TearDown() override {
-    unlink(path_.c_str());
-    unlink((dir_ + "/NEW.DAT").c_str());
-    rmdir(dir_.c_str());
-  }
   off_t Size() {
     struct stat info{};
     return stat(path_.c_str(), &info) == 0 ? info.st_size : -1;
   }
-  std::string dir_;
+  ScratchFolder scratch_{"share"};
+  std::string dir_ = scratch_.path();
   std::string path_;
 };
 

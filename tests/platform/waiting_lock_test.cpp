@@ -11,12 +11,13 @@
 
 #include "../common/other_process.h"
 #include "platform/platform.h"
+#include "../common/scratch_folder.h"
 
 namespace {
 
 TEST(WaitingLock, WaitsUntilTheHolderEnds) {
-  std::string dir = testing::TempDir() + "waitlock_XXXXXX";
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  ScratchFolder folder("waitlock");
+  const std::string dir = folder.path();
   const std::string path = dir + "/ZEP_BJ_D.LCK";
   constexpr int kHoldMs = 300;
   {
@@ -35,7 +36,6 @@ TEST(WaitingLock, WaitsUntilTheHolderEnds) {
     platform::CloseShared(fd);
   }
   EXPECT_FALSE(platform::LockWholeFileWaiting(-1));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -36,10 +36,6 @@ int64_t FourthOfJuly() {
   return static_cast<int64_t>(std::mktime(&noon));
 }
 
-std::string Day(int16_t day) {
-  return std::string{static_cast<char>(day & 0xFF), static_cast<char>((day >> 8) & 0xFF)};
-}
-
 class MaintenanceTest : public GameFolderTest {
  protected:
   void SetUp() override {

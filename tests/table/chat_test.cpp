@@ -8,12 +8,12 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../common/game_folder.h"
+#include "../common/test_clock.h"
 #include "doorkit/kit.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
@@ -328,17 +328,18 @@ TEST_F(ChatTest, WhisperWithoutANumberToAnEmptyHighestSeatIsInvalid) {
 
 // A caller in the chat line or the command menu holds the table no longer
 // than any wait there: once the table waits on this node, the input gives
-// up after the table's time-out (300 s of a clock 200 times as fast as
-// the real one), and what was
+// up after the table's time-out (300 s, on the test's clock), and what was
 // typed is not sent. Before the table waits on the node, the clock does not
 // run.
 int looks_before_the_table_waits = 0;
-int64_t VeryFastClock() { return platform::MonotonicMs() / 5; }
 bool TableWaitsAfterTwoLooks() { return --looks_before_the_table_waits < 0; }
 
 TEST_F(ChatTest, ChatAndMenuGiveUpOnceTheTableHasWaitedItsTimeOut) {
-  using Clock = std::chrono::steady_clock;
-  platform::SetWallClockForTests(VeryFastClock);
+  TestClock clock;
+  // The caller's own inactivity limit, which the waits for his keys count
+  // toward, is another test's.
+  const int inactivity = od_control.od_inactivity;
+  od_control.od_inactivity = 0;
   doorkit::StayConnected();
   const std::string gave_up = "\r\nThe table could not wait any longer; nothing was sent.\r\n";
   struct Case {
@@ -357,22 +358,19 @@ TEST_F(ChatTest, ChatAndMenuGiveUpOnceTheTableHasWaitedItsTimeOut) {
     RemoveInboxes();
     looks_before_the_table_waits = 2;
     doorkit::TypeKeys(c.keys);
-    const auto start = Clock::now();
+    clock.ResetCounts();
     HandleWaitingKey(c.waits);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     EXPECT_EQ(doorkit::TakeOutput(), c.shown + gave_up) << c.keys;
     for (int node = 1; node <= 4; ++node) EXPECT_FALSE(Exists("CHATLINE." + std::to_string(node))) << c.keys;
-    // More than the time-out once the table waits, looked at once a
-    // second: 2 or 3 seconds, and two looks more when the table waited on
-    // the node only from the third.
-    if (c.waits == nullptr) {
-      EXPECT_GT(seconds, 1.5) << c.keys;
-      EXPECT_LT(seconds, 3.5) << c.keys;
-    } else {
-      EXPECT_GT(seconds, 3.5) << c.keys;
-    }
+    // Looks of a second each, until more than the time-out has passed since
+    // the first look that found the table waiting: 301 or 302 of them, and
+    // two more when the table waited on the node only from the third.
+    EXPECT_EQ(clock.waited_ms(), clock.waits() * 1000LL) << c.keys;
+    const int looks_while_waited = clock.waits() - (c.waits == nullptr ? 0 : 2);
+    EXPECT_GE(looks_while_waited, 301) << c.keys;
+    EXPECT_LE(looks_while_waited, 302) << c.keys;
   }
-  platform::SetWallClockForTests(nullptr);
+  od_control.od_inactivity = inactivity;
 }
 
 }  // namespace

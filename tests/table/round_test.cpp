@@ -15,6 +15,8 @@
 
 #include "live_nodes.h"
 #include "../common/game_folder.h"
+#include "../common/records.h"
+#include "../common/test_clock.h"
 #include "doorkit/kit.h"
 #include "doorkit/link.h"
 #include "doorkit/opendoor.h"
@@ -249,11 +251,7 @@ class RoundTest : public GameFolderFixture {
     return player;
   }
 
-  static std::string Bytes(const PlayerRecord& player) {
-    uint8_t record[kPlayerRecordSize];
-    EncodePlayerRecord(player, record);
-    return std::string(reinterpret_cast<const char*>(record), kPlayerRecordSize);
-  }
+  static std::string Bytes(const PlayerRecord& player) { return PlayerRecordBytes(player); }
 
   // This process becomes node n with its signed-on player and its caller.
   void TakeNode(int node, const char* handle, uint32_t wealth, std::vector<Answer> answers,
@@ -465,12 +463,8 @@ TEST_F(RoundTest, AnsiCallerSeesCardPictures) {
   EXPECT_EQ(current_player.wealth, 900u);
 }
 
-// A wall clock that runs a minute on at every look.
-int64_t fake_seconds = 0;
-int64_t RunningClock() { return fake_seconds += 60; }
-
 // While another caller's hand is under way the newcomer waits; Ctrl-A or the
-// time-out send the caller back without a seat.
+// time-out (300 s of the test's clock) send the caller back without a seat.
 TEST_F(RoundTest, NewcomerWaitsForTheHandInProgress) {
   const std::string waiting =
       "\r\nWaiting for end of hand so you can join the current game in\r\nprogress.  (Use Ctrl-A to stop waiting "
@@ -479,17 +473,20 @@ TEST_F(RoundTest, NewcomerWaitsForTheHandInProgress) {
     const char* name;
     std::vector<Answer> answers;
     std::string last_line;
+    bool times_out;
   };
   const Case cases[] = {
-      {"Ctrl-A", {{"Ctrl-A to stop waiting", "\x01"}}, "\r\n"},
-      {"time-out", {}, "\r\nTimed out!\r\n"},
+      {"Ctrl-A", {{"Ctrl-A to stop waiting", "\x01"}}, "\r\n", false},
+      {"time-out", {}, "\r\nTimed out!\r\n", true},
   };
-  platform::SetWallClockForTests(RunningClock);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    TestClock clock;
     Arrive(1000, {"KH"}, c.answers, doorkit::Emulation::kPlain, TableBytes(7, kHandInProgress));
     const std::string shown = Visit();
     EXPECT_EQ(shown, waiting + c.last_line);
+    EXPECT_EQ(clock.waited_ms() > 300'000, c.times_out) << clock.waited_ms();
+    EXPECT_LE(clock.waited_ms(), 302'000);
     EXPECT_EQ(StoredSeat(1), 0);
     EXPECT_EQ(StoredSeat(2), 7);
     CloseTableFile();

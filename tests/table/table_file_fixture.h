@@ -1,7 +1,7 @@
 // A fresh game folder for tests of the table record and the turns: the test
 // runs in an empty temporary folder, the kit talks to memory (a caller who
-// stays on the line without typing), the log goes to a file the test reads,
-// and the wall clock can be moved on by the test.
+// stays on the line without typing), and the log goes to a file the test
+// reads.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,11 +24,6 @@
 
 namespace {
 
-// A wall clock that moves on by `fake_step` seconds each time it is read.
-int64_t fake_now = 1'000'000;
-int64_t fake_step = 0;
-int64_t FakeClock() { return fake_now += fake_step; }
-
 class TableFileTest : public GameFolderFixture {
  protected:
   TableFileTest() : GameFolderFixture("table") {}
@@ -48,7 +43,6 @@ class TableFileTest : public GameFolderFixture {
   void TearDown() override {
     CloseTableFile();
     signed_on = false;
-    platform::SetWallClockForTests(nullptr);
   }
 
  public:
@@ -84,11 +78,6 @@ class TableFileTest : public GameFolderFixture {
   TableRecord Stored() {
     ReadTable();
     return table_node.table;
-  }
-
-  void MoveClockEachRead(int64_t seconds) {
-    fake_step = seconds;
-    platform::SetWallClockForTests(FakeClock);
   }
 
   // Nobody holds the table lock: every read-change-write was finished.

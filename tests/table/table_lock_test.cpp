@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "table_file_fixture.h"
+#include "../common/test_clock.h"
 
 namespace {
 
@@ -53,12 +54,12 @@ TEST_F(TableLockTest, ReadWaitsForAnotherNodesChangeAndSeesIt) {
     table_node.table.Seat(2) = 77;
     lock.Write();
   });
-  const int64_t start = platform::MonotonicMs();
+  TestClock clock;
+  clock.real_ms = 1;  // each of the tries' pauses gives the other node a real moment
   ReadTable();
-  const int64_t waited = platform::MonotonicMs() - start;
   int status = 0;
   waitpid(child, &status, 0);
-  EXPECT_GE(waited, 300);
+  EXPECT_GT(clock.waits(), 0);
   EXPECT_EQ(table_node.table.Seat(2), 77);
   EXPECT_EQ(table_node.players_seated, 1);
   EXPECT_EQ(doorkit::TakeOutput().find("Error locking"), std::string::npos);
@@ -68,22 +69,21 @@ TEST_F(TableLockTest, AHeldLockIsGivenUpOnAfterTriesAndFreedWhenItsHolderDies) {
   pid_t child = OtherNodeHoldingTheLock([](TableLock&) { pause(); });
   EXPECT_FALSE(LockIsFree());
 
-  // Tries for as long as 101 tries 30 ms apart would take, then the node
-  // goes on without the lock.
-  int64_t start = platform::MonotonicMs();
+  // Tries a millisecond apart for as long as 101 tries 30 ms apart would
+  // take (on the test's clock), then the node goes on without the lock.
+  TestClock clock;
   ReadTable();
-  const int64_t waited = platform::MonotonicMs() - start;
-  EXPECT_GE(waited, 100 * 30);
-  EXPECT_LT(waited, 10'000);
+  EXPECT_EQ(clock.waited_ms(), 101 * 30);
+  EXPECT_EQ(clock.waits(), 101 * 30);
   EXPECT_EQ(doorkit::TakeOutput(), "Error locking ZEP_BJ.DAT\r\n");
   EXPECT_NE(Log().find("Error locking ZEP_BJ.DAT"), std::string::npos);
   EXPECT_EQ(table_node.table.node_count, 2);  // it read the record all the same
 
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
-  start = platform::MonotonicMs();
+  clock.ResetCounts();
   ReadTable();
-  EXPECT_LT(platform::MonotonicMs() - start, 100);
+  EXPECT_EQ(clock.waits(), 0);
   EXPECT_EQ(doorkit::TakeOutput(), "");
 }
 
@@ -104,12 +104,13 @@ TEST_F(TableLockTest, ReadsShareTheLockAndAChangeWaitsForThem) {
   char byte = 0;
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
   ASSERT_EQ(byte, 'R');
-  int64_t start = platform::MonotonicMs();
+  TestClock clock;
+  clock.real_ms = 1;  // each of the tries' pauses gives the reader a real moment
   ReadTable();
-  EXPECT_LT(platform::MonotonicMs() - start, 100);
+  EXPECT_EQ(clock.waits(), 0);
   {
     TableLock lock;
-    EXPECT_GE(platform::MonotonicMs() - start, 200);
+    EXPECT_GT(clock.waits(), 0);
   }
   waitpid(child, nullptr, 0);
   EXPECT_EQ(doorkit::TakeOutput(), "");

@@ -12,6 +12,7 @@
 #include "doorkit/kit.h"
 #include "doorkit/link.h"
 #include "table_file_fixture.h"
+#include "../common/test_clock.h"
 #include "tournament/players.h"
 #include "table/render.h"
 
@@ -41,6 +42,7 @@ class TableRecordTest : public TableFileTest {
 using TableRecordDeathTest = TableRecordTest;
 
 TEST_F(TableRecordTest, StartUpMakesTheFileForTheNodeCountAndMakesItAnewWhenTheCountChanges) {
+  TestClock clock;  // start-up's pause for a terminal's answer to ENQ
   struct Step {
     const char* what;
     std::optional<std::string> before;  // nullopt: no file
@@ -214,6 +216,7 @@ TEST_F(TableRecordTest, BetLimitsThatMeetAreAccepted) {
   const struct {
     int min_bet, max_bet, default_bet;
   } cases[] = {{50, 50, 50}, {10, 100, 10}, {10, 100, 100}};
+  TestClock clock;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.min_bet) + " " + std::to_string(c.max_bet) + " " + std::to_string(c.default_bet));
     game_settings.min_bet = static_cast<uint16_t>(c.min_bet);

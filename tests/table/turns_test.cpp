@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "table_file_fixture.h"
+#include "../common/test_clock.h"
 #include "table/turns.h"
 
 namespace {
@@ -71,23 +72,25 @@ TEST_F(TurnsTest, WaitingForTheTurn) {
     std::vector<int> seated;  // in the file when the wait starts
     int me;
     int turn;
-    int clock_step;
     int turn_after;
     bool times_out;
   };
   const Case cases[] = {
-      {"the turn of a node that left passes on to this node", {2, 7}, 7, 5, 10, 7, false},
-      {"the turn of a node that left passes on; the wait times out", {2, 7}, 2, 5, 100, 7, true},
-      {"a node whose seat was cleared takes it back while it waits", {7}, 2, 7, 100, 7, true},
+      {"the turn of a node that left passes on to this node", {2, 7}, 7, 5, 7, false},
+      {"the turn of a node that left passes on; the wait times out", {2, 7}, 2, 5, 7, true},
+      {"a node whose seat was cleared takes it back while it waits", {7}, 2, 7, 7, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SitAt(TableBytes(8, c.turn, Seats(c.seated)), c.me, SeatOf(c.me));
-    MoveClockEachRead(c.clock_step);
+    TestClock clock;
     doorkit::TakeOutput();
     WaitForTurn();
     const bool timed_out = doorkit::TakeOutput().find("\r\nwaitturn: timeout\r\n") != std::string::npos;
     EXPECT_EQ(timed_out, c.times_out);
+    // Given up after more than the table's 300 s, not before.
+    EXPECT_EQ(clock.waited_ms() > 300'000, c.times_out) << clock.waited_ms();
+    EXPECT_LE(clock.waited_ms(), 302'000);
     TableRecord stored = Stored();
     EXPECT_EQ(stored.turn_node, c.turn_after);
     EXPECT_EQ(stored.Seat(c.me), SeatOf(c.me));
@@ -120,7 +123,7 @@ TEST_F(TurnsTest, SynchronisingAHand) {
     for (auto [node, state] : c.others) seated.push_back(node);
     for (int node : seated) platform::RemoveFile("CHATLINE." + std::to_string(node));
     SitAt(TableBytes(3, 0, Seats(seated), c.others), c.me, SeatOf(c.me));
-    MoveClockEachRead(100);
+    TestClock clock;
     doorkit::TakeOutput();
     TableLock lock;  // as round play calls them, holding the lock
     if (c.dealer) {
@@ -132,6 +135,8 @@ TEST_F(TurnsTest, SynchronisingAHand) {
     const size_t timeout_at = c.timeout ? output.find(c.timeout) : std::string::npos;
     EXPECT_EQ(timeout_at != std::string::npos, c.timeout != nullptr);
     EXPECT_EQ(output.find("timeout") != std::string::npos, c.timeout != nullptr);
+    EXPECT_EQ(clock.waited_ms() > 300'000, c.timeout != nullptr) << clock.waited_ms();
+    EXPECT_LE(clock.waited_ms(), 302'000);
     TableRecord stored = Stored();
     if (c.dealer) {
       // The deal goes on after a time-out as after a normal end.
@@ -187,7 +192,7 @@ TEST_F(TurnsTest, ADeadNodeIsClearedAndHoldsNobodyUp) {
     states.emplace_back(kMe, c.player ? kStateSynchronizing : kStateWaitingForTurn);
     SitAt(TableBytes(4, c.turn, Seats(seated), states), kMe, SeatOf(kMe));
     live_nodes_.Kill(c.dead);
-    const int64_t start = platform::MonotonicMs();
+    TestClock clock;
     doorkit::TakeOutput();
 
     if (c.player) {
@@ -197,7 +202,7 @@ TEST_F(TurnsTest, ADeadNodeIsClearedAndHoldsNobodyUp) {
       EXPECT_TRUE(WaitForTurn()) << "the turn passes past the dead seat to this node";
     }
 
-    EXPECT_LT(platform::MonotonicMs() - start, 1000);
+    EXPECT_LT(clock.waited_ms(), 1000) << "waited " << clock.waits() << " times";
     EXPECT_EQ(doorkit::TakeOutput().find("timeout"), std::string::npos);
     TableRecord stored = Stored();
     EXPECT_EQ(stored.Seat(c.dead), 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../common/game_folder.h"
+#include "../common/records.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
 #include "tournament/players.h"
@@ -38,11 +39,7 @@ class GameFolderTest : public GameFolderFixture {
     return record;
   }
 
-  static std::string Bytes(const PlayerRecord& record) {
-    uint8_t bytes[kPlayerRecordSize];
-    EncodePlayerRecord(record, bytes);
-    return std::string(reinterpret_cast<const char*>(bytes), kPlayerRecordSize);
-  }
+  static std::string Bytes(const PlayerRecord& record) { return PlayerRecordBytes(record); }
 
   // The records back to back, each with its index as account number.
   static void WritePlayers(std::vector<PlayerRecord> records, const std::string& name = "PLAYER.DAT") {

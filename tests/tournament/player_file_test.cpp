@@ -14,6 +14,7 @@
 #include <set>
 
 #include "../common/run_together.h"
+#include "../common/test_clock.h"
 #include "doorkit/kit.h"
 #include "game_folder_fixture.h"
 #include "platform/platform.h"
@@ -185,6 +186,7 @@ class HeldFile {
 };
 
 TEST_F(PlayerFileTest, AnUnreadableDayCountsAsDayZero) {
+  TestClock clock;  // the pauses of the retries
   WritePlayers({Player("Ann")});
   WriteFile("CURRENT.DAY", std::string("\x05\x00", 2));
   HeldFile held("CURRENT.DAY");
@@ -303,6 +305,7 @@ TEST_F(PlayerFileTest, ANegativeIndexOverwritesNobody) {
 void SaveShownOnExit() { GameFolderTest::WriteFile("shown.txt", doorkit::TakeOutput()); }
 
 TEST_F(PlayerFileTest, AFileThatCannotBeOpenedEndsTheDoor) {
+  TestClock clock;  // the pauses of the retries
   struct Case {
     const char* label;
     std::function<void()> setup;
