@@ -8,7 +8,6 @@
 // deleted, so a node appending to a packet in OUT\ meanwhile waits and
 // writes a new file instead of losing its record; a file that a writer
 // holds is left for the next run.
-#include <fcntl.h>
 #include <zip.h>
 
 #include <chrono>
@@ -133,7 +132,7 @@ bool SameTime(std::time_t a, std::time_t b) { return (a > b ? a - b : b - a) < 2
 // with the candidate. False when it cannot be opened (or a writer holds it).
 bool ReadWhole(Candidate* file, bool move, std::string* bytes) {
   platform::OpenError error;
-  file->fd = platform::ShareOpen(file->path.string(), O_RDONLY,
+  file->fd = platform::ShareOpen(file->path.string(), platform::Open::kRead,
                                  move ? platform::Share::kExclusive : platform::Share::kDenyWrite, &error);
   if (file->fd < 0) return false;
   const int64_t length = platform::FileLength(file->fd);

@@ -4,8 +4,6 @@
 // writers out, and deny-none readers share with everybody.
 #include "game/shared_file.h"
 
-#include <fcntl.h>
-
 #include <cctype>
 
 #include "doorkit/opendoor.h"
@@ -21,26 +19,28 @@ constexpr int kQuickFailures = 10; // failures retried at once, before pausing
 constexpr int kPauseMs = 50;
 constexpr int kNoticeFrom = 26;    // failures that earn a collision notice
 
+using platform::Open;
+
 // Open bits other than the access field; binary means nothing here.
-int ExtraPosixFlags(uint16_t flags) {
-  int posix = 0;
-  if (flags & O_CREATE) posix |= O_CREAT;
-  if (flags & O_TRUNCATE) posix |= O_TRUNC;
-  if (flags & O_APPEND_TO) posix |= O_APPEND;
-  return posix;
+Open ExtraOpenFlags(uint16_t flags) {
+  Open open = Open::kRead;
+  if (flags & O_CREATE) open = open | Open::kCreate;
+  if (flags & O_TRUNCATE) open = open | Open::kTruncate;
+  if (flags & O_APPEND_TO) open = open | Open::kAppend;
+  return open;
 }
 
 // The access field (bits 0-1); 3 is no access mode at all.
-bool AccessFlags(uint16_t flags, int* posix) {
+bool AccessFlags(uint16_t flags, Open* open) {
   switch (flags & 3) {
     case 0:
-      *posix = O_RDONLY;
+      *open = Open::kRead;
       return true;
     case 1:
-      *posix = O_WRONLY;
+      *open = Open::kWrite;
       return true;
     case 2:
-      *posix = O_RDWR;
+      *open = Open::kReadWrite;
       return true;
   }
   return false;
@@ -54,13 +54,13 @@ struct RetryResult {
 
 // Up to 51 tries: the first 11 at once, each later one after a 50 ms pause.
 // Any failure other than "held by another open" ends the loop at once.
-RetryResult RetryOpen(const std::string& path, int posix_flags, platform::Share share) {
+RetryResult RetryOpen(const std::string& path, Open open, platform::Share share) {
   RetryResult result;
   last_open_tries = 0;
   for (;;) {
     ++last_open_tries;
     platform::OpenError error = platform::OpenError::kNone;
-    result.fd = platform::ShareOpen(path, posix_flags, share, &error);
+    result.fd = platform::ShareOpen(path, open, share, &error);
     if (result.fd >= 0 || error != platform::OpenError::kAccessDenied) return result;
     ++result.failures;
     if (result.failures == kMaxFailures) {
@@ -77,20 +77,20 @@ bool Collided(const RetryResult& result) {
 
 // A stream mode text ("r", "r+b", "wt", "a+", ...) as open flags and the
 // mode fdopen wants; false for a text that is no stream mode.
-bool StreamModeFlags(const std::string& mode, int* posix, const char** fdopen_mode) {
+bool StreamModeFlags(const std::string& mode, Open* open, const char** fdopen_mode) {
   if (mode.empty()) return false;
   const bool update = mode.find('+') != std::string::npos;
   switch (std::tolower(static_cast<unsigned char>(mode[0]))) {
     case 'r':
-      *posix = update ? O_RDWR : O_RDONLY;
+      *open = update ? Open::kReadWrite : Open::kRead;
       *fdopen_mode = update ? "r+" : "r";
       return true;
     case 'w':
-      *posix = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+      *open = (update ? Open::kReadWrite : Open::kWrite) | Open::kCreate | Open::kTruncate;
       *fdopen_mode = update ? "w+" : "w";
       return true;
     case 'a':
-      *posix = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+      *open = (update ? Open::kReadWrite : Open::kWrite) | Open::kCreate | Open::kAppend;
       *fdopen_mode = update ? "a+" : "a";
       return true;
   }
@@ -100,12 +100,12 @@ bool StreamModeFlags(const std::string& mode, int* posix, const char** fdopen_mo
 }  // namespace
 
 int NOpen(const std::string& path, uint16_t flags) {
-  int posix = 0;
-  if (!AccessFlags(flags, &posix)) {
+  Open open = Open::kRead;
+  if (!AccessFlags(flags, &open)) {
     last_open_tries = 1;
     return -1;
   }
-  posix |= ExtraPosixFlags(flags);
+  open = open | ExtraOpenFlags(flags);
   // The binary bit is added to every open, so it plays no part in telling a
   // plain read from the rest.
   const uint16_t meaningful = flags & ~O_BINARY_MODE;
@@ -116,7 +116,7 @@ int NOpen(const std::string& path, uint16_t flags) {
     share = platform::Share::kDenyWrite;
   }
 
-  RetryResult result = RetryOpen(path, posix, share);
+  RetryResult result = RetryOpen(path, open, share);
   if (Collided(result)) {
     od_printf("`bright red`\r\nNOPEN COLLISION - File: %s Count: %d\r\n", path.c_str(),
               result.failures);
@@ -126,17 +126,17 @@ int NOpen(const std::string& path, uint16_t flags) {
 }
 
 FILE* NOpenStream(const std::string& path, uint16_t flags, int intent) {
-  int posix = O_RDWR | O_CREAT;
+  Open open = Open::kReadWrite | Open::kCreate;
   platform::Share share = platform::Share::kExclusive;
   const char* stream_mode = "r+b";
   if (intent == INTENT_READ_SHARED || intent == INTENT_READ) {
-    posix = O_RDONLY | O_CREAT;
+    open = Open::kRead | Open::kCreate;
     share = intent == INTENT_READ ? platform::Share::kDenyWrite : platform::Share::kDenyNone;
     stream_mode = "rb";
   }
-  posix |= ExtraPosixFlags(flags);
+  open = open | ExtraOpenFlags(flags);
 
-  RetryResult result = RetryOpen(path, posix, share);
+  RetryResult result = RetryOpen(path, open, share);
   if (Collided(result)) {
     od_printf("\n\r`BRIGHT RED`OPEN COLLISION - File: %s Count: %d\n\r", path.c_str(),
               result.failures);
@@ -158,15 +158,15 @@ FILE* FOpenRetry(const std::string& path, const std::string& mode, platform::Sha
     actual[0] = 'w';
   }
 
-  int posix = 0;
+  Open open = Open::kRead;
   const char* fdopen_mode = nullptr;
-  const bool valid = StreamModeFlags(actual, &posix, &fdopen_mode);
+  const bool valid = StreamModeFlags(actual, &open, &fdopen_mode);
   // Every failure is tried again at once, up to 51 tries.
   last_open_tries = 0;
   while (valid && last_open_tries < kMaxFailures) {
     ++last_open_tries;
     platform::OpenError error;
-    int fd = platform::ShareOpen(path, posix, sharing, &error);
+    int fd = platform::ShareOpen(path, open, sharing, &error);
     if (fd < 0) continue;
     if (FILE* stream = fdopen(fd, fdopen_mode)) return stream;
     platform::CloseShared(fd);

@@ -1,8 +1,6 @@
 // The netmail folder and its message files: testing the folder, joining
 // paths, numbering the next message and writing a message file so that two
 // processes writing netmail at the same moment never share a number.
-#include <fcntl.h>
-
 #include <cctype>
 #include <cinttypes>
 #include <cstdio>
@@ -87,7 +85,7 @@ bool WriteStoredMessage(const std::string& folder, const StoredMessageHeader& he
   int64_t next = NextMessageNumber(folder);
   char path[kMessagePathSize];
   int fd = -1;
-  // O_EXCL makes the create itself the claim on the number: another process
+  // kCreateNew makes the create itself the claim on the number: another process
   // that counted the same folder finds the file there and moves on to the
   // next number instead of writing over our message.
   for (int clashes = 0; fd < 0; ++clashes, ++next) {
@@ -96,7 +94,7 @@ bool WriteStoredMessage(const std::string& folder, const StoredMessageHeader& he
     std::snprintf(name, sizeof name, "%" PRId64 ".msg", next);
     if (!JoinPath(folder.c_str(), name, path, sizeof path)) return false;
     platform::OpenError error;
-    fd = platform::ShareOpen(path, O_WRONLY | O_CREAT | O_EXCL, platform::Share::kExclusive, &error);
+    fd = platform::ShareOpen(path, platform::Open::kWrite | platform::Open::kCreateNew, platform::Share::kExclusive, &error);
     if (fd < 0 && !platform::FileExists(path) && !platform::IsFolder(path)) return false;
     if (fd >= 0 && number != nullptr) *number = next;
   }

@@ -29,10 +29,22 @@ enum class OpenError {
   kOther,         // missing file or folder, permissions, ...
 };
 
-// One try, never blocking. posix_flags are O_RDONLY/O_WRONLY/O_RDWR with
-// O_CREAT, O_TRUNC and O_APPEND; truncation happens only once the sharing
-// lock is held. Returns the descriptor (close-on-exec) or -1 with *error set.
-int ShareOpen(std::string_view path, int posix_flags, Share share, OpenError* error);
+// What an open asks of the file: one access, with any of the rest.
+enum class Open : unsigned {
+  kRead = 0,
+  kWrite = 1,
+  kReadWrite = 2,
+  kCreate = 4,      // made when missing
+  kTruncate = 8,    // cut to nothing, once the sharing lock is held
+  kAppend = 16,     // every write at the end
+  kCreateNew = 32,  // made, and refused when the name is taken: the create is the claim
+};
+constexpr Open operator|(Open a, Open b) { return static_cast<Open>(static_cast<unsigned>(a) | static_cast<unsigned>(b)); }
+constexpr bool Has(Open set, Open flag) { return (static_cast<unsigned>(set) & static_cast<unsigned>(flag)) != 0; }
+
+// One try, never blocking; truncation happens only once the sharing lock is
+// held. Returns the descriptor (close-on-exec) or -1 with *error set.
+int ShareOpen(std::string_view path, Open flags, Share share, OpenError* error);
 
 bool FileExists(std::string_view path);
 bool IsFolder(std::string_view path);

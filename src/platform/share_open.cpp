@@ -34,14 +34,29 @@ int Fail(int fd, OpenError kind, OpenError* error) {
   return -1;
 }
 
+// The open(2) flags, without truncation: truncating before our lock is
+// held would destroy a file that another node is in the middle of writing.
+int PosixFlags(Open open) {
+  int flags = O_CLOEXEC;
+  if (Has(open, Open::kReadWrite)) {
+    flags |= O_RDWR;
+  } else if (Has(open, Open::kWrite)) {
+    flags |= O_WRONLY;
+  } else {
+    flags |= O_RDONLY;
+  }
+  if (Has(open, Open::kCreate)) flags |= O_CREAT;
+  if (Has(open, Open::kCreateNew)) flags |= O_CREAT | O_EXCL;
+  if (Has(open, Open::kAppend)) flags |= O_APPEND;
+  return flags;
+}
+
 }  // namespace
 
-int ShareOpen(std::string_view path, int posix_flags, Share share, OpenError* error) {
+int ShareOpen(std::string_view path, Open open_flags, Share share, OpenError* error) {
   const std::string native = NativePath(path);
-  // O_TRUNC is held back: truncating before our lock is held would destroy
-  // a file that another node is in the middle of writing.
-  const bool truncate = (posix_flags & O_TRUNC) != 0;
-  const int flags = (posix_flags & ~O_TRUNC) | O_CLOEXEC;
+  const bool truncate = Has(open_flags, Open::kTruncate);
+  const int flags = PosixFlags(open_flags);
 
   int fd;
   do {

@@ -158,7 +158,7 @@ TEST_F(Screens, OverlongLibraryLineIsReadInPieces) {
 TEST_F(Screens, LibraryHeldByAWriterCountsAsMissing) {
   Put("ZEP_ASC.ART", Entry("ZEP_1") + Line("ascii entry"));
   platform::OpenError error;
-  const int writer = platform::ShareOpen("ZEP_ASC.ART", O_RDWR, platform::Share::kExclusive, &error);
+  const int writer = platform::ShareOpen("ZEP_ASC.ART", platform::Open::kReadWrite, platform::Share::kExclusive, &error);
   ASSERT_GE(writer, 0);
   EXPECT_EQ(ShowArtEntry("ZEP_1", ArtLibrary::kAscii), 0);
   const std::string out = doorkit::TakeOutput();

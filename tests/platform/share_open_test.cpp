@@ -32,7 +32,7 @@ const char* Name(Share share) {
 }
 
 // Another process holding the file open with a sharing mode.
-bool OpenAndKeep(const std::string& path, int flags, Share share) {
+bool OpenAndKeep(const std::string& path, platform::Open flags, Share share) {
   OpenError error;
   return platform::ShareOpen(path, flags, share, &error) >= 0;
 }
@@ -74,10 +74,10 @@ TEST_F(ShareOpenTest, ModesConflictAcrossProcessesAsTheSharingRulesSay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("held ") + Name(c.held) + ", requested " + Name(c.requested));
-    OtherProcess holder([&] { return OpenAndKeep(path_, O_RDWR, c.held); });
+    OtherProcess holder([&] { return OpenAndKeep(path_, platform::Open::kReadWrite, c.held); });
     ASSERT_TRUE(holder.holding());
     OpenError error = OpenError::kNone;
-    int flags = c.requested == Share::kExclusive ? O_RDWR : O_RDONLY;
+    platform::Open flags = c.requested == Share::kExclusive ? platform::Open::kReadWrite : platform::Open::kRead;
     int fd = platform::ShareOpen(path_, flags, c.requested, &error);
     if (c.opens) {
       EXPECT_GE(fd, 0);
@@ -91,12 +91,12 @@ TEST_F(ShareOpenTest, ModesConflictAcrossProcessesAsTheSharingRulesSay) {
 }
 
 TEST_F(ShareOpenTest, ClosingReleasesTheFileForTheNextNode) {
-  OtherProcess holder([&] { return OpenAndKeep(path_, O_RDWR, Share::kExclusive); });
+  OtherProcess holder([&] { return OpenAndKeep(path_, platform::Open::kReadWrite, Share::kExclusive); });
   ASSERT_TRUE(holder.holding());
   OpenError error;
-  EXPECT_EQ(platform::ShareOpen(path_, O_RDWR, Share::kExclusive, &error), -1);
+  EXPECT_EQ(platform::ShareOpen(path_, platform::Open::kReadWrite, Share::kExclusive, &error), -1);
   holder.Release();
-  int fd = platform::ShareOpen(path_, O_RDWR, Share::kExclusive, &error);
+  int fd = platform::ShareOpen(path_, platform::Open::kReadWrite, Share::kExclusive, &error);
   EXPECT_GE(fd, 0);
   EXPECT_EQ(error, OpenError::kNone);
   close(fd);
@@ -106,15 +106,15 @@ TEST_F(ShareOpenTest, ClosingReleasesTheFileForTheNextNode) {
 // holder may be in the middle of writing it.
 TEST_F(ShareOpenTest, TruncatesOnlyOnceTheLockIsHeld) {
   {
-    OtherProcess holder([&] { return OpenAndKeep(path_, O_RDONLY, Share::kDenyWrite); });
+    OtherProcess holder([&] { return OpenAndKeep(path_, platform::Open::kRead, Share::kDenyWrite); });
     ASSERT_TRUE(holder.holding());
     OpenError error;
-    EXPECT_EQ(platform::ShareOpen(path_, O_WRONLY | O_TRUNC, Share::kExclusive, &error), -1);
+    EXPECT_EQ(platform::ShareOpen(path_, platform::Open::kWrite | platform::Open::kTruncate, Share::kExclusive, &error), -1);
     EXPECT_EQ(error, OpenError::kAccessDenied);
     EXPECT_EQ(Size(), 8);
   }
   OpenError error;
-  int fd = platform::ShareOpen(path_, O_WRONLY | O_TRUNC, Share::kExclusive, &error);
+  int fd = platform::ShareOpen(path_, platform::Open::kWrite | platform::Open::kTruncate, Share::kExclusive, &error);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(Size(), 0);
   close(fd);
@@ -124,25 +124,25 @@ TEST_F(ShareOpenTest, TruncatesOnlyOnceTheLockIsHeld) {
 // process is refused like another node's would be.
 TEST_F(ShareOpenTest, TwoOpensInOneProcessExcludeEachOther) {
   OpenError error;
-  int first = platform::ShareOpen(path_, O_RDWR, Share::kExclusive, &error);
+  int first = platform::ShareOpen(path_, platform::Open::kReadWrite, Share::kExclusive, &error);
   ASSERT_GE(first, 0);
-  EXPECT_EQ(platform::ShareOpen(path_, O_RDONLY, Share::kDenyWrite, &error), -1);
+  EXPECT_EQ(platform::ShareOpen(path_, platform::Open::kRead, Share::kDenyWrite, &error), -1);
   EXPECT_EQ(error, OpenError::kAccessDenied);
   close(first);
 }
 
 TEST_F(ShareOpenTest, CreatesTranslatesAndReportsOtherErrors) {
   OpenError error = OpenError::kNone;
-  EXPECT_EQ(platform::ShareOpen(dir_ + "/missing", O_RDONLY, Share::kDenyWrite, &error), -1);
+  EXPECT_EQ(platform::ShareOpen(dir_ + "/missing", platform::Open::kRead, Share::kDenyWrite, &error), -1);
   EXPECT_EQ(error, OpenError::kOther);
-  EXPECT_EQ(platform::ShareOpen(dir_ + "/no/such/x", O_RDWR | O_CREAT, Share::kExclusive, &error),
+  EXPECT_EQ(platform::ShareOpen(dir_ + "/no/such/x", platform::Open::kReadWrite | platform::Open::kCreate, Share::kExclusive, &error),
             -1);
   EXPECT_EQ(error, OpenError::kOther);
 
   // A created file is an ordinary file: 0666 less the umask.
   mode_t old_mask = umask(022);
   std::string game_path = dir_ + "\\NEW.DAT";  // backslashes become slashes
-  int fd = platform::ShareOpen(game_path, O_RDWR | O_CREAT, Share::kExclusive, &error);
+  int fd = platform::ShareOpen(game_path, platform::Open::kReadWrite | platform::Open::kCreate, Share::kExclusive, &error);
   umask(old_mask);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(error, OpenError::kNone);

@@ -200,7 +200,7 @@ TEST_F(Archivers, MoveDeletesOnlyWhatWasStored) {
   WriteFile("OUT/ZEP_BJ_M.4", "being written");
   EXPECT_EQ(Run({"pkzip", "-u", "X.ZIP", "OUT\\C.DAT"}), archive::kZipOk);
   platform::OpenError error;
-  const int writer = platform::ShareOpen("OUT/ZEP_BJ_M.4", O_RDWR, platform::Share::kExclusive, &error);
+  const int writer = platform::ShareOpen("OUT/ZEP_BJ_M.4", platform::Open::kReadWrite, platform::Share::kExclusive, &error);
   ASSERT_GE(writer, 0);
   EXPECT_EQ(Run({"pkzip", "-m", "-u", "X", "OUT\\*.*", "-x*.exe"}), archive::kZipCannotOpenFile);
   platform::CloseShared(writer);

@@ -174,7 +174,7 @@ class HeldFile {
  public:
   explicit HeldFile(const std::string& path) {
     platform::OpenError error;
-    fd_ = platform::ShareOpen(path, O_RDWR | O_CREAT, platform::Share::kExclusive, &error);
+    fd_ = platform::ShareOpen(path, platform::Open::kReadWrite | platform::Open::kCreate, platform::Share::kExclusive, &error);
   }
   ~HeldFile() {
     if (fd_ >= 0) close(fd_);
