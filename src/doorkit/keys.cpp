@@ -35,6 +35,7 @@ struct Sequence {
   int key;
 };
 
+// clang-format off
 constexpr Sequence kSequences[] = {
     {"[A", OD_KEY_UP},      {"[B", OD_KEY_DOWN},    {"[C", OD_KEY_RIGHT},   {"[D", OD_KEY_LEFT},
     {"OA", OD_KEY_UP},      {"OB", OD_KEY_DOWN},    {"OC", OD_KEY_RIGHT},   {"OD", OD_KEY_LEFT},
@@ -50,6 +51,7 @@ constexpr Sequence kSequences[] = {
     {"[19~", OD_KEY_F8},    {"[20~", OD_KEY_F9},    {"[21~", OD_KEY_F10},   {"[23~", OD_KEY_F11},
     {"[24~", OD_KEY_F12},
 };
+// clang-format on
 
 enum class Shape { kIncomplete, kComplete, kBroken };
 

@@ -154,6 +154,7 @@ SettingsFileValues ReadSettingsByPosition(const std::string& path) {
   if (!file.IsOpen()) return v;
 
   // Where each line's value goes; lines without one are read and passed over.
+  // clang-format off
   std::string* const texts[kSettingsLines] = {
       &v.sysop_name,       &v.system_name, nullptr,        &v.bbs_dir,      // 1-4
       &v.total_nodes,      &v.total_decks, &v.min_bet,     &v.max_bet,      // 5-8
@@ -162,6 +163,7 @@ SettingsFileValues ReadSettingsByPosition(const std::string& path) {
       &v.netmail_dir,      nullptr,        nullptr,        nullptr,         // 16-19
       nullptr,             nullptr,        nullptr,        &v.inbound_dir,  // 20-23
   };
+  // clang-format on
 
   // A short file leaves the lines it lacks at their defaults.
   std::string line;

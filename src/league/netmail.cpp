@@ -71,18 +71,18 @@ std::string BuildText(const LeagueConfig& config, const NetAddress& to, const Ne
   std::string text;
   text.reserve(body.size() + 3 * sizeof line + 16);
   if (to.point != 0) {
-    std::snprintf(line, sizeof line, "\x01TOPT %u\r", to.point);
+    std::snprintf(line, sizeof line, "\001TOPT %u\r", to.point);
     text += line;
   }
   if (from.point != 0) {
-    std::snprintf(line, sizeof line, "\x01" "FMPT %u\r", from.point);
+    std::snprintf(line, sizeof line, "\001FMPT %u\r", from.point);
     text += line;
   }
-  std::snprintf(line, sizeof line, "\x01INTL %u:%u/%u %u:%u/%u\r", to.zone, to.net, to.node, from.zone, from.net,
+  std::snprintf(line, sizeof line, "\001INTL %u:%u/%u %u:%u/%u\r", to.zone, to.net, to.node, from.zone, from.net,
                 from.node);
   text += line;
   text += body;
-  if (config.kill_file_sent) text += "\x01" "FLAGS KFS";
+  if (config.kill_file_sent) text += "\001FLAGS KFS";
   return text;
 }
 

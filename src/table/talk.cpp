@@ -12,6 +12,7 @@ namespace {
 
 using Phrases = std::array<const char*, 11>;
 
+// clang-format off
 constexpr Phrases kHit = {
     "Gi'me what I want.",
     "Hit me.",
@@ -95,6 +96,7 @@ constexpr Phrases kLeave = {
     "decided to cut and run.",
     "felt the time was up.",
 };
+// clang-format on
 
 struct TalkTable {
   const Phrases* phrases;

@@ -130,16 +130,16 @@ const Case kCases[] = {
     {"broken off by a control", "\x1b[12\rX", false, "control \\x0d | text X"},
     {"broken off by a high byte", "\x1b[1\xc4", false, "text \\xc4"},
     {"broken off by ESC", "\x1b[1\x1b[2J", false, "csi 2 J"},
-    {"ESC and one byte", "\x1b" "7\x1b" "c", false, "escape 7 | escape c"},
+    {"ESC and one byte", "\0337\033c", false, "escape 7 | escape c"},
     {"ESC ( takes one byte only", "\x1b(B", false, "escape ( | text B"},
     {"ESC ESC starts over", "\x1b\x1b[C", false, "csi  C"},
     {"ESC then a control", "\x1b\rx", false, "control \\x0d | text x"},
     {"ESC then a high byte", "\x1b\xdb", false, "text \\xdb"},
-    {"avatar attribute", "\x16\x01\x1e" "a", true, "avatar 1 30 0 | text a"},
+    {"avatar attribute", "\x16\x01\036a", true, "avatar 1 30 0 | text a"},
     {"avatar position", "\x16\x08\x05\x0a", true, "avatar 8 5 10"},
     {"avatar without arguments", "\x16\x07\x16\x02", true, "avatar 7 0 0 | avatar 2 0 0"},
     {"avatar arguments are binary", "\x16\x01\x1b\x16\x08\x0d\x16", true, "avatar 1 27 0 | avatar 8 13 22"},
-    {"avatar repeat", "\x19\xc4\x05" "b", true, "repeat \\xc4 x5 | text b"},
+    {"avatar repeat", "\x19\xc4\005b", true, "repeat \\xc4 x5 | text b"},
     {"avatar repeat of zero", "\x19*\x00"s, true, "repeat * x0"},
     {"avatar repeat of ESC", "\x19\x1b\x03", true, "repeat \\x1b x3"},
     {"avatar breaks a CSI off", "\x1b[1\x16\x07", true, "avatar 7 0 0"},
@@ -191,7 +191,7 @@ TEST(EscapeSequenceLengthTest, WhereTheSequenceEnds) {
   const LengthCase cases[] = {
       {"\x1b[1;31mX", 7},
       {"\x1b[?25lX", 6},
-      {"\x1b" "7X", 2},
+      {"\0337X", 2},
       {"\x1b[12", 4},            // cut off: to the end
       {"\x1b", 1},
       {"\x1b[1\rX", 3},          // the CR is not part of it

@@ -25,6 +25,7 @@ namespace {
 // An expected CommandLine, built from the fields a case sets.
 struct Want {
   CommandLine line;
+  // clang-format off
   Want Node(int n) const { Want w = *this; w.line.node = n; return w; }
   Want Local() const { Want w = *this; w.line.local = true; return w; }
   Want DropFile(std::string path) const { Want w = *this; w.line.dropfile = std::move(path); return w; }
@@ -32,6 +33,7 @@ struct Want {
   Want Utf8() const { Want w = *this; w.line.utf8 = true; return w; }
   Want Help() const { Want w = *this; w.line.help = true; return w; }
   Want Rest(std::string rest) const { Want w = *this; w.line.rest = std::move(rest); return w; }
+  // clang-format on
 };
 
 TEST(ParseCommandLineTest, Cases) {

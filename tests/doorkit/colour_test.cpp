@@ -60,12 +60,14 @@ TEST(ParseColourName, NamesTheGameWrites) {
 }
 
 TEST(ParseColourName, RejectsWhatIsNotAColour) {
+  // clang-format off
   const char* const names[] = {
       "hello",        "red on",          "on red",          "bright",
       "flashing",     "red blue",        "red on blue on green",
       "bright dark red", "red on bright blue", "red on yellow", "reddish",
       "red-on-white", "red on blue green", "on",
   };
+  // clang-format on
   for (const char* name : names) {
     EXPECT_EQ(ParseColourName(name), -1) << '"' << name << '"';
   }

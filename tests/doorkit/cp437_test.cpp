@@ -16,6 +16,7 @@ TEST(Cp437Glyph, PictureGlyphsLettersAndBoxes) {
     uint8_t byte;
     char32_t glyph;
   };
+  // clang-format off
   const Case cases[] = {
       {0x01, U'☺'}, {0x03, U'♥'}, {0x04, U'♦'}, {0x05, U'♣'}, {0x06, U'♠'},
       {0x07, U'•'}, {0x0A, U'◙'}, {0x0D, U'♪'}, {0x1B, U'←'}, {0x1F, U'▼'},
@@ -24,6 +25,7 @@ TEST(Cp437Glyph, PictureGlyphsLettersAndBoxes) {
       {0xBA, U'║'}, {0xDB, U'█'}, {0xE1, U'ß'}, {0xE3, U'π'}, {0xFE, U'■'},
       {0xFF, 0x00A0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(Cp437Glyph(c.byte), c.glyph) << "byte " << int(c.byte);
   }
@@ -52,15 +54,16 @@ TEST(Cp437ToUtf8, GlyphsControlsAndSequences) {
     const char* cp437;
     std::string utf8;
   };
+  // clang-format off
   const Case cases[] = {
       {"\x03\x04\x05\x06", U8(u8"♥♦♣♠")},
       {"\xda\xc4\xbf\r\n\xb3 \xb3\r\n\xc0\xc4\xd9", U8(u8"┌─┐\r\n│ │\r\n└─┘")},
-      {"Stra\xe1" "e \x9c" "5", U8(u8"Straße £5")},
+      {"Stra\341e \2345", U8(u8"Straße £5")},
       {"\x07\x08\t\x0c", "\x07\x08\t\x0c"},
       // Escape sequences pass unchanged, whatever their bytes look like.
       {"\x1b[1;31m\x03\x1b[0m", U8(u8"\x1b[1;31m♥\x1b[0m")},
       {"\x1b[2J\x1b[H", "\x1b[2J\x1b[H"},
-      {"\x1b" "7A", "\x1b" "7A"},
+      {"\0337A", "\0337A"},
       {"\x1b\x1b[31m\x06", U8(u8"\x1b\x1b[31m♠")},
       // A byte that cannot belong to a sequence ends it and is translated,
       // so the output stays valid UTF-8.
@@ -69,14 +72,15 @@ TEST(Cp437ToUtf8, GlyphsControlsAndSequences) {
       // After a sequence ends, '[' and letters are text again.
       {"\x1b[0m[A]\x04", U8(u8"\x1b[0m[A]♦")},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(Cp437ToUtf8(c.cp437), c.utf8) << '"' << c.cp437 << '"';
   }
 }
 
 TEST(Utf8Translator, SequencesSplitAcrossCalls) {
-  const std::string text = "A\x1b[1;33m\x06\x1b" "7\xc4\x1b[2J\x1b[12;40H\x03\r\n";
-  const std::string expected = U8(u8"A\x1b[1;33m♠\x1b" "7─\x1b[2J\x1b[12;40H♥\r\n");
+  const std::string text = "A\x1b[1;33m\x06\0337\xc4\x1b[2J\x1b[12;40H\x03\r\n";
+  const std::string expected = U8(u8"A\x1b[1;33m♠\0337─\x1b[2J\x1b[12;40H♥\r\n");
   for (size_t cut = 0; cut <= text.size(); ++cut) {
     Utf8Translator translator;
     std::string out = translator.Translate(text.substr(0, cut));

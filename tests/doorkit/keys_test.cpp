@@ -33,6 +33,7 @@ TEST(KeyDecoder, SequencesWholeAndByteByByte) {
     const char* bytes;
     int key;
   };
+  // clang-format off
   const Case cases[] = {
       {"\x1b[A", OD_KEY_UP},     {"\x1b[B", OD_KEY_DOWN},   {"\x1b[C", OD_KEY_RIGHT},
       {"\x1b[D", OD_KEY_LEFT},   {"\x1bOA", OD_KEY_UP},     {"\x1bOB", OD_KEY_DOWN},
@@ -50,6 +51,7 @@ TEST(KeyDecoder, SequencesWholeAndByteByByte) {
       {"\x1b[18~", OD_KEY_F7},   {"\x1b[19~", OD_KEY_F8},   {"\x1b[20~", OD_KEY_F9},
       {"\x1b[21~", OD_KEY_F10},  {"\x1b[23~", OD_KEY_F11},  {"\x1b[24~", OD_KEY_F12},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes + 1);
     // Surrounded by text, so a leak or a swallowed byte shows.
@@ -111,6 +113,7 @@ TEST(KeyDecoder, PendingUntilCompleteOrFlushed) {
   };
   // Escape and its introducer are what a person typed; a longer cut-off
   // sequence came from a terminal and is dropped.
+  // clang-format off
   const Case cases[] = {
       {"\x1b", {27}},
       {"\x1b[", {27, '['}},
@@ -119,6 +122,7 @@ TEST(KeyDecoder, PendingUntilCompleteOrFlushed) {
       {"\x1b[[", {}},
       {"\x1b[" "123456789012345678901234", {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes + 1);
     KeyDecoder decoder;

@@ -42,8 +42,8 @@ TEST(TelnetLink, FiltersProtocolEscapesDataAndSeesTheHangUp) {
     EXPECT_EQ(ReadAll(*link), std::string("Bob\xff\r\0", 6));
     EXPECT_EQ(Drain(client), "\xff\xfb\x01");  // DO ECHO -> WILL ECHO: we keep echoing
 
-    EXPECT_TRUE(link->Write("A\xff" "B"));
-    EXPECT_EQ(Drain(client), "A\xff\xff" "B");
+    EXPECT_TRUE(link->Write("A\377B"));
+    EXPECT_EQ(Drain(client), "A\xff\377B");
 
     close(client);
     char buffer[8];

@@ -178,6 +178,7 @@ TEST(VirtualScreenTest, GraphicRenditionSetsAttributes) {
     const char* params;
     uint8_t after;
   };
+  // clang-format off
   const Case cases[] = {
       {0x4e, "", 0x07},         {0x4e, "0", 0x07},        {0x07, "1", 0x0f},
       {0x0f, "2", 0x07},        {0x0f, "22", 0x07},       {0x07, "5", 0x87},
@@ -192,6 +193,7 @@ TEST(VirtualScreenTest, GraphicRenditionSetsAttributes) {
       {0x07, "0;1;5;33;41", 0xce},  {0x0f, ";31", 0x04},  {0x07, "99", 0x07},
       {0x07, "38;5;1", 0x07},   {0x07, "48;2;1;5;7;31", 0x04},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Screen screen;
     screen.SetAttribute(c.before);
@@ -248,10 +250,12 @@ TEST(VirtualScreenTest, EraseSequencesBlankWithTheCurrentAttribute) {
 
 TEST(VirtualScreenTest, SequencesWeDoNotFollowDrawNothing) {
   const std::string runaway = "\x1b[" + std::string(40, '1') + "C";
+  // clang-format off
   const std::string sequences[] = {
       "\x1b[?7h",  "\x1b[?25l", "\x1b[=255h", "\x1b[1;2;3Z", "\x1b[0 q", "\x1b[38:5:1m",
-      "\x1b" "c", "\x1b(",     "\x1b\x1b[C\b", "\x1b[3J",    "\x1b[5K",  runaway,
+      "\033c", "\x1b(",     "\x1b\x1b[C\b", "\x1b[3J",    "\x1b[5K",  runaway,
   };
+  // clang-format on
   for (const std::string& sequence : sequences) {
     Screen screen;
     screen.Feed("A" + sequence + "B", false);
@@ -318,9 +322,11 @@ TEST(VirtualScreenTest, AvatarCommands) {
   ExpectSpan(screen, 1, 1, " ", 0x4f);
 
   // ^V^A sets the attribute, ^V^B adds flashing, ^Y repeats a character.
-  screen.Feed("\x16\x01\x1e" "A\x16\x02" "B\x19\xc4\x05" "C", true);
+  // clang-format off
+  screen.Feed("\x16\x01\036A\x16\002B\x19\xc4\005C", true);
   ExpectSpan(screen, 1, 1, "A", 0x1e);
-  ExpectSpan(screen, 1, 2, "B\xc4\xc4\xc4\xc4\xc4" "C", 0x9e);
+  ExpectSpan(screen, 1, 2, "B\xc4\xc4\xc4\xc4\304C", 0x9e);
+  // clang-format on
 
   // ^V^G clears to the end of the line only.
   screen.Feed("\r\n0123456789\r\nnext\x16\x08\x02\x05\x16\x07", true);
@@ -395,12 +401,14 @@ TEST(VirtualScreenTest, ScrollMovesLinesInsideTheRectangle) {
     const char* rows;  // rows 2 to 7, columns 11 to 20; '.' for blanked
   };
   // The rectangle is columns 11-20, rows 3-6 (letters C to F).
+  // clang-format off
   const Case cases[] = {
       {0, true, "BCDEFG"},   {1, true, "BDEF.G"},  {2, false, "BEFEFG"},
       {-1, true, "B.CDEG"},  {-3, false, "BCDECG"}, {-1, false, "BCCDEG"},
       {4, true, "B....G"},   {9, true, "B....G"},  {-9, true, "B....G"},
       {9, false, "BCDEFG"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Screen screen;
     FillByRow(screen);

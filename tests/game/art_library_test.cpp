@@ -84,11 +84,12 @@ TEST(ArtScrambleTest, RefusesTextsThatCannotBeStored) {
     std::string text;
     std::string reason_part;
   };
+  // clang-format off
   const Case cases[] = {
       {"", "empty"},
       {std::string(kArtLineMax + 1, 'x'), "longer than 263"},
-      {"ab\x8A" "cd", "line feed"},    // 0x8A stores as LF
-      {"ab\x80" "cd", "NUL"},          // 0x80 stores as NUL
+      {"ab\212cd", "line feed"},    // 0x8A stores as LF
+      {"ab\200cd", "NUL"},          // 0x80 stores as NUL
       {"\xA0", "white space"},         // one character: stored as a space
       {"abc\xA0x", "white space"},     // the second-last character leads the stored form
       {"abc\x89x", "white space"},     // tab
@@ -96,8 +97,9 @@ TEST(ArtScrambleTest, RefusesTextsThatCannotBeStored) {
       {"abc\x8Bx", "white space"},     // VT
       {"abc\x8Cx", "white space"},     // FF
       {"x\xC0\xA3", "@#"},             // would read as an entry marker
-      {"\x8D" "abcd", "carriage return"},  // the first character ends the stored form
+      {"\215abcd", "carriage return"},  // the first character ends the stored form
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::string stored = "untouched", why;
     EXPECT_FALSE(ScrambleArtLine(c.text, &stored, &why)) << c.reason_part;

@@ -55,7 +55,7 @@ TEST(ArtPackTest, AnsiScreensReadBackByteForByteUpToTheEndOfFileMark) {
   const std::string title = "\x1B[0m\x1B[1;32m\xDB\xDB\xDF\x1B[0m\r\n  \x03 \x04\r\n\x1B[0m";
   const std::string felt = "\x1B[0;42m      \x1B[0m\r\n\r\n\x1B[0m\r\n";
   std::string library, why;
-  ASSERT_TRUE(PackArtLibrary({{"art/zep_1.ans", title + "\x1A" "SAUCE00 junk\r\n"}, {"ZEP_BJ.ANS", felt}},
+  ASSERT_TRUE(PackArtLibrary({{"art/zep_1.ans", title + "\032SAUCE00 junk\r\n"}, {"ZEP_BJ.ANS", felt}},
                              &library, &why))
       << why;
   const ReadBack back = ReadLibrary(library);

@@ -72,6 +72,7 @@ TEST_F(Screens, EachTerminalGetsItsFormFromAFileOrTheLibrary) {
     const char* output;
     int result;
   };
+  // clang-format off
   const Case cases[] = {
       {"RIP file", Emulation::kAnsi, true, true, false, {"ZEP_1.RIP", "ZEP_1.ANS"}, "rip file", 1},
       {"RIP caller, no RIP form: the ANSI file", Emulation::kAnsi, true, true, false,
@@ -85,6 +86,7 @@ TEST_F(Screens, EachTerminalGetsItsFormFromAFileOrTheLibrary) {
        {"ZEP_1.RIP", "ZEP_1.ANS", "ZEP_ANS.ART", "ZEP_1.ASC"}, "ascii file", 1},
       {"nothing at all", Emulation::kPlain, false, false, false, {"ZEP_1.RIP", "ZEP_1.ANS"}, "", 0},
   };
+  // clang-format on
   // The RIP library holds another screen only.
   const std::pair<std::string, std::string> available[] = {
       {"ZEP_1.RIP", "rip file"},

@@ -39,11 +39,13 @@ TEST(ParseSettingsNumber, SignDigitsAndNothingElse) {
     const char* text;
     long number;
   };
+  // clang-format off
   const Case cases[] = {
       {"42", 42},        {"  \t 42", 42}, {"-7", -7},   {"+3", 3},         {"12abc", 12},
       {"", 0},           {"abc", 0},      {"- 5", 0},   {"1 000", 1},
       {"99999999999999999999999", LONG_MAX},            {"-99999999999999999999999", LONG_MIN},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(ParseSettingsNumber(c.text), c.number) << "[" << c.text << "]";
 }
 
@@ -223,12 +225,14 @@ TEST_F(SettingsFile, ValueWithALineEndIsRefusedAndTheFileKept) {
 
 // The 23 lines with some of them replaced; the rest as the editor writes them.
 std::string FileWith(std::initializer_list<std::pair<int, const char*>> replaced, const char* end = "\n") {
+  // clang-format off
   std::string lines[23] = {"SysopName S",      "SystemName B", "NOTUSED NOTUSED", "BBSDir D",
                            "Total_Nodes 2",    "Total_Decks 10", "Min_Bet 100",   "Max_Bet 1000",
                            "Default_Bet 200",  "Start_money 1", "Daily_money 2",  "Length 3",
                            "League 004",       "NOTUSED NOTUSED", "ThisBBSAddress 1:2/3", "NetMailDir N",
                            ";DisableLogging",  "Crash No",     "Hold No",         "EraseOnSend Yes",
                            "NOTUSED NOTUSED",  "NOTUSED NOTUSED", "InboundDir I"};
+  // clang-format on
   for (const auto& [line, text] : replaced) lines[line - 1] = text;
   std::string file;
   for (const std::string& line : lines) file += line + end;

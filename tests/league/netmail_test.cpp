@@ -202,7 +202,7 @@ TEST_F(NetmailTest, HeaderBytesLieAtTheirOffsets) {
                            Word(0) +       // reply to
                            Word(0x0103) +  // private, local, crash
                            Word(0) +       // next reply
-                           "\x01TOPT 5\r\x01" "FMPT 9\r\x01INTL 2:300/40 3:600/70\rHi" + std::string(1, '\0');
+                           "\001TOPT 5\r\001FMPT 9\r\001INTL 2:300/40 3:600/70\rHi" + std::string(1, '\0');
   ASSERT_EQ(want.size(), 190u + 43u);
   EXPECT_EQ(Messages(), std::set<std::string>{"1.msg"});
   EXPECT_EQ(Message("1.msg"), want);
@@ -228,18 +228,20 @@ TEST_F(NetmailTest, ControlLinesAndAttributesFollowTheAddressesAndFlags) {
     uint16_t attribute;
     std::string text;
   };
+  // clang-format off
   const Case cases[] = {
-      {"plain", "1:2/3", "1:2/4", 0, 0, 0, 0, 0, "Hello", 0x0101, "\x01INTL 1:2/3 1:2/4\rHello"},
-      {"point to", "1:234/56.7", "1:234/50", 0, 0, 0, 0, 0, "", 0x0101, "\x01TOPT 7\r\x01INTL 1:234/56 1:234/50\r"},
-      {"point from", "1:2/3", "1:2/4.8", 0, 0, 0, 0, 0, "", 0x0101, "\x01" "FMPT 8\r\x01INTL 1:2/3 1:2/4\r"},
-      {"no zone", "234/56", "1:2/4", 0, 0, 0, 0, 0, "", 0x0101, "\x01INTL 0:234/56 1:2/4\r"},
-      {"crash, kill sent, attach", "1:2/3", "1:2/4", 1, 0, 1, 1, 0, "", 0x0193, "\x01INTL 1:2/3 1:2/4\r"},
-      {"hold", "1:2/3", "1:2/4", 0, 1, 0, 0, 0, "x", 0x0301, "\x01INTL 1:2/3 1:2/4\rx"},
-      {"all flags", "1:2/3", "1:2/4", 1, 1, 1, 1, 1, "", 0x0393, "\x01INTL 1:2/3 1:2/4\r\x01" "FLAGS KFS"},
-      {"bare file attach", "1:2/3", "1:2/4", 0, 0, 0, 1, 1, "", 0x0111, "\x01INTL 1:2/3 1:2/4\r\x01" "FLAGS KFS"},
+      {"plain", "1:2/3", "1:2/4", 0, 0, 0, 0, 0, "Hello", 0x0101, "\001INTL 1:2/3 1:2/4\rHello"},
+      {"point to", "1:234/56.7", "1:234/50", 0, 0, 0, 0, 0, "", 0x0101, "\001TOPT 7\r\001INTL 1:234/56 1:234/50\r"},
+      {"point from", "1:2/3", "1:2/4.8", 0, 0, 0, 0, 0, "", 0x0101, "\001FMPT 8\r\001INTL 1:2/3 1:2/4\r"},
+      {"no zone", "234/56", "1:2/4", 0, 0, 0, 0, 0, "", 0x0101, "\001INTL 0:234/56 1:2/4\r"},
+      {"crash, kill sent, attach", "1:2/3", "1:2/4", 1, 0, 1, 1, 0, "", 0x0193, "\001INTL 1:2/3 1:2/4\r"},
+      {"hold", "1:2/3", "1:2/4", 0, 1, 0, 0, 0, "x", 0x0301, "\001INTL 1:2/3 1:2/4\rx"},
+      {"all flags", "1:2/3", "1:2/4", 1, 1, 1, 1, 1, "", 0x0393, "\001INTL 1:2/3 1:2/4\r\001FLAGS KFS"},
+      {"bare file attach", "1:2/3", "1:2/4", 0, 0, 0, 1, 1, "", 0x0111, "\001INTL 1:2/3 1:2/4\r\001FLAGS KFS"},
       {"body and KFS", "1:2/3", "1:2/4", 0, 0, 0, 1, 1, "Hi\r", 0x0111,
-       "\x01INTL 1:2/3 1:2/4\rHi\r\x01" "FLAGS KFS"},
+       "\001INTL 1:2/3 1:2/4\rHi\r\001FLAGS KFS"},
   };
+  // clang-format on
   int number = 0;
   for (const Case& c : cases) {
     config_.address = c.from;
@@ -269,8 +271,8 @@ TEST_F(NetmailTest, TextsAreBoundedByTheirFieldsAndTheBodyByItsLength) {
   EXPECT_EQ(first.substr(0, 36), std::string(35, 'F') + '\0');
   EXPECT_EQ(first.substr(72, 72), std::string(71, 'S') + '\0');
   EXPECT_EQ(first.substr(144, 20), Field("05 Jan 01  13:04:59", 20));
-  EXPECT_EQ(TextOf(first), "\x01INTL 1:2/3 1:234/50\rHello");
-  EXPECT_EQ(TextOf(Message("2.msg")), "\x01INTL 1:2/3 1:234/50\rHello world");
+  EXPECT_EQ(TextOf(first), "\001INTL 1:2/3 1:234/50\rHello");
+  EXPECT_EQ(TextOf(Message("2.msg")), "\001INTL 1:2/3 1:234/50\rHello world");
 }
 
 TEST_F(NetmailTest, DateTextHasTwoDigitFieldsAndTwoBlanksBeforeTheTime) {
@@ -324,7 +326,7 @@ TEST_F(NetmailTest, NewMessageGoesAboveTheOthersAndOverwritesNothing) {
   EXPECT_EQ(Messages(), (std::set<std::string>{"3.msg", "12.MSG", "13.msg"}));
   EXPECT_EQ(Message("3.msg"), "three");
   EXPECT_EQ(Message("12.MSG"), "twelve");
-  EXPECT_EQ(TextOf(Message("13.msg")), "\x01INTL 1:2/3 1:234/50\rnew");
+  EXPECT_EQ(TextOf(Message("13.msg")), "\001INTL 1:2/3 1:234/50\rnew");
 }
 
 TEST_F(NetmailTest, SettingsAndParametersGiveTheirResultCodes) {
@@ -428,7 +430,7 @@ TEST_F(NetmailToAllTest, EveryMemberButOurselvesGetsOneMessageInTableOrder) {
   EXPECT_EQ(Messages(), (std::set<std::string>{"1.msg", "2.msg"}));
   EXPECT_EQ(DestNodeOf("1.msg"), 10);
   EXPECT_EQ(DestNodeOf("2.msg"), 30);
-  EXPECT_EQ(TextOf(Message("2.msg")), "\x01INTL 1:234/30 1:234/50\rHello all");
+  EXPECT_EQ(TextOf(Message("2.msg")), "\001INTL 1:234/30 1:234/50\rHello all");
 }
 
 TEST_F(NetmailToAllTest, StopsAtTheFirstFailureAndKeepsWhatWasWritten) {
@@ -491,7 +493,7 @@ TEST_F(NetmailTest, ConcurrentWritersNeverShareANumber) {
     const std::string name = std::to_string(n) + ".msg";
     EXPECT_EQ(names.count(name), 1u) << name;
     const std::string text = TextOf(Message(name));
-    const std::string intl = "\x01INTL 1:2/3 1:234/50\r";
+    const std::string intl = "\001INTL 1:2/3 1:234/50\r";
     EXPECT_EQ(text.substr(0, intl.size()), intl) << name;
     bodies.insert(text.substr(std::min(intl.size(), text.size())));
   }

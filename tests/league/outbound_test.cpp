@@ -199,7 +199,7 @@ TEST_F(OutboundTest, FileAttachSubjectWithAndWithoutBinkley) {
     EXPECT_EQ(std::string(mail.header.from_name.data()), "ZEP_BJ League 001");
     EXPECT_EQ(std::string(mail.header.to_name.data()), "ZEP_BJ League 001");
     EXPECT_EQ(mail.header.attribute, kAttrPrivate | kAttrLocal | kAttrFileAttached);
-    EXPECT_EQ(mail.text, std::string("\x01INTL 1:100/1 1:100/3\r\x01" "FLAGS KFS") + '\0');
+    EXPECT_EQ(mail.text, std::string("\001INTL 1:100/1 1:100/3\r\001FLAGS KFS") + '\0');
     platform::RemoveFile(archive);
     for (const std::string& name : platform::FindFiles("NETMAIL", "*.msg")) platform::RemoveFile("NETMAIL/" + name);
   }

@@ -136,7 +136,7 @@ TEST_F(EditorMenuTest, AnAnsiCallerWritesInABoxUnderTheToLine) {
   EXPECT_EQ(ReadFile("5.MSG"), Message("Reader", 0, "Hello Bob\r\n"));
 
   // Abort: nothing is sent.
-  doorkit::TypeKeys("Never\x1a" "a");
+  doorkit::TypeKeys("Never\032a");
   ComposeMessage(2);
   EXPECT_EQ(ReadFile("5.MSG"), Message("Reader", 0, "Hello Bob\r\n"));
 }

@@ -130,6 +130,7 @@ TEST_F(ConfigEditorTest, EachAnswerIsSavedOnItsLine) {
     int line;          // 1-based
     std::string want;
   };
+  // clang-format off
   const Case cases[] = {
       {"sysop name", "AJane Q. Sysop\r", 1, "SysopName Jane Q. Sysop"},
       {"empty BBS name", "B\r", 2, "SystemName "},
@@ -151,13 +152,14 @@ TEST_F(ConfigEditorTest, EachAnswerIsSavedOnItsLine) {
       {"daily money", "M0\r", 11, "Daily_money 0"},
       {"tournament length", "N30\r", 12, "Length 30"},
       {"tournament length, five digits", "N1234567\r", 12, "Length 12345"},
-      {"backspace", "N309\b\x7f" "0\r", 12, "Length 30"},
+      {"backspace", "N309\b\1770\r", 12, "Length 30"},
       {"league, three characters", "OABCD\r", 13, "League ABC"},
       {"address", "P2:250/1.5\r", 15, "ThisBBSAddress 2:250/1.5"},
       {"logging off", "F", 17, "DisableLogging"},
       {"logging back on", "FF", 17, ";DisableLogging"},
       {"the last answer counts", "N5\rN7\r", 12, "Length 7"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove("ZEP_BJ.CFG");

@@ -26,7 +26,9 @@ TEST(TableRecordCoding, FieldsLieAtTheirOffsets) {
   record.node_count = 3;
   record.seats = {0, 0x1234, 7};
   record.states = {kStateBetting, kStatePlaying, kStateSynchronizingDealer};
-  const std::vector<uint8_t> bytes = Bytes(std::string("\x01\x02\x03" "\x00\x00" "\x34\x12" "\x07\x00" "\x00\x02\x04", 12));
+  // clang-format off
+  const std::vector<uint8_t> bytes = Bytes(std::string("\x01\x02\003\x00\000\x34\022\x07\000\x00\x02\x04", 12));
+  // clang-format on
   EXPECT_EQ(EncodeTable(record), bytes);
 
   TableRecord back;

@@ -93,21 +93,23 @@ TEST_F(Render, CardFacesRowByRowInTheirColours) {
     uint8_t face;
     const char* rows[5];
   } cases[] = {
+      // clang-format off
       {MakeCard(12, kDiamonds), true, kRedOnWhite,
        {"Q\xB3   \xB3 ", "\x04\xB3\xD5\xCD\xB8\xB3 ", " \xB3\xB3 \xB3\xB3 ", " \xB3\xD4\xCD\xB5\xB3\x04",
         " \xB3   \xB3Q"}},
       {MakeCard(10, kSpades), false, kBlackOnWhite,
-       {"1\xB3S S\xB3 ", "0\xB3S S\xB3 ", "S\xB3S S\xB3S", " \xB3S S\xB3" "1", " \xB3S S\xB3" "0"}},
+       {"1\xB3S S\xB3 ", "0\xB3S S\xB3 ", "S\xB3S S\xB3S", " \xB3S S\2631", " \xB3S S\2630"}},
       {MakeCard(11, kClubs), true, kBlackOnWhite,
        {"J\xB3   \xB3 ", "\x05\xB3  \xD1\xB3 ", " \xB3  \xB3\xB3 ", " \xB3\xD4\xCD\xBE\xB3\x05", " \xB3   \xB3J"}},
       {MakeCard(13, kHearts), true, kRedOnWhite,
        {"K\xB3   \xB3 ", "\x03\xB3\xB3\xD5\xBE\xB3 ", " \xB3\xC6\xB5 \xB3 ", " \xB3\xB3\xD4\xB8\xB3\x03",
         " \xB3   \xB3K"}},
       {MakeCard(9, kHearts), false, kRedOnWhite,
-       {"9\xB3H H\xB3 ", "H\xB3H H\xB3 ", " \xB3 H \xB3 ", " \xB3H H\xB3H", " \xB3H H\xB3" "9"}},
+       {"9\xB3H H\xB3 ", "H\xB3H H\xB3 ", " \xB3 H \xB3 ", " \xB3H H\xB3H", " \xB3H H\2639"}},
       {MakeCard(2, kClubs), true, kBlackOnWhite,
-       {"2\xB3 \x05 \xB3 ", "\x05\xB3   \xB3 ", " \xB3   \xB3 ", " \xB3   \xB3\x05", " \xB3 \x05 \xB3" "2"}},
+       {"2\xB3 \x05 \xB3 ", "\x05\xB3   \xB3 ", " \xB3   \xB3 ", " \xB3   \xB3\x05", " \xB3 \x05 \2632"}},
   };
+      // clang-format on
   for (const Case& c : cases) {
     doorkit::UseMemoryLink(Emulation::kAnsi);
     card_symbols = c.symbols;

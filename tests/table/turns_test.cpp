@@ -108,6 +108,7 @@ TEST_F(TurnsTest, SynchronisingAHand) {
     const char* timeout;                          // the time-out text, or nullptr
     int first_seat;
   };
+  // clang-format off
   const Case cases[] = {
       {"alone: the dealer deals at once", true, 1, {}, nullptr, 1},
       {"the others synchronizing: the dealer deals at once", true, 2, {{1, kStateSynchronizing}, {3, kStateSynchronizing}},
@@ -117,6 +118,7 @@ TEST_F(TurnsTest, SynchronisingAHand) {
       {"a player nobody sets playing gives up", false, 2, {{1, kStateSynchronizingDealer}},
        "\r\nsyncplayer: timeout\r\n", 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<int> seated = {c.me};
