@@ -14,8 +14,8 @@
 #include <string>
 
 #include "doorkit/testing.h"
-#include "game/settings.h"
 #include "game/league_config.h"
+#include "game/settings.h"
 #include "tournament/bulletins.h"
 #include "tournament/days.h"
 #include "tournament/players.h"
@@ -91,9 +91,10 @@ int main() {
     bulletins_ms = std::min(bulletins_ms, NowMs() - start);
     doorkit::TakeOutput();
   }
-  std::printf("WriteTop15Bulletins, %d players: %.1f ms (goal under 500 ms); one LoadPlayerList(1) %.1f ms, "
-              "ratio %.1f\n",
-              kPlayers, bulletins_ms, load_ms, bulletins_ms / load_ms);
+  std::printf(
+      "WriteTop15Bulletins, %d players: %.1f ms (goal under 500 ms); one LoadPlayerList(1) %.1f ms, "
+      "ratio %.1f\n",
+      kPlayers, bulletins_ms, load_ms, bulletins_ms / load_ms);
 
   double make_ms = 1e30;
   double reset_ms = 1e30;

@@ -7,8 +7,8 @@
 #include <stdlib.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -132,9 +132,10 @@ int main() {
   MakeFiles(kPlayers, kPacket, kNewInPacket, &players, &packet);
   const double full_ms = TimeMerge(false, players, packet);
   const size_t full_records = ReadAll("PLAYER.DAT").size() / kPlayerRecordSize;
-  std::printf("indexed merge: %d-record packet into %d players: %.0f ms (processor %.0f ms; %zu records after;"
-              " limit 2000 ms) %s\n",
-              kPacket, kPlayers, full_ms, last_cpu_ms, full_records, full_ms < 2000 ? "OK" : "TOO SLOW");
+  std::printf(
+      "indexed merge: %d-record packet into %d players: %.0f ms (processor %.0f ms; %zu records after;"
+      " limit 2000 ms) %s\n",
+      kPacket, kPlayers, full_ms, last_cpu_ms, full_records, full_ms < 2000 ? "OK" : "TOO SLOW");
 
   MakeFiles(kSmallPlayers, kSmallPlayers, kSmallPlayers / 64, &players, &packet);
   const double fast_ms = TimeMerge(false, players, packet);

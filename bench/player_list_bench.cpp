@@ -19,8 +19,8 @@
 
 #include "doorkit/testing.h"
 #include "game/identity.h"
-#include "game/shared_file.h"
 #include "game/league_config.h"
+#include "game/shared_file.h"
 #include "tournament/listings.h"
 #include "tournament/players.h"
 
@@ -177,9 +177,8 @@ int main() {
        {std::pair{PlayerOrder::kByWealth, "wealth"}, std::pair{PlayerOrder::kByBbs, "BBS"}}) {
     const Timing t = Compare(order);
     all_same = all_same && t.same_order;
-    std::printf("%s order (%zu players): vector %.1f ms, linked list %.1f ms, ratio %.0fx, %s\n", name,
-                t.players, t.vector_ms, t.linked_ms, t.linked_ms / t.vector_ms,
-                t.same_order ? "same order" : "ORDERS DIFFER");
+    std::printf("%s order (%zu players): vector %.1f ms, linked list %.1f ms, ratio %.0fx, %s\n", name, t.players,
+                t.vector_ms, t.linked_ms, t.linked_ms / t.vector_ms, t.same_order ? "same order" : "ORDERS DIFFER");
   }
 
   // Sign-on: the list by wealth, then the caller's record by account number.
@@ -199,9 +198,10 @@ int main() {
       ++failed;
   }
   const double read_us = (NowMs() - start) * 1000.0 / kSignOnReads;
-  std::printf("sign-on: LoadPlayerList (by wealth) %.1f ms, then ReadPlayerRecord by account number %.1f us per read"
-              " (%d reads, %d failed)\n",
-              load_ms, read_us, kSignOnReads, failed);
+  std::printf(
+      "sign-on: LoadPlayerList (by wealth) %.1f ms, then ReadPlayerRecord by account number %.1f us per read"
+      " (%d reads, %d failed)\n",
+      load_ms, read_us, kSignOnReads, failed);
 
   // The first page of a listing, from the caller's key to the page's pause:
   // the top listing ends at that pause, after the same work as the first

@@ -107,7 +107,7 @@ Play BasicStrategy(const Hand& hand, int up, bool can_split) {
 
 struct Totals {
   long long rounds = 0;
-  double sum = 0;      // the player's result, in units of the first bet
+  double sum = 0;  // the player's result, in units of the first bet
   double squares = 0;
   long long shuffles = 0;
   long long mid_round_shuffles = 0;  // the shoe ran out within a round
@@ -249,8 +249,8 @@ int main(int argc, char** argv) {
   const double mean = totals.sum / n;
   const double variance = totals.squares / n - mean * mean;
   const double standard_error = std::sqrt(variance / n);
-  std::printf("%lld decks, %lld rounds: return %+.3f%% per unit bet, standard error %.3f%%\n", decks,
-              totals.rounds, 100.0 * mean, 100.0 * standard_error);
+  std::printf("%lld decks, %lld rounds: return %+.3f%% per unit bet, standard error %.3f%%\n", decks, totals.rounds,
+              100.0 * mean, 100.0 * standard_error);
   std::printf("standard deviation per round %.3f units; seed %s\n", std::sqrt(variance),
               seed_text != nullptr ? seed_text : std::to_string(kDefaultSeed).c_str());
   std::printf("%lld shuffles (%lld within a round); time %.2f s, %.0f rounds/s, shuffling %.0f%% of it\n",

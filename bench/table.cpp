@@ -10,10 +10,10 @@
 // and with TABLEWIN_POLL_ONLY set (a look every 100 ms), for comparison.
 //
 //   bench_table [rounds]        (30 rounds when not given)
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -50,7 +50,7 @@ struct Caller {
   bool failed = false;
   int64_t cpu_us_at_start = 0;
   int64_t cpu_us = 0;
-  int64_t balance = -1;  // as shown at the last bet prompt
+  int64_t balance = -1;           // as shown at the last bet prompt
   Clock::time_point prompt_seen;  // when the prompt last answered was first on the screen
 };
 
@@ -264,7 +264,8 @@ Figures PlayTable(int callers, int rounds, bool poll_only) {
   if (!figures.ok) {
     // What the doors logged, to tell a fault of the table from one of ours.
     for (const Caller& c : table)
-      std::fprintf(stderr, "---- ZEP%d.LOG ----\n%s", c.node, folder.Read("ZEP" + std::to_string(c.node) + ".LOG").c_str());
+      std::fprintf(stderr, "---- ZEP%d.LOG ----\n%s", c.node,
+                   folder.Read("ZEP" + std::to_string(c.node) + ".LOG").c_str());
   }
   return figures;
 }
@@ -278,9 +279,8 @@ double IdleWaitCpuSeconds(bool poll_only) {
   for (int i = 0; i < 2; ++i) {
     Caller& c = table[static_cast<size_t>(i)];
     c.node = i + 1;
-    c.door = std::make_unique<PtyProcess>(
-        std::vector<std::string>{TABLEWIN_BINARY, "-L", "-N", std::to_string(c.node)}, folder.path(),
-        DoorEnvironment(c.node, poll_only));
+    c.door = std::make_unique<PtyProcess>(std::vector<std::string>{TABLEWIN_BINARY, "-L", "-N", std::to_string(c.node)},
+                                          folder.path(), DoorEnvironment(c.node, poll_only));
   }
   for (Caller& c : table)
     if (!SignOn(c)) return -1;
@@ -297,9 +297,8 @@ void Report(const char* what, int rounds, const Figures& f) {
     std::printf("  hand-off between nodes: median %.1f ms, 90th percentile %.1f ms (%zu hand-offs)\n",
                 Percentile(f.handoffs_ms, 0.5), Percentile(f.handoffs_ms, 0.9), f.handoffs_ms.size());
   for (size_t i = 0; i < f.cpu_us.size(); ++i)
-    std::printf("  node %zu: %.2f CPU seconds (%.1f ms per hand); balance $10000 -> $%lld\n", i + 1,
-                f.cpu_us[i] / 1e6, f.cpu_us[i] / 1000.0 / rounds,
-                static_cast<long long>(f.balances[i]));
+    std::printf("  node %zu: %.2f CPU seconds (%.1f ms per hand); balance $10000 -> $%lld\n", i + 1, f.cpu_us[i] / 1e6,
+                f.cpu_us[i] / 1000.0 / rounds, static_cast<long long>(f.balances[i]));
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ namespace fuzz {
   std::fprintf(stderr, "fuzz oracle failed: %s\n", what);
   std::abort();
 }
-#define FUZZ_CHECK(condition) \
-  do {                        \
+#define FUZZ_CHECK(condition)                   \
+  do {                                          \
     if (!(condition)) ::fuzz::Fail(#condition); \
   } while (0)
 
@@ -134,8 +134,10 @@ inline void UsePressingCaller(doorkit::Emulation emulation, std::string typed, c
 
 inline doorkit::Emulation EmulationOf(uint8_t byte) {
   switch (byte % 3) {
-    case 0: return doorkit::Emulation::kPlain;
-    case 1: return doorkit::Emulation::kAnsi;
+    case 0:
+      return doorkit::Emulation::kPlain;
+    case 1:
+      return doorkit::Emulation::kAnsi;
   }
   return doorkit::Emulation::kAvatar;
 }

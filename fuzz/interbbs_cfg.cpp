@@ -2,9 +2,9 @@
 // league configuration read from it for an address of this BBS that the
 // input gives, and the look-ups made with the link table it builds.
 #include "fuzz_support.h"
+#include "game/league_config.h"
 #include "game/settings.h"
 #include "league/inbound.h"
-#include "game/league_config.h"
 #include "league/packets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

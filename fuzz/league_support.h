@@ -20,7 +20,8 @@ inline void EnterLeague(bool wagon_wheel) {
   platform::MakeFolder("OUT");
   od_control.system_name = "Home Port BBS";
   league_config = LeagueConfig{};
-  league_config.links = {{"1:1/1", 1, "Hub Station", 1}, {"1:1/2", 2, "Second Board", 1}, {"1:1/3", 3, "Third Board", 1}};
+  league_config.links = {
+      {"1:1/1", 1, "Hub Station", 1}, {"1:1/2", 2, "Second Board", 1}, {"1:1/3", 3, "Third Board", 1}};
   this_bbs_number = 1;
   Use_Wagon_Wheel = wagon_wheel;
   player_list.clear();
@@ -41,8 +42,8 @@ inline PlayerRecord Player(const std::string& handle, const std::string& real_na
 // (the real names the seed packets carry), each at its account number.
 inline std::string LocalPlayers() {
   const std::vector<PlayerRecord> records = {
-      Player("Ace", "Ann Local", 1, 5, 1000),      Player("Deleted", "Gone Player", 1, 1, 0),
-      Player("Remote", "Rita Second", 2, 4, 300),  Player("Other", "Otto Second", 2, 2, 200),
+      Player("Ace", "Ann Local", 1, 5, 1000),     Player("Deleted", "Gone Player", 1, 1, 0),
+      Player("Remote", "Rita Second", 2, 4, 300), Player("Other", "Otto Second", 2, 2, 200),
       Player("Newbie", "Ned Local", 0, 3, 50),
   };
   std::string bytes;

@@ -3,9 +3,9 @@
 // or an ANSI caller who pages on and declines each reply. The mailbox and
 // its reading copy are gone afterwards.
 #include "fuzz_support.h"
+#include "game/game_files.h"
 #include "game/league_config.h"
 #include "mail/mail.h"
-#include "game/game_files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::EnterGameFolder();

@@ -46,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   current_day = 12345;
   LoadPlayerList(order);
   // A day file shorter than its 2 bytes leaves the day as it was.
-  FUZZ_CHECK(current_day == (day.size() >= 2 ? static_cast<int16_t>(static_cast<uint8_t>(day[0]) |
-                                                                     static_cast<uint8_t>(day[1]) << 8)
-                                             : 12345));
+  FUZZ_CHECK(current_day ==
+             (day.size() >= 2 ? static_cast<int16_t>(static_cast<uint8_t>(day[0]) | static_cast<uint8_t>(day[1]) << 8)
+                              : 12345));
   FUZZ_CHECK(player_list.size() == living);
   for (size_t i = 1; i < player_list.size(); ++i) FUZZ_CHECK(InOrder(player_list[i - 1], player_list[i], order));
   for (const PlayerListEntry& entry : player_list)

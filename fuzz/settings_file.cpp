@@ -14,17 +14,16 @@ bool operator==(const SettingsFileValues& a, const SettingsFileValues& b) {
          a.total_nodes == b.total_nodes && a.total_decks == b.total_decks && a.min_bet == b.min_bet &&
          a.max_bet == b.max_bet && a.default_bet == b.default_bet && a.start_money == b.start_money &&
          a.daily_money == b.daily_money && a.length == b.length && a.league == b.league &&
-         a.this_bbs_address == b.this_bbs_address && a.netmail_dir == b.netmail_dir &&
-         a.inbound_dir == b.inbound_dir && a.logging == b.logging && a.crash == b.crash && a.hold == b.hold &&
-         a.erase_on_send == b.erase_on_send;
+         a.this_bbs_address == b.this_bbs_address && a.netmail_dir == b.netmail_dir && a.inbound_dir == b.inbound_dir &&
+         a.logging == b.logging && a.crash == b.crash && a.hold == b.hold && a.erase_on_send == b.erase_on_send;
 }
 
 // The longest value the editor's file keeps whole: a line is cut at 1024
 // bytes, and the longest keyword ("ThisBBSAddress ") takes 15 of them.
 bool FitsOneLine(const SettingsFileValues& v) {
-  for (const std::string* text : {&v.sysop_name, &v.system_name, &v.bbs_dir, &v.total_nodes, &v.total_decks,
-                                  &v.min_bet, &v.max_bet, &v.default_bet, &v.start_money, &v.daily_money,
-                                  &v.length, &v.league, &v.this_bbs_address, &v.netmail_dir, &v.inbound_dir})
+  for (const std::string* text : {&v.sysop_name, &v.system_name, &v.bbs_dir, &v.total_nodes, &v.total_decks, &v.min_bet,
+                                  &v.max_bet, &v.default_bet, &v.start_money, &v.daily_money, &v.length, &v.league,
+                                  &v.this_bbs_address, &v.netmail_dir, &v.inbound_dir})
     if (text->size() > 1024 - 15) return false;
   return true;
 }

@@ -46,7 +46,8 @@ std::string MakeArchive(fuzz::Input& input) {
     zip_discard(zip);
   } else if (zip_source_open(buffer) == 0) {
     char chunk[4096];
-    for (zip_int64_t n; (n = zip_source_read(buffer, chunk, sizeof chunk)) > 0;) bytes.append(chunk, static_cast<size_t>(n));
+    for (zip_int64_t n; (n = zip_source_read(buffer, chunk, sizeof chunk)) > 0;)
+      bytes.append(chunk, static_cast<size_t>(n));
     zip_source_close(buffer);
   }
   zip_source_free(buffer);

@@ -4,8 +4,8 @@
 #include <signal.h>
 
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <thread>
 
@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 const Clock::time_point kStart = Clock::now();
 std::mutex log_mutex;
 
-constexpr int kStepMs = 30000;   // a sign-on step or a door's end that takes longer has hung
+constexpr int kStepMs = 30000;     // a sign-on step or a door's end that takes longer has hung
 constexpr int kAbandonMs = 60000;  // a stuck door is killed after this long without output
 constexpr int kLeaveMs = 60000;    // the time a caller has to leave once the soak stops
 
@@ -59,7 +59,8 @@ int64_t BetOf(std::string input, int64_t offered, int64_t balance, bool* adjuste
   bool negative = false;
   if (i < input.size() && (input[i] == '-' || input[i] == '+')) negative = input[i++] == '-';
   int64_t n = 0;
-  for (; i < input.size() && isdigit(static_cast<unsigned char>(input[i])); ++i) n = std::min<int64_t>(n * 10 + (input[i] - '0'), 1LL << 40);
+  for (; i < input.size() && isdigit(static_cast<unsigned char>(input[i])); ++i)
+    n = std::min<int64_t>(n * 10 + (input[i] - '0'), 1LL << 40);
   if (negative) n = -n;
   int64_t bet;
   if (n > kMaxBet) {
@@ -79,11 +80,16 @@ int64_t BetOf(std::string input, int64_t offered, int64_t balance, bool* adjuste
 
 const char* FaultName(Fault fault) {
   switch (fault) {
-    case Fault::kNone: return "none";
-    case Fault::kHangUp: return "hang-up";
-    case Fault::kSigHup: return "SIGHUP";
-    case Fault::kSigTerm: return "SIGTERM";
-    case Fault::kSigKill: return "SIGKILL";
+    case Fault::kNone:
+      return "none";
+    case Fault::kHangUp:
+      return "hang-up";
+    case Fault::kSigHup:
+      return "SIGHUP";
+    case Fault::kSigTerm:
+      return "SIGTERM";
+    case Fault::kSigKill:
+      return "SIGKILL";
   }
   return "?";
 }
@@ -185,16 +191,26 @@ bool Bot::SignOn() {
                                           "Press any key"};
   for (;;) {
     switch (WaitForAny(steps)) {
-      case 0: Answer(me_.real_name + "\r"); break;
-      case 1: Answer("y"); break;
-      case 2: Answer(me_.handle + "\r"); break;
-      case 3: Answer("n"); break;
+      case 0:
+        Answer(me_.real_name + "\r");
+        break;
+      case 1:
+        Answer("y");
+        break;
+      case 2:
+        Answer(me_.handle + "\r");
+        break;
+      case 3:
+        Answer("n");
+        break;
       case 4:
         if (!me_.joined) tally_.Add(&Tally::new_players);
         me_.joined = true;
         Answer("j");
         return true;
-      case 5: Answer(" "); break;
+      case 5:
+        Answer(" ");
+        break;
       case -1:
         Log("node " + std::to_string(node_) + ": STUCK in sign-on; the screen:\n" + door_->Screen());
         tally_.Add(&Tally::stuck);
@@ -247,9 +263,7 @@ Bot::Prompt Bot::PromptAt() const {
   return Prompt::kNone;
 }
 
-void Bot::Think() {
-  door_->ReadFor(std::uniform_int_distribution<int>(0, 600)(rng_));
-}
+void Bot::Think() { door_->ReadFor(std::uniform_int_distribution<int>(0, 600)(rng_)); }
 
 void Bot::Play(const std::atomic<bool>& stop) {
   auto last_output = Clock::now();
@@ -292,9 +306,15 @@ void Bot::Play(const std::atomic<bool>& stop) {
       }
     }
     switch (prompt) {
-      case Prompt::kBet: OnBet(); break;
-      case Prompt::kPlay: OnPlay(); break;
-      case Prompt::kAnyKey: OnAnyKey(); break;
+      case Prompt::kBet:
+        OnBet();
+        break;
+      case Prompt::kPlay:
+        OnPlay();
+        break;
+      case Prompt::kAnyKey:
+        OnAnyKey();
+        break;
       case Prompt::kChat:
         Think();
         Answer(Chance(10) ? "\r" : "soak chat from node " + std::to_string(node_) + " ~ tilde\r");
@@ -308,7 +328,8 @@ void Bot::Play(const std::atomic<bool>& stop) {
       }
       case Prompt::kWhichNode:
         // Sometimes a node that is nobody's, this node, 0 or past the table.
-        Answer(Chance(20) ? "\r" : std::to_string(std::uniform_int_distribution<int>(0, settings_.nodes + 1)(rng_)) + "\r");
+        Answer(Chance(20) ? "\r"
+                          : std::to_string(std::uniform_int_distribution<int>(0, settings_.nodes + 1)(rng_)) + "\r");
         break;
       case Prompt::kMessage:
         Answer("psst from node " + std::to_string(node_) + "\r");
@@ -551,11 +572,20 @@ bool Bot::DoFault() {
   const Fault fault = static_cast<Fault>(fault_.exchange(0));
   fault_done_ = fault;
   switch (fault) {
-    case Fault::kHangUp: door_->HangUp(); break;
-    case Fault::kSigHup: kill(door_->pid(), SIGHUP); break;
-    case Fault::kSigTerm: kill(door_->pid(), SIGTERM); break;
-    case Fault::kSigKill: kill(door_->pid(), SIGKILL); break;
-    case Fault::kNone: return false;
+    case Fault::kHangUp:
+      door_->HangUp();
+      break;
+    case Fault::kSigHup:
+      kill(door_->pid(), SIGHUP);
+      break;
+    case Fault::kSigTerm:
+      kill(door_->pid(), SIGTERM);
+      break;
+    case Fault::kSigKill:
+      kill(door_->pid(), SIGKILL);
+      break;
+    case Fault::kNone:
+      return false;
   }
   // Everything the door wrote before it died, read to the end (after a
   // hang-up there is nothing more: it came at a prompt, where the door
@@ -567,10 +597,10 @@ bool Bot::DoFault() {
     std::lock_guard<std::mutex> hold(tally_.mutex);
     ++tally_.faults[static_cast<int>(fault)];
   }
-  const char* where = !round_.in_play ? "out of a round"
+  const char* where = !round_.in_play     ? "out of a round"
                       : !round_.bet_taken ? "bet typed"
-                      : round_.settled ? "results shown"
-                      : "in a round";
+                      : round_.settled    ? "results shown"
+                                          : "in a round";
   Log("node " + std::to_string(node_) + ": " + FaultName(fault) + " to " + me_.handle + " (" + where + ")");
   return true;
 }

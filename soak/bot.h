@@ -41,15 +41,15 @@ inline constexpr int kJoinWaitMs = 90000;
 // What all bots count, for the report.
 struct Tally {
   std::mutex mutex;
-  int64_t rounds = 0;             // rounds settled on some node
+  int64_t rounds = 0;  // rounds settled on some node
   int64_t visits = 0;
   int64_t new_players = 0;
   int64_t faults[kFaultKinds] = {};
-  int64_t balance_checks = 0;     // balances compared (shown and stored)
+  int64_t balance_checks = 0;  // balances compared (shown and stored)
   int64_t balance_mismatches = 0;
-  int64_t tolerated = 0;          // stored balance one of two values (a fault in a write's window)
+  int64_t tolerated = 0;  // stored balance one of two values (a fault in a write's window)
   int64_t stuck = 0;
-  int64_t bad_exits = 0;          // a door that would not end, or ended with an error
+  int64_t bad_exits = 0;  // a door that would not end, or ended with an error
   int64_t invalid_bets = 0, doubles = 0, splits = 0, chats = 0, whispers = 0, menus = 0;
   void Add(int64_t Tally::*field, int64_t n = 1) {
     std::lock_guard<std::mutex> hold(mutex);
@@ -81,16 +81,16 @@ class Bot {
   enum class Prompt { kNone, kBet, kPlay, kAnyKey, kChat, kMenu, kWhichNode, kMessage, kMainMenu };
   // Where the caller is in a round, for the balance his record must hold.
   struct Round {
-    bool in_play = false;       // a bet is typed and not yet settled
-    bool bet_taken = false;     // the screen has shown the door took it
+    bool in_play = false;    // a bet is typed and not yet settled
+    bool bet_taken = false;  // the screen has shown the door took it
     int64_t base = 0;
-    std::vector<int64_t> bets;  // per hand, in the order the hands came
-    int64_t unconfirmed = 0;    // a double or split typed, its effect not seen yet
-    size_t raw_at = 0;          // output size when it was typed
-    bool settled = false;       // the results are shown, the next prompt is not yet
-    int64_t before_settling = 0;  // the balance less the stakes, before
-    size_t results_from = 0;    // Text() offset of the deal, then past the last results line taken
-    size_t scanned_to = 0;      // Text() size at the last look for results
+    std::vector<int64_t> bets;     // per hand, in the order the hands came
+    int64_t unconfirmed = 0;       // a double or split typed, its effect not seen yet
+    size_t raw_at = 0;             // output size when it was typed
+    bool settled = false;          // the results are shown, the next prompt is not yet
+    int64_t before_settling = 0;   // the balance less the stakes, before
+    size_t results_from = 0;       // Text() offset of the deal, then past the last results line taken
+    size_t scanned_to = 0;         // Text() size at the last look for results
     std::vector<int64_t> results;  // per hand settled: its payout, or minus its bet
   };
 
@@ -134,7 +134,8 @@ class Bot {
   std::atomic<int> fault_{0};
   Fault fault_done_ = Fault::kNone;
   bool self_kill_ = false;
-  bool quitting_ = false;  // Q typed at the main menu: the goodbye, then the door ends  // the bot kills a stuck door: not one of the chaos faults
+  bool quitting_ = false;  // Q typed at the main menu: the goodbye, then the door ends  // the bot kills a stuck door:
+                           // not one of the chaos faults
 
   Player* player_ = nullptr;
   Player me_;  // this visit's copy of the player

@@ -125,7 +125,8 @@ void CheckTable(const std::string& folder, int nodes, const std::vector<PlayerRe
     if (records != nullptr && (seat > records->size() || (*records)[seat - 1u].IsDeleted()))
       faults.push_back(at + "seat " + std::to_string(seat) + " names no player");
     if (seated.count(seat) != 0)
-      faults.push_back(at + "player " + std::to_string(seat - 1) + " also sits on node " + std::to_string(seated[seat]));
+      faults.push_back(at + "player " + std::to_string(seat - 1) + " also sits on node " +
+                       std::to_string(seated[seat]));
     seated[seat] = k;
   }
 }
@@ -160,7 +161,8 @@ void CheckShoe(const std::string& folder, int decks, std::vector<std::string>& f
       faults.push_back("ZEP_BJ.CRD card " + std::to_string(card) + " stands " + std::to_string(n) + " times");
       break;
     }
-  if (count.size() != 52 && faults.empty()) faults.push_back("ZEP_BJ.CRD holds " + std::to_string(count.size()) + " kinds of card");
+  if (count.size() != 52 && faults.empty())
+    faults.push_back("ZEP_BJ.CRD holds " + std::to_string(count.size()) + " kinds of card");
 }
 
 }  // namespace

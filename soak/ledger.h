@@ -22,9 +22,9 @@ struct Player {
   int number = 0;         // 1, 2, ... in the order the soak made them up
   std::string real_name;  // what the caller gives as his name
   std::string handle;
-  bool joined = false;    // has a record in PLAYER.DAT
+  bool joined = false;            // has a record in PLAYER.DAT
   int64_t balance = kStartMoney;  // what PLAYER.DAT must hold while he is away
-  bool broke = false;     // below the minimum bet: he does not come back
+  bool broke = false;             // below the minimum bet: he does not come back
   bool on_a_node = false;
 };
 

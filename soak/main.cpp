@@ -118,24 +118,26 @@ int main(int argc, char** argv) {
   int64_t record_fault_count = 0;
   for (const auto& [line, count] : record_faults) record_fault_count += count;
   const soak::Tally& t = tally;
-  std::printf("soak: %lld hands settled (a round counts once for each caller in it), %lld visits, %d players (%lld joined during the soak)\n",
-              static_cast<long long>(t.rounds), static_cast<long long>(t.visits), pool.Count(),
-              static_cast<long long>(t.new_players));
+  std::printf(
+      "soak: %lld hands settled (a round counts once for each caller in it), %lld visits, %d players (%lld joined during the soak)\n",
+      static_cast<long long>(t.rounds), static_cast<long long>(t.visits), pool.Count(),
+      static_cast<long long>(t.new_players));
   std::printf("soak: faults injected: %lld hang-ups, %lld SIGHUP, %lld SIGTERM, %lld SIGKILL\n",
               static_cast<long long>(t.faults[1]), static_cast<long long>(t.faults[2]),
               static_cast<long long>(t.faults[3]), static_cast<long long>(t.faults[4]));
-  std::printf("soak: actions: %lld invalid bets, %lld doubles, %lld splits, %lld chat lines, %lld whispers, "
-              "%lld command menus\n",
-              static_cast<long long>(t.invalid_bets), static_cast<long long>(t.doubles),
-              static_cast<long long>(t.splits), static_cast<long long>(t.chats), static_cast<long long>(t.whispers),
-              static_cast<long long>(t.menus));
+  std::printf(
+      "soak: actions: %lld invalid bets, %lld doubles, %lld splits, %lld chat lines, %lld whispers, "
+      "%lld command menus\n",
+      static_cast<long long>(t.invalid_bets), static_cast<long long>(t.doubles), static_cast<long long>(t.splits),
+      static_cast<long long>(t.chats), static_cast<long long>(t.whispers), static_cast<long long>(t.menus));
   std::printf("soak: %lld balance checks, %lld mismatches, %lld tolerated (a fault between a write and its screen)\n",
               static_cast<long long>(t.balance_checks), static_cast<long long>(t.balance_mismatches),
               static_cast<long long>(t.tolerated));
-  std::printf("soak: %lld stuck events, %lld doors that failed to end or ended with an error, %lld record faults "
-              "(%zu distinct)\n",
-              static_cast<long long>(t.stuck), static_cast<long long>(t.bad_exits),
-              static_cast<long long>(record_fault_count), record_faults.size());
+  std::printf(
+      "soak: %lld stuck events, %lld doors that failed to end or ended with an error, %lld record faults "
+      "(%zu distinct)\n",
+      static_cast<long long>(t.stuck), static_cast<long long>(t.bad_exits), static_cast<long long>(record_fault_count),
+      record_faults.size());
   const bool failed = t.balance_mismatches > 0 || t.stuck > 0 || t.bad_exits > 0 || record_fault_count > 0 ||
                       t.rounds == 0;
   if (failed) {

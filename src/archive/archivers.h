@@ -12,20 +12,20 @@ namespace archive {
 
 // PKZIP's exit codes.
 constexpr int kZipOk = 0;
-constexpr int kZipDamaged = 3;         // the archive is not a readable ZIP file
-constexpr int kZipNothingToDo = 12;    // no file added or replaced
-constexpr int kZipWriteFailed = 14;    // the archive could not be written (disk full)
+constexpr int kZipDamaged = 3;       // the archive is not a readable ZIP file
+constexpr int kZipNothingToDo = 12;  // no file added or replaced
+constexpr int kZipWriteFailed = 14;  // the archive could not be written (disk full)
 constexpr int kZipBadParameters = 16;
-constexpr int kZipCannotOpenFile = 18; // a file to add could not be read
+constexpr int kZipCannotOpenFile = 18;  // a file to add could not be read
 
 // PKUNZIP's exit codes.
 constexpr int kUnzipOk = 0;
-constexpr int kUnzipWarning = 1;       // entries skipped: refused as unsafe, or already there without -o
+constexpr int kUnzipWarning = 1;  // entries skipped: refused as unsafe, or already there without -o
 constexpr int kUnzipNoArchive = 9;
 constexpr int kUnzipBadParameters = 10;
 constexpr int kUnzipNoMatch = 11;
-constexpr int kUnzipDiskFull = 50;     // a file could not be written
-constexpr int kUnzipDamaged = 51;      // damaged or truncated archive
+constexpr int kUnzipDiskFull = 50;  // a file could not be written
+constexpr int kUnzipDamaged = 51;   // damaged or truncated archive
 
 // `args` are the words after the program name; messages go to `out`.
 int RunPkzip(const std::vector<std::string>& args, std::ostream& out);

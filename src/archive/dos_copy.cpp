@@ -19,7 +19,8 @@ namespace archive {
 int DosCopy(const std::vector<std::string>& args) {
   std::vector<std::string> paths;
   for (const std::string& arg : args) {
-    bool dos_switch = arg.size() >= 2 && arg.size() <= 3 && arg[0] == '/' && isalpha(static_cast<unsigned char>(arg.back()));
+    bool dos_switch = arg.size() >= 2 && arg.size() <= 3 && arg[0] == '/' &&
+                      isalpha(static_cast<unsigned char>(arg.back()));
     if (!dos_switch) paths.push_back(platform::NativePath(arg));
   }
   if (paths.size() != 2) return 1;

@@ -36,7 +36,8 @@ std::string FindFolder(const std::string& native) {
     fs::path next = found / part;
     if (!fs::exists(next, error)) {
       for (const fs::directory_entry& entry : fs::directory_iterator(found.empty() ? "." : found, error)) {
-        if (entry.is_directory(error) && platform::UpperCase(entry.path().filename().string()) == platform::UpperCase(part.string())) {
+        if (entry.is_directory(error) &&
+            platform::UpperCase(entry.path().filename().string()) == platform::UpperCase(part.string())) {
           next = found / entry.path().filename();
           break;
         }

@@ -158,8 +158,7 @@ int RunPkunzip(const std::vector<std::string>& args, std::ostream& out) {
     return kUnzipBadParameters;
   }
   std::error_code error;
-  if (!fs::is_regular_file(options.archive, error) &&
-      BaseName(options.archive).find('.') == std::string_view::npos) {
+  if (!fs::is_regular_file(options.archive, error) && BaseName(options.archive).find('.') == std::string_view::npos) {
     options.archive += ".ZIP";
   }
   if (!fs::is_regular_file(options.archive, error)) {

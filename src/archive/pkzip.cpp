@@ -60,18 +60,28 @@ bool ParseZipOptions(const std::vector<std::string>& args, ZipOptions* options, 
         options->excludes.push_back(arg.substr(2));
       } else if (option[0] == 'E' && option.size() <= 2) {
         char how = option.size() == 2 ? option[1] : 'N';
-        if (how == 'X') options->level = 9;
-        else if (how == 'N') options->level = 6;
-        else if (how == 'F') options->level = 3;
-        else if (how == 'S') options->level = 1;
-        else if (how == '0') options->store = true;
-        else return false;
+        if (how == 'X')
+          options->level = 9;
+        else if (how == 'N')
+          options->level = 6;
+        else if (how == 'F')
+          options->level = 3;
+        else if (how == 'S')
+          options->level = 1;
+        else if (how == '0')
+          options->store = true;
+        else
+          return false;
       } else {
         for (char c : option) {
-          if (c == 'A') options->mode = Mode::kAdd;
-          else if (c == 'U') options->mode = Mode::kUpdate;
-          else if (c == 'F') options->mode = Mode::kFreshen;
-          else if (c == 'M') options->move = true;
+          if (c == 'A')
+            options->mode = Mode::kAdd;
+          else if (c == 'U')
+            options->mode = Mode::kUpdate;
+          else if (c == 'F')
+            options->mode = Mode::kFreshen;
+          else if (c == 'M')
+            options->move = true;
           else {
             out << "PKZIP: unknown option " << arg << "\n";
             return false;

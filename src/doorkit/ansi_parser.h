@@ -27,7 +27,7 @@ struct CsiSequence {
 
   char private_marker = 0;  // '<', '=', '>' or '?' right after ESC [; 0 when none
   int params[kMaxParams] = {};
-  int param_count = 0;       // at least 1: "ESC[m" has one empty parameter
+  int param_count = 0;  // at least 1: "ESC[m" has one empty parameter
   char intermediates[kMaxIntermediates] = {};
   int intermediate_count = 0;
   char final_byte = 0;
@@ -41,9 +41,7 @@ struct CsiSequence {
   // A plain sequence: no marker or intermediate, nothing out of place.
   bool Plain() const { return private_marker == 0 && intermediate_count == 0 && !malformed && !overlong; }
   // The parameter at index, def when it is missing or empty (-1 in params).
-  int Param(int index, int def) const {
-    return index < param_count && params[index] >= 0 ? params[index] : def;
-  }
+  int Param(int index, int def) const { return index < param_count && params[index] >= 0 ? params[index] : def; }
 };
 
 // An AVATAR/0 command: ^V, the command byte and its arguments (one for ^A,
@@ -110,8 +108,7 @@ class AnsiParser {
 // True for the bytes that act as terminal controls rather than glyphs:
 // NUL, BEL, BS, TAB, LF, FF, CR and ESC. Every other byte is drawn.
 constexpr bool IsTerminalControl(uint8_t byte) {
-  return byte == 0 || byte == 7 || byte == 8 || byte == 9 || byte == 10 || byte == 12 || byte == 13 ||
-         byte == 27;
+  return byte == 0 || byte == 7 || byte == 8 || byte == 9 || byte == 10 || byte == 12 || byte == 13 || byte == 27;
 }
 
 // Bytes of a CSI sequence between ESC [ and the end: parameters and

@@ -59,8 +59,8 @@ bool TakeAttached(CommandLine* line, const std::string& name, std::string_view r
     std::string_view text;
     Valued which;
   };
-  static constexpr Prefix kNumeric[] = {{"NODE", Valued::kNode}, {"N", Valued::kNode},
-                                        {"HANDLE", Valued::kHandle}, {"H", Valued::kHandle}};
+  static constexpr Prefix kNumeric[] = {
+      {"NODE", Valued::kNode}, {"N", Valued::kNode}, {"HANDLE", Valued::kHandle}, {"H", Valued::kHandle}};
   for (const Prefix& prefix : kNumeric) {
     if (name.size() <= prefix.text.size() || name.compare(0, prefix.text.size(), prefix.text) != 0) {
       continue;

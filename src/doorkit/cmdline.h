@@ -9,13 +9,13 @@
 namespace doorkit {
 
 struct CommandLine {
-  int node = -1;              // -N n / -NODE n; -1 when not given
-  bool local = false;         // -L / -LOCAL
-  std::string dropfile;       // -D path / -DROPFILE path
-  int handle = -1;            // -H n / -HANDLE n
-  bool utf8 = false;          // -U / -UTF8
-  bool help = false;          // -? or /?
-  std::string rest;           // every other word, in order, joined by single spaces
+  int node = -1;         // -N n / -NODE n; -1 when not given
+  bool local = false;    // -L / -LOCAL
+  std::string dropfile;  // -D path / -DROPFILE path
+  int handle = -1;       // -H n / -HANDLE n
+  bool utf8 = false;     // -U / -UTF8
+  bool help = false;     // -? or /?
+  std::string rest;      // every other word, in order, joined by single spaces
 };
 
 // Splits a command line into words the way DOS programs did: blanks separate

@@ -32,7 +32,7 @@ enum class WordKind { kColour, kBright, kDark, kFlashing, kOn, kUnknown };
 
 struct Word {
   WordKind kind = WordKind::kUnknown;
-  int colour = 0;           // PC colour number 0..7 for kColour
+  int colour = 0;              // PC colour number 0..7 for kColour
   bool bright_colour = false;  // yellow is brown with the bright bit
 };
 

@@ -12,9 +12,9 @@ inline constexpr int kBackspace = 8;  // Ctrl-H
 inline constexpr int kTab = 9;
 inline constexpr int kLineFeed = 10;
 inline constexpr int kCtrlK = 11;
-inline constexpr int kEnter = 13;     // the decoder makes CR, CR LF, CR NUL and a lone LF this one key
+inline constexpr int kEnter = 13;  // the decoder makes CR, CR LF, CR NUL and a lone LF this one key
 inline constexpr int kCtrlZ = 26;
 inline constexpr int kEscape = 27;
-inline constexpr int kDelete = 127;   // DEL: what PuTTY and the Linux console send for Backspace
+inline constexpr int kDelete = 127;  // DEL: what PuTTY and the Linux console send for Backspace
 
 }  // namespace doorkit

@@ -18,7 +18,7 @@ namespace {
 constexpr size_t kMaxLineBytes = 255;        // longer lines are cut here
 constexpr size_t kMaxFileBytes = 64 * 1024;  // far beyond any real drop file
 constexpr int kMaxNode = 9999;
-constexpr int kMaxMinutes = 32767;           // longer than any caller's session
+constexpr int kMaxMinutes = 32767;  // longer than any caller's session
 
 enum class Kind { kUnknown, kDoor32, kDoorSys, kDorinfo };
 
@@ -61,8 +61,7 @@ KindInfo KindOfName(std::string_view name) {
 
 // Up to max_lines lines of the file, each cut at kMaxLineBytes and stripped of
 // CR, LF and trailing blanks. False with a reason when it cannot be read.
-bool ReadLines(const std::string& path, size_t max_lines, std::vector<std::string>* lines,
-               std::string* error) {
+bool ReadLines(const std::string& path, size_t max_lines, std::vector<std::string>* lines, std::string* error) {
   platform::LineReader file(path, kMaxFileBytes);
   if (!file.IsOpen()) {
     *error = "cannot open " + path + ": " + std::strerror(file.Error());
@@ -120,9 +119,7 @@ std::string JoinName(const std::string& first, const std::string& last) {
 }
 
 // Lines are numbered from 1 as the BBS documentation counts them.
-const std::string& Line(const std::vector<std::string>& lines, size_t number) {
-  return lines[number - 1];
-}
+const std::string& Line(const std::vector<std::string>& lines, size_t number) { return lines[number - 1]; }
 
 void ParseDoor32(const std::vector<std::string>& lines, DropFileInfo* info) {
   info->comm_type = NumberOr0(Line(lines, 1));
@@ -131,11 +128,20 @@ void ParseDoor32(const std::vector<std::string>& lines, DropFileInfo* info) {
   info->user_handle = Line(lines, 7);
   info->minutes_left = MinutesLeft(Line(lines, 9));
   switch (NumberOr0(Line(lines, 10))) {
-    case 1: info->ansi = true; break;
-    case 2: info->avatar = true; break;
-    case 3: info->rip = info->ansi = true; break;  // a RIP terminal also speaks ANSI
-    case 4: info->ansi = info->avatar = true; break;
-    default: break;  // 0 and anything unknown: plain text
+    case 1:
+      info->ansi = true;
+      break;
+    case 2:
+      info->avatar = true;
+      break;
+    case 3:
+      info->rip = info->ansi = true;
+      break;  // a RIP terminal also speaks ANSI
+    case 4:
+      info->ansi = info->avatar = true;
+      break;
+    default:
+      break;  // 0 and anything unknown: plain text
   }
 }
 
@@ -180,8 +186,7 @@ bool ReadDropFile(const std::string& path, DropFileInfo* info, std::string* erro
   const size_t wanted = kind.kind == Kind::kDoorSys ? 52 : kind.lines;
   if (!ReadLines(path, wanted, &lines, error)) return false;
   if (lines.size() < kind.lines) {
-    *error = path + " has " + std::to_string(lines.size()) +
-             " lines; " + std::to_string(kind.lines) + " expected";
+    *error = path + " has " + std::to_string(lines.size()) + " lines; " + std::to_string(kind.lines) + " expected";
     return false;
   }
 
@@ -191,17 +196,23 @@ bool ReadDropFile(const std::string& path, DropFileInfo* info, std::string* erro
     const std::string& node_line = Line(lines, kind.kind == Kind::kDoor32 ? 11 : 4);
     const std::optional<int> node = LeadingNumber(node_line);
     if (node && (*node < 0 || *node > kMaxNode)) {
-      *error = path + " gives node " + std::to_string(*node) +
-               "; 0 to " + std::to_string(kMaxNode) + " expected";
+      *error = path + " gives node " + std::to_string(*node) + "; 0 to " + std::to_string(kMaxNode) + " expected";
       return false;
     }
     result.node = node.value_or(0);
   }
   switch (kind.kind) {
-    case Kind::kDoor32: ParseDoor32(lines, &result); break;
-    case Kind::kDoorSys: ParseDoorSys(lines, &result); break;
-    case Kind::kDorinfo: ParseDorinfo(lines, name[7], &result); break;
-    case Kind::kUnknown: break;
+    case Kind::kDoor32:
+      ParseDoor32(lines, &result);
+      break;
+    case Kind::kDoorSys:
+      ParseDoorSys(lines, &result);
+      break;
+    case Kind::kDorinfo:
+      ParseDorinfo(lines, name[7], &result);
+      break;
+    case Kind::kUnknown:
+      break;
   }
   // The caller is known by the real name; a BBS that passes only an alias
   // is taken at its word.
@@ -214,8 +225,7 @@ std::string FindDropFile(const std::string& file_or_folder, int node) {
   if (file_or_folder.empty()) return "";
   if (!platform::IsFolder(file_or_folder)) return platform::FileExists(file_or_folder) ? file_or_folder : "";
 
-  const std::string wanted[] = {"door32.sys", "door.sys",
-                                std::string("dorinfo") + DorinfoLetter(node) + ".def",
+  const std::string wanted[] = {"door32.sys", "door.sys", std::string("dorinfo") + DorinfoLetter(node) + ".def",
                                 "dorinfo1.def"};
   // The search ignores letter case and sorts what it finds: of several
   // spellings of one name the first in byte order is taken, so the choice

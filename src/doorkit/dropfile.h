@@ -12,13 +12,13 @@ struct DropFileInfo {
   std::string user_handle;  // the alias (DOOR32.SYS, 52-line DOOR.SYS); empty when none
   std::string system_name;  // BBS name (DOOR.SYS holds none)
   std::string sysop_name;
-  int node = 0;             // 0 when the file does not say
+  int node = 0;  // 0 when the file does not say
   bool ansi = false;
   bool avatar = false;
   bool rip = false;
   int minutes_left = 0;
-  int comm_type = 0;        // 0 local, 1 serial, 2 telnet socket
-  int handle = -1;          // socket handle for comm type 2
+  int comm_type = 0;  // 0 local, 1 serial, 2 telnet socket
+  int handle = -1;    // socket handle for comm type 2
 };
 
 // Reads one drop file, recognised by its name. False with a reason in *error

@@ -3,11 +3,11 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "doorkit/cmdline.h"
 #include "doorkit/dropfile.h"
@@ -98,9 +98,9 @@ std::string StartRemote() {
   if (info.minutes_left > 0) k.time_limit_ms = platform::MonotonicMs() + info.minutes_left * 60000LL;
 
   // A telnet handle of 0 or -1 is a BBS that really hands us standard I/O.
-  int socket = od_control.od_open_handle >= 0 ? od_control.od_open_handle
+  int socket = od_control.od_open_handle >= 0             ? od_control.od_open_handle
                : (info.comm_type == 2 && info.handle > 0) ? info.handle
-                                                           : -1;
+                                                          : -1;
   if (socket >= 0 && !platform::IsOpenSocket(socket)) {
     const char* from = od_control.od_open_handle >= 0 ? "the -H switch" : path.c_str();
     EndBeforeCaller("the caller's socket handle " + std::to_string(socket) + " from " + from +
@@ -110,7 +110,9 @@ std::string StartRemote() {
     k.link = MakeTelnetLink(socket);
   else
     k.link = MakeTerminalLink(STDIN_FILENO, STDOUT_FILENO);
-  k.emulation = od_control.user_ansi ? Emulation::kAnsi : od_control.user_avatar ? Emulation::kAvatar : Emulation::kPlain;
+  k.emulation = od_control.user_ansi     ? Emulation::kAnsi
+                : od_control.user_avatar ? Emulation::kAvatar
+                                         : Emulation::kPlain;
   if (od_control.od_utf8 && k.emulation != Emulation::kAvatar) k.utf8.emplace();
   return path;
 }

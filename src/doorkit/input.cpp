@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "doorkit/control_keys.h"
 #include "doorkit/attributes.h"
+#include "doorkit/control_keys.h"
 #include "doorkit/kit.h"
 #include "doorkit/opendoor.h"
 #include "platform/platform.h"
@@ -28,9 +28,7 @@ constexpr int kSequenceWaitMs = 100;
 // Warnings before the caller's time runs out, in minutes left.
 constexpr int kTimeWarnings[] = {5, 1};
 
-void Notice(const char* text) {
-  od_printf("\r\n`bright red`%s``\r\n", text);
-}
+void Notice(const char* text) { od_printf("\r\n`bright red`%s``\r\n", text); }
 
 // Columns the warning may take: one less than the screen, so that no
 // terminal wraps it.
@@ -44,8 +42,7 @@ constexpr uint8_t kWarningAttribute = MakeAttribute(kRed | kBrightBit, kBlack);
 void ShowInactivityWarning(int seconds) {
   Kit& k = kit();
   char text[kWarningWidth + 1];
-  snprintf(text, sizeof text, "Are you still there? Press a key within %d seconds or you return to the BBS.",
-           seconds);
+  snprintf(text, sizeof text, "Are you still there? Press a key within %d seconds or you return to the BBS.", seconds);
   k.warned_row = k.screen.Row();
   k.warned_column = k.screen.Column();
   k.warned_attribute = k.screen.Attribute();
@@ -161,8 +158,7 @@ void Pump(int timeout_ms, int wake_fd = -1) {
 int TakeKey() {
   Kit& k = kit();
   int key = 0;
-  if (!k.keys.Next(&key) && k.keys.Pending() &&
-      platform::MonotonicMs() - k.pending_since_ms >= kSequenceWaitMs) {
+  if (!k.keys.Next(&key) && k.keys.Pending() && platform::MonotonicMs() - k.pending_since_ms >= kSequenceWaitMs) {
     k.keys.Flush();
     if (!k.keys.Next(&key)) key = 0;
   }

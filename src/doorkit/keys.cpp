@@ -20,8 +20,8 @@
 
 #include <string_view>
 
-#include "doorkit/control_keys.h"
 #include "doorkit/ansi_parser.h"
+#include "doorkit/control_keys.h"
 namespace doorkit {
 namespace {
 

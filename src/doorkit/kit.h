@@ -24,7 +24,7 @@ struct Kit {
   bool attribute_known = false;  // has the terminal been told an attribute yet?
   std::optional<Utf8Translator> utf8;
   KeyDecoder keys;
-  int64_t pending_since_ms = 0;  // when an unfinished escape sequence began
+  int64_t pending_since_ms = 0;          // when an unfinished escape sequence began
   std::function<void()> key_wait_watch;  // tests: called at every wait for a key
   bool backspace_sends_bs = false;       // the caller's terminal has sent 8 (its 127 is Delete)
 

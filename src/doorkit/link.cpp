@@ -104,11 +104,10 @@ class TelnetLink : public CallerLink {
   explicit TelnetLink(int fd) : fd_(fd) {
     // The BBS negotiated with the client already; we only answer again in
     // the same sense if asked, so the client keeps leaving echo to us.
-    static const telnet_telopt_t options[] = {
-        {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
-        {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
-        {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
-        {-1, 0, 0}};
+    static const telnet_telopt_t options[] = {{TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
+                                              {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+                                              {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
+                                              {-1, 0, 0}};
     saved_flags_ = fcntl(fd_, F_GETFL);
     if (saved_flags_ >= 0 && (saved_flags_ & O_NONBLOCK)) fcntl(fd_, F_SETFL, saved_flags_ & ~O_NONBLOCK);
     telnet_ = telnet_init(options, &TelnetLink::Event, 0, this);

@@ -23,45 +23,45 @@ inline constexpr unsigned SCROLL_NO_CLEAR = 0x0001;  // leave the uncovered line
 
 struct ODControl {
   // Filled by od_init from the drop file (and the settings file).
-  std::string user_name;      // the caller's real name (the alias when the BBS gives no real name);
-                              // the program sets it in local mode
-  std::string user_handle;    // the caller's alias, when the drop file gives one
-  std::string system_name;    // BBS name
+  std::string user_name;    // the caller's real name (the alias when the BBS gives no real name);
+                            // the program sets it in local mode
+  std::string user_handle;  // the caller's alias, when the drop file gives one
+  std::string system_name;  // BBS name
   std::string sysop_name;
-  int od_node = 0;            // node number: -N, else drop file, else SBBSNNUM/TASK, else 0
+  int od_node = 0;  // node number: -N, else drop file, else SBBSNNUM/TASK, else 0
   bool user_ansi = false;
   bool user_avatar = false;
   bool user_rip = false;
-  int port = -1;              // serial port number; -1 when there is none
-  int user_timelimit = 0;     // minutes left at start; 0 means no limit known
+  int port = -1;           // serial port number; -1 when there is none
+  int user_timelimit = 0;  // minutes left at start; 0 means no limit known
 
   // Set by the program.
   std::string od_prog_name;
   std::string od_prog_version;
-  std::string od_prog_copyright;     // the notice line
-  std::string od_config_filename;    // settings file read by od_init
+  std::string od_prog_copyright;   // the notice line
+  std::string od_config_filename;  // settings file read by od_init
   std::string od_logfile_name;
   // Names the log after the node in use, once the drop file has said which
   // node that is; nullptr keeps od_logfile_name as it is.
   std::string (*od_logfile_namer)(int node) = nullptr;
   bool od_force_local = false;
   uint16_t od_disable = 0;
-  std::string od_status_help;        // status-line help text
+  std::string od_status_help;  // status-line help text
   unsigned char od_box_chars[8] = {218, 196, 191, 179, 192, 217, 196, 179};
   char od_colour_delimiter = '`';
-  char od_colour_char = 0;           // single-character colour introducer; 0 = none
-  int od_cmd_show = 0;               // window show state handed to the process
-  bool od_config_file = false;       // read the settings file in od_init
-  int od_config_lines = -1;          // keyword lines od_init read from it; -1 when it could not be read
-  bool od_mps = false;               // multiple-personality support (status-line styles)
-  bool od_logfile = false;           // logging support
+  char od_colour_char = 0;      // single-character colour introducer; 0 = none
+  int od_cmd_show = 0;          // window show state handed to the process
+  bool od_config_file = false;  // read the settings file in od_init
+  int od_config_lines = -1;     // keyword lines od_init read from it; -1 when it could not be read
+  bool od_mps = false;          // multiple-personality support (status-line styles)
+  bool od_logfile = false;      // logging support
   void (*config_callback)(const char* keyword, const char* value) = nullptr;
   void (*od_before_exit)() = nullptr;
 
   // The kit's own settings (command-line switches and settings keywords).
-  std::string od_dropfile_path;      // -D / -DROPFILE, else BBSDir
-  int od_open_handle = -1;           // -H / -HANDLE: inherited socket descriptor
-  bool od_utf8 = false;              // -U / -UTF8: translate CP437 to UTF-8 for the caller
+  std::string od_dropfile_path;  // -D / -DROPFILE, else BBSDir
+  int od_open_handle = -1;       // -H / -HANDLE: inherited socket descriptor
+  bool od_utf8 = false;          // -U / -UTF8: translate CP437 to UTF-8 for the caller
   bool od_node_from_cmdline = false;
   bool od_logging_disabled = false;  // DisableLogging in the settings file
   int od_inactivity = 300;           // seconds without a key before the door ends
@@ -79,9 +79,7 @@ inline bool od_caller_has_ansi() { return od_control.user_ansi; }
 inline bool od_caller_has_rip() { return od_control.user_rip; }
 inline bool od_caller_has_ansi_or_rip() { return od_control.user_ansi || od_control.user_rip; }
 inline bool od_caller_has_ansi_or_avatar() { return od_control.user_ansi || od_control.user_avatar; }
-inline bool od_caller_has_graphics() {
-  return od_control.user_ansi || od_control.user_avatar || od_control.user_rip;
-}
+inline bool od_caller_has_graphics() { return od_control.user_ansi || od_control.user_avatar || od_control.user_rip; }
 
 // Start-up.
 void od_parse_cmd_line(const std::string& command_line);
@@ -129,8 +127,8 @@ bool od_gettext(int left, int top, int right, int bottom, void* block);
 bool od_puttext(int left, int top, int right, int bottom, const void* block);
 bool od_scroll(int left, int top, int right, int bottom, int distance, unsigned flags);
 struct ODWindow;
-ODWindow* od_window_create(int left, int top, int right, int bottom, const char* title,
-                           int border_colour, int title_colour, int inside_colour, int reserved);
+ODWindow* od_window_create(int left, int top, int right, int bottom, const char* title, int border_colour,
+                           int title_colour, int inside_colour, int reserved);
 bool od_window_remove(ODWindow* window);
 
 // Input. od_get_key returns a byte (1..255), a decoded key (OD_KEY_*), or 0

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "doorkit/control_keys.h"
 #include "doorkit/attributes.h"
+#include "doorkit/control_keys.h"
 #include "doorkit/kit.h"
 #include "doorkit/opendoor.h"
 

@@ -8,8 +8,8 @@ namespace doorkit {
 namespace {
 
 bool RectangleOnGrid(int left, int top, int right, int bottom) {
-  return left >= 1 && top >= 1 && right <= ScreenGrid::kWidth && bottom <= ScreenGrid::kHeight &&
-         left <= right && top <= bottom;
+  return left >= 1 && top >= 1 && right <= ScreenGrid::kWidth && bottom <= ScreenGrid::kHeight && left <= right &&
+         top <= bottom;
 }
 
 bool OnGrid(int row, int column) {
@@ -28,8 +28,7 @@ void ScreenGrid::Put(int row, int column, Cell cell) {
 }
 
 void ScreenGrid::Fill(int row, int first_column, int last_column, uint8_t attribute) {
-  for (int column = first_column; column <= last_column; ++column)
-    cells_[row - 1][column - 1] = Cell{' ', attribute};
+  for (int column = first_column; column <= last_column; ++column) cells_[row - 1][column - 1] = Cell{' ', attribute};
 }
 
 bool ScreenGrid::GetText(int left, int top, int right, int bottom, uint8_t* block) const {

@@ -13,8 +13,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Splits one line into keyword and value and hands them on, unless the line
 // is empty or a comment.
-void HandleLine(std::string_view line,
-                const std::function<void(std::string_view, std::string_view)>& on_line) {
+void HandleLine(std::string_view line, const std::function<void(std::string_view, std::string_view)>& on_line) {
   while (!line.empty() && (IsBlank(line.back()) || line.back() == '\r' || line.back() == '\n')) {
     line.remove_suffix(1);
   }

@@ -14,8 +14,8 @@
 #include <set>
 #include <utility>
 
-#include "game/game_files.h"
 #include "doorkit/ansi_parser.h"
+#include "game/game_files.h"
 #include "game/shared_file.h"
 #include "platform/platform.h"
 #include "platform/text.h"

@@ -9,5 +9,4 @@
 // Shows the screen text (an od_printf format: its colour names and line ends
 // count, the values it puts in are shown as they stand) and then writes
 // log_line to the log.
-void ReportFailure(const std::string& log_line, const char* screen_format, ...)
-    __attribute__((format(printf, 2, 3)));
+void ReportFailure(const std::string& log_line, const char* screen_format, ...) __attribute__((format(printf, 2, 3)));

@@ -25,7 +25,9 @@ std::string Packet(std::string_view folder, std::string_view suffix) {
 
 std::string SettingsFileName() { return InFolder(kFile.substr(0, kFile.size() - 3)) + "CFG"; }
 
-std::string LogFileName(int node) { return InFolder(kFile.substr(0, kFile.size() - 7)) + std::to_string(node) + ".LOG"; }
+std::string LogFileName(int node) {
+  return InFolder(kFile.substr(0, kFile.size() - 7)) + std::to_string(node) + ".LOG";
+}
 
 std::string LeagueFileName() { return InFolder("INTERBBS.CFG"); }
 

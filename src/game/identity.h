@@ -17,4 +17,3 @@ inline constexpr char kProgramFile[] = "ZEP_BJ.EXE";
 
 // The prefix of every game file name: the door's working folder.
 extern std::string game_folder;
-

@@ -14,12 +14,12 @@
 #include <utility>
 
 #include "doorkit/opendoor.h"
-#include "game/league_config.h"
-#include "platform/platform.h"
 #include "game/game_files.h"
-#include "platform/text.h"
 #include "game/identity.h"
+#include "game/league_config.h"
 #include "game/settings.h"
+#include "platform/platform.h"
+#include "platform/text.h"
 
 LeagueConfig league_config;
 int16_t this_bbs_number = 0;
@@ -43,7 +43,7 @@ constexpr size_t kKeywordLength = 32;
 
 // The link keywords, in the order their handler expects.
 enum LinkKeyword { kLinkWith, kLinkName, kLinkLocation, kLinkNumber, kLinkHost, kWagonWheel, kCheckDupes };
-constexpr const char* kLinkKeywords[] = {"LinkWith",  "LinkName",        "LinkLocation",   "LinkNumber",
+constexpr const char* kLinkKeywords[] = {"LinkWith", "LinkName",        "LinkLocation",   "LinkNumber",
                                          "LinkHost", "Use_Wagon_Wheel", "Check_For_Dupes"};
 
 // The game keywords that override the table and money settings.
@@ -259,8 +259,8 @@ void LoadLeagueConfig() {
   ReadKeywordFile(path, kGameKeywords, std::size(kGameKeywords), ReadGameKeyword, nullptr);
 }
 
-int ReadKeywordFile(const std::string& path, const char* const* keywords, int keyword_count,
-                    KeywordHandler handler, void* context) {
+int ReadKeywordFile(const std::string& path, const char* const* keywords, int keyword_count, KeywordHandler handler,
+                    void* context) {
   platform::LineReader file(path);
   if (!file.IsOpen()) return 0;
   std::string piece;

@@ -11,16 +11,16 @@
 
 // One member BBS.
 struct LinkEntry {
-  std::string address;   // FidoNet address, at most 23 characters
+  std::string address;  // FidoNet address, at most 23 characters
   int16_t bbs_number = 0;
-  std::string name;      // at most 20 characters
-  uint8_t direct = 0;    // 1 when we exchange packets with it directly
+  std::string name;    // at most 20 characters
+  uint8_t direct = 0;  // 1 when we exchange packets with it directly
 };
 
 // The netmail settings and the link table.
 struct LeagueConfig {
-  std::string address;      // this BBS, at most 23 characters
-  std::string league_name;  // "ZEP_BJ League <id>"
+  std::string address;         // this BBS, at most 23 characters
+  std::string league_name;     // "ZEP_BJ League <id>"
   std::string netmail_folder;  // at most 80 characters
   int16_t crash = 0;
   int16_t hold = 0;
@@ -48,8 +48,8 @@ void LoadLeagueConfig();
 // table (letter case ignored) calls handler(index, value, context). 1 when
 // read to the end, 0 when it could not be opened.
 using KeywordHandler = void (*)(int index, const char* value, void* context);
-int ReadKeywordFile(const std::string& path, const char* const* keywords, int keyword_count,
-                    KeywordHandler handler, void* context);
+int ReadKeywordFile(const std::string& path, const char* const* keywords, int keyword_count, KeywordHandler handler,
+                    void* context);
 
 // The name of a BBS by its league number: our own BBS's name for our number,
 // a member's name, or "BBS <n> (Unknown)".

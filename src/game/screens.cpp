@@ -9,10 +9,10 @@
 #include <cctype>
 #include <cstdio>
 
-#include "platform/platform.h"
 #include "game/art_library.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
+#include "platform/platform.h"
 
 uint8_t screen_buffer[OD_SCREEN_BYTES];
 

@@ -72,9 +72,8 @@ struct SettingLimits {
   long high;
 };
 constexpr SettingLimits kSettingLimits[] = {
-    {"Total_Nodes", 1, 255},     {"Total_Decks", 0, 255},     {"Min_Bet", 0, 65535},
-    {"Max_Bet", 0, 65535},       {"Default_Bet", 0, 65535},   {"Start_money", 0, 32767},
-    {"Daily_money", 0, 32767},   {"Length", 0, 32767},
+    {"Total_Nodes", 1, 255},   {"Total_Decks", 0, 255},   {"Min_Bet", 0, 65535},     {"Max_Bet", 0, 65535},
+    {"Default_Bet", 0, 65535}, {"Start_money", 0, 32767}, {"Daily_money", 0, 32767}, {"Length", 0, 32767},
 };
 
 bool HasLineEnd(const std::string& text) { return text.find_first_of("\r\n") != std::string::npos; }
@@ -102,8 +101,8 @@ void CheckSettingRange(const char* keyword, const char* value, const std::string
     const long number = ParseSettingsNumber(value);
     if (number >= limits.low && number <= limits.high) return;
     game_settings.range_fault = std::string(limits.keyword) + " " + value + " in " + file +
-                                " is out of range: it must lie between " + std::to_string(limits.low) +
-                                " and " + std::to_string(limits.high) + ".";
+                                " is out of range: it must lie between " + std::to_string(limits.low) + " and " +
+                                std::to_string(limits.high) + ".";
     return;
   }
 }

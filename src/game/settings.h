@@ -7,22 +7,22 @@
 #include <string>
 
 struct GameSettings {
-  uint8_t total_nodes = 0;       // Total_Nodes: seats at the table
-  uint8_t total_decks = 0;       // Total_Decks
-  uint8_t shoe_decks = 0;        // decks of the current shoe; Total_Decks at start
-  uint16_t min_bet = 0;          // Min_Bet
-  uint16_t max_bet = 0;          // Max_Bet
-  uint16_t default_bet = 0;      // Default_Bet
-  int16_t start_money = 0;       // Start_money
-  int16_t daily_money = 0;       // Daily_money
-  int16_t tournament_length = 0; // Length; 0 = no automatic reset
-  std::string league_id;         // League, at most 3 characters
-  std::string this_bbs_address;  // ThisBBSAddress, at most 23 characters
-  std::string netmail_dir;       // NetMailDir, at most 128 characters
-  std::string inbound_dir;       // InboundDir, at most 128 characters
-  int16_t crash_all = 0;         // Crash
-  int16_t hold_all = 0;          // Hold
-  int16_t erase_on_send = 0;     // EraseOnSend
+  uint8_t total_nodes = 0;        // Total_Nodes: seats at the table
+  uint8_t total_decks = 0;        // Total_Decks
+  uint8_t shoe_decks = 0;         // decks of the current shoe; Total_Decks at start
+  uint16_t min_bet = 0;           // Min_Bet
+  uint16_t max_bet = 0;           // Max_Bet
+  uint16_t default_bet = 0;       // Default_Bet
+  int16_t start_money = 0;        // Start_money
+  int16_t daily_money = 0;        // Daily_money
+  int16_t tournament_length = 0;  // Length; 0 = no automatic reset
+  std::string league_id;          // League, at most 3 characters
+  std::string this_bbs_address;   // ThisBBSAddress, at most 23 characters
+  std::string netmail_dir;        // NetMailDir, at most 128 characters
+  std::string inbound_dir;        // InboundDir, at most 128 characters
+  int16_t crash_all = 0;          // Crash
+  int16_t hold_all = 0;           // Hold
+  int16_t erase_on_send = 0;      // EraseOnSend
   // The first number read that its field cannot hold, as the sysop is told
   // it ("Max_Bet 70000 in ZEP_BJ.CFG ..."); empty when every number fits.
   std::string range_fault;

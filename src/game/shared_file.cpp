@@ -14,10 +14,10 @@ namespace {
 // Tries of the last open, kept for diagnostics and tests.
 int last_open_tries = 0;
 
-constexpr int kMaxFailures = 51;   // tries before an open gives up
-constexpr int kQuickFailures = 10; // failures retried at once, before pausing
+constexpr int kMaxFailures = 51;    // tries before an open gives up
+constexpr int kQuickFailures = 10;  // failures retried at once, before pausing
 constexpr int kPauseMs = 50;
-constexpr int kNoticeFrom = 26;    // failures that earn a collision notice
+constexpr int kNoticeFrom = 26;  // failures that earn a collision notice
 
 using platform::Open;
 
@@ -48,8 +48,8 @@ bool AccessFlags(uint16_t flags, Open* open) {
 
 struct RetryResult {
   int fd = -1;
-  int failures = 0;    // access-denied failures counted by the loop
-  bool denied = false; // gave up because the file stayed held
+  int failures = 0;     // access-denied failures counted by the loop
+  bool denied = false;  // gave up because the file stayed held
 };
 
 // Up to 51 tries: the first 11 at once, each later one after a 50 ms pause.
@@ -71,9 +71,7 @@ RetryResult RetryOpen(const std::string& path, Open open, platform::Share share)
   }
 }
 
-bool Collided(const RetryResult& result) {
-  return result.failures >= kNoticeFrom && result.failures < kMaxFailures;
-}
+bool Collided(const RetryResult& result) { return result.failures >= kNoticeFrom && result.failures < kMaxFailures; }
 
 // A stream mode text ("r", "r+b", "wt", "a+", ...) as open flags and the
 // mode fdopen wants; false for a text that is no stream mode.
@@ -118,8 +116,7 @@ int NOpen(const std::string& path, uint16_t flags) {
 
   RetryResult result = RetryOpen(path, open, share);
   if (Collided(result)) {
-    od_printf("`bright red`\r\nNOPEN COLLISION - File: %s Count: %d\r\n", path.c_str(),
-              result.failures);
+    od_printf("`bright red`\r\nNOPEN COLLISION - File: %s Count: %d\r\n", path.c_str(), result.failures);
   }
   if (result.denied) od_printf("`Bright Red`\r\nNOPEN: ACCESS DENIED\r\n");
   return result.fd;
@@ -138,8 +135,7 @@ FILE* NOpenStream(const std::string& path, uint16_t flags, int intent) {
 
   RetryResult result = RetryOpen(path, open, share);
   if (Collided(result)) {
-    od_printf("\n\r`BRIGHT RED`OPEN COLLISION - File: %s Count: %d\n\r", path.c_str(),
-              result.failures);
+    od_printf("\n\r`BRIGHT RED`OPEN COLLISION - File: %s Count: %d\n\r", path.c_str(), result.failures);
   }
   if (result.denied) od_printf("\n\r`BRIGHT RED`NOPEN: ACCESS DENIED\n\r");
   if (result.fd < 0) return nullptr;
@@ -153,8 +149,8 @@ FILE* FOpenRetry(const std::string& path, const std::string& mode, platform::Sha
   // A missing file opened for update is created instead. Every "r+" mode
   // gets this, whatever the letter case and whether 'b' or 't' follows.
   std::string actual = mode;
-  if (actual.size() >= 2 && std::tolower(static_cast<unsigned char>(actual[0])) == 'r' &&
-      actual[1] == '+' && !platform::FileExists(path)) {
+  if (actual.size() >= 2 && std::tolower(static_cast<unsigned char>(actual[0])) == 'r' && actual[1] == '+' &&
+      !platform::FileExists(path)) {
     actual[0] = 'w';
   }
 

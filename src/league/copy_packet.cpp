@@ -90,8 +90,8 @@ int CopyPacketFile(const std::string& source, const std::string& destination) {
   platform::CloseShared(to);
   if (!written) {
     // Half a packet archive is no archive: say so rather than send it.
-    ReportFailure("ERROR: Writing to file for copying",
-                  "`bright red`ERROR: Writing file: %s.\n\r", destination.c_str());
+    ReportFailure("ERROR: Writing to file for copying", "`bright red`ERROR: Writing file: %s.\n\r",
+                  destination.c_str());
     platform::RemoveFile(destination);
     return -1;
   }

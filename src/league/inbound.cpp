@@ -9,12 +9,12 @@
 
 #include "archive/archivers.h"
 #include "doorkit/opendoor.h"
-#include "game/game_files.h"
 #include "game/failure.h"
+#include "game/game_files.h"
 #include "game/identity.h"
+#include "game/league_config.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
-#include "game/league_config.h"
 #include "league/netmail.h"
 #include "league/outbound.h"
 #include "league/packets.h"
@@ -29,8 +29,8 @@ constexpr size_t kLongestArchiveName = 64;
 // replaces: the program and its archivers as installed on Linux, the
 // settings, logs and markers (ZEP_BJ*), and the tournament's data. Only the
 // league's shared files, such as INTERBBS.CFG, come through.
-constexpr const char* kNeverShipped[] = {"tablewin", "pkzip",      "pkunzip", "ZEP*.*", "PLAYER.DAT",
-                                         "CURRENT.DAY", "ROUTEINF.DAT", "*.MSG", "*.TMP", "CHATLINE.*"};
+constexpr const char* kNeverShipped[] = {"tablewin",    "pkzip",        "pkunzip", "ZEP*.*", "PLAYER.DAT",
+                                         "CURRENT.DAY", "ROUTEINF.DAT", "*.MSG",   "*.TMP",  "CHATLINE.*"};
 
 enum class Unzip { kDone, kNotRun, kDamaged, kNotWritten };
 
@@ -59,8 +59,7 @@ void SetAside(const std::string& path, const std::string& name, const std::strin
   if (!platform::IsFolder(folder)) platform::MakeFolder(folder);
   std::string kept = folder + "\\" + name;
   for (int n = 1; platform::FileExists(kept); ++n) kept = folder + "\\" + name + "." + std::to_string(n);
-  const bool moved = platform::RenameFile(path, kept) ||
-                     (platform::CopyFile(path, kept) && platform::RemoveFile(path));
+  const bool moved = platform::RenameFile(path, kept) || (platform::CopyFile(path, kept) && platform::RemoveFile(path));
   ReportFailure("ERROR: Inbound archive " + name + ": " + reason + (moved ? "; kept as " + kept : "; left in place"),
                 "`bright red`     ERROR: %s: %s.\n\r", name.c_str(), reason.c_str());
 }

@@ -6,21 +6,20 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
-#include "game/game_files.h"
 #include "game/failure.h"
+#include "game/game_files.h"
 #include "game/identity.h"
+#include "game/league_config.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
 #include "league/broadcast.h"
 #include "league/inbound.h"
-#include "game/league_config.h"
 #include "league/outbound.h"
 #include "league/packets.h"
 #include "platform/platform.h"
 #include "tournament/days.h"
 
 namespace {
-
 
 // Writes the notice whole; false (shown and logged) when it could not be. A
 // notice cut short is removed: members ignore it anyway, and it must not

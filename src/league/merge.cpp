@@ -15,11 +15,11 @@
 
 #include "doorkit/opendoor.h"
 #include "game/coding.h"
-#include "game/game_files.h"
 #include "game/failure.h"
+#include "game/game_files.h"
 #include "game/identity.h"
-#include "game/shared_file.h"
 #include "game/league_config.h"
+#include "game/shared_file.h"
 #include "league/packets.h"
 #include "mail/message_record.h"
 #include "platform/platform.h"
@@ -60,8 +60,8 @@ void Deliver(int account, const std::string& handle, const std::string& message)
     const std::string error = std::strerror(errno);
     // Half a message would put every later one of the mailbox out of step.
     platform::CutFile(mailbox, end);
-    ReportFailure("ERROR Writing: " + MailboxFileName(account) + ": " + error,
-                  "`bright red`ERROR WRITING %s\n\r", MailboxFileName(account).c_str());
+    ReportFailure("ERROR Writing: " + MailboxFileName(account) + ": " + error, "`bright red`ERROR WRITING %s\n\r",
+                  MailboxFileName(account).c_str());
   }
   platform::CloseShared(mailbox);
 }
@@ -123,8 +123,8 @@ int MergeMessagePacket(const std::string& archive_name) {
     const auto recipient = recipients.find(RecipientKey(FieldText(handle), FieldText(real_name)));
     if (recipient == recipients.end()) continue;  // nobody here by that name
     if (!IsLeagueMember(message.home_bbs)) {
-      ReportMessageSkipped(log_name, at, "sender's home BBS " + std::to_string(message.home_bbs) +
-                                             " is no member of the league");
+      ReportMessageSkipped(log_name, at,
+                           "sender's home BBS " + std::to_string(message.home_bbs) + " is no member of the league");
       continue;
     }
     Deliver(recipient->second, FieldText(handle), bytes);

@@ -65,8 +65,7 @@ StoredMessageHeader BuildHeader(const LeagueConfig& config, const NetAddress& to
 }
 
 // The control lines, the body and the closing FLAGS line.
-std::string BuildText(const LeagueConfig& config, const NetAddress& to, const NetAddress& from,
-                      std::string_view body) {
+std::string BuildText(const LeagueConfig& config, const NetAddress& to, const NetAddress& from, std::string_view body) {
   char line[80];
   std::string text;
   text.reserve(body.size() + 3 * sizeof line + 16);

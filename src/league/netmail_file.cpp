@@ -94,7 +94,8 @@ bool WriteStoredMessage(const std::string& folder, const StoredMessageHeader& he
     std::snprintf(name, sizeof name, "%" PRId64 ".msg", next);
     if (!JoinPath(folder.c_str(), name, path, sizeof path)) return false;
     platform::OpenError error;
-    fd = platform::ShareOpen(path, platform::Open::kWrite | platform::Open::kCreateNew, platform::Share::kExclusive, &error);
+    fd = platform::ShareOpen(path, platform::Open::kWrite | platform::Open::kCreateNew, platform::Share::kExclusive,
+                             &error);
     if (fd < 0 && !platform::FileExists(path) && !platform::IsFolder(path)) return false;
     if (fd >= 0 && number != nullptr) *number = next;
   }

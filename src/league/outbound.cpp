@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "doorkit/opendoor.h"
-#include "game/game_files.h"
 #include "game/failure.h"
+#include "game/game_files.h"
 #include "game/identity.h"
+#include "game/league_config.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
 #include "league/broadcast.h"
-#include "game/league_config.h"
 #include "league/netmail.h"
 #include "league/packets.h"
 #include "platform/platform.h"
@@ -40,12 +40,10 @@ constexpr int kPkzipCannotOpenFile = 18;
 
 std::string TempArchive() { return TempArchiveFileName(); }
 
-
 // Runs "PKZIP.EXE -ex <switch> <archive> <files> >NUL". A PKZIP that cannot
 // be run ends the door; otherwise its error level.
 int RunPkzip(const char* zip_switch, const std::string& archive_word, const char* files) {
-  const std::string line =
-      std::string("PKZIP.EXE -ex ") + zip_switch + " " + archive_word + " " + files + " >NUL";
+  const std::string line = std::string("PKZIP.EXE -ex ") + zip_switch + " " + archive_word + " " + files + " >NUL";
   if (!od_spawn(line)) {
     ReportFailure("ERROR: PKZIP execution error.", "`bright red`ERROR: PKZIP execution error.\n\r");
     od_exit(-1, false);
@@ -106,8 +104,8 @@ bool UpdateForRouting(const std::string& routed_archive) {
   if (!platform::FileExists(routed_archive)) return true;
   std::string archive;
   if (!DosCommandWord(routed_archive, &archive)) {
-    ReportFailure("ERROR: Can not route " + routed_archive,
-                  "`bright red`ERROR: Can not route %s.\n\r", routed_archive.c_str());
+    ReportFailure("ERROR: Can not route " + routed_archive, "`bright red`ERROR: Can not route %s.\n\r",
+                  routed_archive.c_str());
     return false;
   }
   od_printf("`Cyan`     - Updating outbound data file for routing...\n\r");
@@ -207,8 +205,7 @@ int PackAndSend(int16_t sender, const std::string& routed_archive) {
       if (!IsDestination(link, sender)) continue;
       if (routing && first) {
         od_printf("`bright cyan`     - Copying file for routing\n\r");
-        if (platform::FileExists(routed_archive) &&
-            CopyPacketFile(routed_archive, TempArchive()) != 0) {
+        if (platform::FileExists(routed_archive) && CopyPacketFile(routed_archive, TempArchive()) != 0) {
           failed = true;
         }
         platform::RemoveFile(routed_archive);

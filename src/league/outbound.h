@@ -15,7 +15,6 @@
 
 #include "game/league_config.h"
 
-
 // What MakeOutboundPackets sends.
 enum class PacketSet {
   kWaitingOnly,  // only what waits in OUT\ (messages, a reset notice)

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "doorkit/opendoor.h"
-#include "game/game_files.h"
 #include "game/failure.h"
+#include "game/game_files.h"
 #include "game/identity.h"
-#include "game/shared_file.h"
 #include "game/league_config.h"
+#include "game/shared_file.h"
 #include "league/packets.h"
 #include "platform/platform.h"
 #include "tournament/players.h"
@@ -82,9 +82,9 @@ std::string Lower(const std::string& text) {
 // What the merge needs to know of the local players that are not deleted.
 struct PlayerIndex {
   std::unordered_map<std::string, std::vector<int>> by_key;  // accounts by home BBS and real name
-  std::vector<uint32_t> wealth;                             // by account
-  std::vector<int16_t> day_last_played;                     // by account
-  int highest = -1;                                         // the highest account, -1 when none
+  std::vector<uint32_t> wealth;                              // by account
+  std::vector<int16_t> day_last_played;                      // by account
+  int highest = -1;                                          // the highest account, -1 when none
 
   static std::string Key(int16_t home_bbs, const std::string& real_name) {
     return std::to_string(home_bbs) + '\n' + Lower(real_name);
@@ -161,8 +161,7 @@ const char* AddNewPlayer(PlayerIndex* index, PlayerRecord* record) {
 }
 
 void ReportSkipped(const std::string& log_name, int record_index, const char* reason) {
-  const std::string line =
-      log_name + ": player record " + std::to_string(record_index) + " skipped: " + reason;
+  const std::string line = log_name + ": player record " + std::to_string(record_index) + " skipped: " + reason;
   ReportFailure(line, "`bright red`%s\n\r", line.c_str());
 }
 

@@ -9,11 +9,11 @@
 
 #include "doorkit/opendoor.h"
 #include "game/coding.h"
-#include "game/game_files.h"
 #include "game/failure.h"
+#include "game/game_files.h"
 #include "game/identity.h"
-#include "game/shared_file.h"
 #include "game/league_config.h"
+#include "game/shared_file.h"
 #include "league/packets.h"
 #include "platform/platform.h"
 
@@ -168,8 +168,9 @@ int16_t ReadRoutingRecord(const std::string& log_name) {
 
   const long hours = record.routing_time / 3600;
   const long minutes = record.routing_time % 3600 / 60;
-  od_printf("\n\r`Cyan`     - Origin `bright cyan`%s`cyan`      Routing time `bright cyan`%2.2ld:%2.2ld`cyan` (hours:min)\n\r",
-            BbsNameByNumber(record.origin).c_str(), hours, minutes);
+  od_printf(
+      "\n\r`Cyan`     - Origin `bright cyan`%s`cyan`      Routing time `bright cyan`%2.2ld:%2.2ld`cyan` (hours:min)\n\r",
+      BbsNameByNumber(record.origin).c_str(), hours, minutes);
   od_printf("`cyan`       Packet created on `bright cyan`%s`cyan` at `bright cyan`%s`cyan`\n\r",
             FieldText(record.date).c_str(), FieldText(record.time).c_str());
   od_printf("`cyan`       Remote Version `bright cyan`%s`cyan`", FieldText(record.version).c_str());

@@ -7,11 +7,11 @@
 
 #include "doorkit/opendoor.h"
 #include "game/coding.h"
-#include "game/game_files.h"
 #include "game/failure.h"
+#include "game/game_files.h"
 #include "game/identity.h"
-#include "game/shared_file.h"
 #include "game/league_config.h"
+#include "game/shared_file.h"
 #include "league/packets.h"
 #include "platform/platform.h"
 
@@ -64,8 +64,8 @@ void WriteRoutingReport() {
   od_printf("`Cyan`Writing new bulletins ..");
 
   std::string asc = od_format("\n\n                *** Routing Times for %s ***\n\n", kProgramName);
-  std::string ans =
-      od_format("\n\n                \033[0;1;37m*** \033[0;1;36mRouting Times for %s \033[0;1;37m***\n\n", kProgramName);
+  std::string ans = od_format(
+      "\n\n                \033[0;1;37m*** \033[0;1;36mRouting Times for %s \033[0;1;37m***\n\n", kProgramName);
   asc += od_format(" %-3s %-25s %-23s     %s\n", " #", "BBS Name", "Route Time (Packet Date)", "Version");
   ans += od_format("\n \033[0;1;37m%-3s %-25s %-23s     %s\n", " #", "BBS Name", "Route Time (Packet Date)", "Version");
   asc += std::string(79, '-') + "\n";
@@ -99,9 +99,10 @@ void WriteRoutingReport() {
       asc += od_format("%3d  %-25.25s %2.2ld:%2.2ld (%8.8s %8.8s)   %5.5s", n, name.c_str(), hours, minutes,
                        date.c_str(), time.c_str(), version.c_str()) +
              "\n";
-      ans += od_format("\033[1;37m%3d  \033[0;36m%-25.25s \033[0;1;35m%2.2ld:%2.2ld \033[0;1;37m(%8.8s %8.8s)   "
-                       "\033[0;1;36m%5.5s",
-                       n, name.c_str(), hours, minutes, date.c_str(), time.c_str(), version.c_str()) +
+      ans += od_format(
+                 "\033[1;37m%3d  \033[0;36m%-25.25s \033[0;1;35m%2.2ld:%2.2ld \033[0;1;37m(%8.8s %8.8s)   "
+                 "\033[0;1;36m%5.5s",
+                 n, name.c_str(), hours, minutes, date.c_str(), time.c_str(), version.c_str()) +
              "\n";
     }
     od_printf("`Cyan`.");

@@ -8,9 +8,9 @@
 
 #include "doorkit/opendoor.h"
 #include "game/failure.h"
+#include "game/league_config.h"
 #include "game/screens.h"
 #include "league/broadcast.h"
-#include "game/league_config.h"
 #include "league/netmail.h"
 #include "mail/mail.h"
 #include "platform/platform.h"
@@ -62,8 +62,8 @@ int SendToAllMembers() {
     league_config.subject = od_input_str(kSubjectLength, 32, 128);
     if (NothingTyped(league_config.subject, 10)) return 0;
     if (!platform::FileExists(league_config.subject)) {
-      ReportFailure("SENDALL: " + league_config.subject + " does not exist; nothing sent",
-                    "\n\r%s does not exist!\n\r", league_config.subject.c_str());
+      ReportFailure("SENDALL: " + league_config.subject + " does not exist; nothing sent", "\n\r%s does not exist!\n\r",
+                    league_config.subject.c_str());
       PressAnyKey();
       return -1;
     }

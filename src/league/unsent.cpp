@@ -6,9 +6,9 @@
 
 #include "doorkit/opendoor.h"
 #include "game/identity.h"
+#include "game/league_config.h"
 #include "game/settings.h"
 #include "league/broadcast.h"
-#include "game/league_config.h"
 #include "league/netmail.h"
 #include "league/outbound.h"
 #include "platform/platform.h"

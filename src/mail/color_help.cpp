@@ -97,7 +97,8 @@ void ShowInWindow() {
 
 // Line after line, for a terminal without cursor codes.
 void ShowAsLines() {
-  od_printf("`Bright Green`Color Help Screen\n\r `Dark Green`(Note: you may not be able to see colors, but others will)\n\r");
+  od_printf(
+      "`Bright Green`Color Help Screen\n\r `Dark Green`(Note: you may not be able to see colors, but others will)\n\r");
   Delimiter('~');
   for (const char* line : kIntroduction) od_disp_str(std::string(line) + "\n\r");
   Delimiter('`');

@@ -10,12 +10,12 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
-#include "game/game_files.h"
 #include "game/failure.h"
+#include "game/game_files.h"
 #include "game/identity.h"
+#include "game/league_config.h"
 #include "game/screens.h"
 #include "game/shared_file.h"
-#include "game/league_config.h"
 #include "mail/mail.h"
 #include "platform/platform.h"
 

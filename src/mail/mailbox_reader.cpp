@@ -14,19 +14,19 @@
 #include "doorkit/colour.h"
 #include "doorkit/opendoor.h"
 #include "game/coding.h"
-#include "game/game_files.h"
 #include "game/failure.h"
+#include "game/game_files.h"
+#include "game/league_config.h"
 #include "game/screens.h"
 #include "game/shared_file.h"
-#include "game/league_config.h"
 #include "mail/mail.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr int kPageLines = 15;            // text lines under one header
+constexpr int kPageLines = 15;             // text lines under one header
 constexpr size_t kShownCharacters = 1126;  // of a text, the most that is shown
-constexpr size_t kScreenColumns = 79;     // a shown line never reaches column 80
+constexpr size_t kScreenColumns = 79;      // a shown line never reaches column 80
 
 // The sender's header over the ZEP_15 art, on a clear screen.
 void ShowPageHead(bool continued) {

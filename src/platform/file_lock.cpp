@@ -131,7 +131,7 @@ bool WriteWholeFile(int fd, const void* data, size_t size) {
 }
 
 int64_t FileLength(int fd) {
-  struct stat info{};
+  struct stat info {};
   if (fstat(fd, &info) != 0) return -1;
   return static_cast<int64_t>(info.st_size);
 }

@@ -15,9 +15,7 @@ namespace platform {
 
 namespace {
 
-bool StatPath(std::string_view path, struct stat* info) {
-  return stat(NativePath(path).c_str(), info) == 0;
-}
+bool StatPath(std::string_view path, struct stat* info) { return stat(NativePath(path).c_str(), info) == 0; }
 
 // write(2) may take less than it was given; a copy is only done when all
 // of it went out.
@@ -107,12 +105,12 @@ bool WriteFully(int fd, const void* data, size_t size) { return WriteAll(fd, sta
 bool CloseFile(int fd) { return close(fd) == 0; }
 
 bool FileExists(std::string_view path) {
-  struct stat info{};
+  struct stat info {};
   return StatPath(path, &info) && !S_ISDIR(info.st_mode);
 }
 
 bool IsFolder(std::string_view path) {
-  struct stat info{};
+  struct stat info {};
   return StatPath(path, &info) && S_ISDIR(info.st_mode);
 }
 
@@ -122,9 +120,7 @@ bool MakeFolder(std::string_view path) {
   return errno == EEXIST && IsFolder(path);
 }
 
-bool RemoveFile(std::string_view path) {
-  return unlink(NativePath(path).c_str()) == 0;
-}
+bool RemoveFile(std::string_view path) { return unlink(NativePath(path).c_str()) == 0; }
 
 // Replaces a file of the new name, as rename(2) does. Unlike some systems,
 // this one renames a file that another process holds open: that process
@@ -145,12 +141,10 @@ bool CopyFile(std::string_view from, std::string_view to) {
     return false;
   }
 
-  struct stat source_info{};
-  struct stat target_info{};
-  bool ok = fstat(source, &source_info) == 0 && fstat(target, &target_info) == 0 &&
-            S_ISREG(source_info.st_mode) &&
-            !(source_info.st_dev == target_info.st_dev &&
-              source_info.st_ino == target_info.st_ino);
+  struct stat source_info {};
+  struct stat target_info {};
+  bool ok = fstat(source, &source_info) == 0 && fstat(target, &target_info) == 0 && S_ISREG(source_info.st_mode) &&
+            !(source_info.st_dev == target_info.st_dev && source_info.st_ino == target_info.st_ino);
   ok = ok && ftruncate(target, 0) == 0 && CopyBytes(source, target);
 
   close(source);

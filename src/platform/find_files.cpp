@@ -15,8 +15,7 @@ namespace platform {
 namespace {
 
 bool SameLetter(char a, char b) {
-  return std::toupper(static_cast<unsigned char>(a)) ==
-         std::toupper(static_cast<unsigned char>(b));
+  return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
 }
 
 // Plain '*' and '?' matching. On a mismatch after a '*', the star takes one
@@ -49,8 +48,7 @@ bool GlobMatch(std::string_view pattern, std::string_view name) {
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
   if (GlobMatch(pattern, name)) return true;
-  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
-      name.find('.') == std::string_view::npos) {
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" && name.find('.') == std::string_view::npos) {
     return GlobMatch(pattern.substr(0, pattern.size() - 2), name);
   }
   return false;
@@ -66,7 +64,7 @@ std::vector<std::string> FindFiles(std::string_view folder, std::string_view pat
   while (dirent* entry = readdir(dir)) {
     std::string_view name = entry->d_name;
     if (!WildcardMatch(pattern, name)) continue;
-    struct stat info{};
+    struct stat info {};
     if (stat((native + entry->d_name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
       names.emplace_back(name);
     }

@@ -17,7 +17,7 @@ namespace {
 
 // File systems whose changes made by other machines inotify never hears of.
 bool IsNetworkFileSystem(const std::string& folder) {
-  struct statfs info{};
+  struct statfs info {};
   if (statfs(folder.c_str(), &info) != 0) return true;  // cannot tell: do not trust events
   switch (static_cast<uint32_t>(info.f_type)) {
     case 0x6969:      // NFS

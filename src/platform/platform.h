@@ -39,7 +39,9 @@ enum class Open : unsigned {
   kAppend = 16,     // every write at the end
   kCreateNew = 32,  // made, and refused when the name is taken: the create is the claim
 };
-constexpr Open operator|(Open a, Open b) { return static_cast<Open>(static_cast<unsigned>(a) | static_cast<unsigned>(b)); }
+constexpr Open operator|(Open a, Open b) {
+  return static_cast<Open>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
 constexpr bool Has(Open set, Open flag) { return (static_cast<unsigned>(set) & static_cast<unsigned>(flag)) != 0; }
 
 // One try, never blocking; truncation happens only once the sharing lock is

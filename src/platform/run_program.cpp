@@ -25,15 +25,12 @@ int RunProgram(const std::vector<std::string>& argv, bool discard_output) {
   if (posix_spawn_file_actions_init(&actions) != 0) return -1;
   bool ready = true;
   if (discard_output) {
-    ready = posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) ==
-                0 &&
+    ready = posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
             posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO) == 0;
   }
   pid_t pid = -1;
   const std::string program = NativePath(argv[0]);
-  int spawned = ready ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, args.data(),
-                                     environ)
-                      : -1;
+  int spawned = ready ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, args.data(), environ) : -1;
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
 

@@ -71,8 +71,7 @@ int ShareOpen(std::string_view path, Open open_flags, Share share, OpenError* er
       result = flock(fd, operation);
     } while (result < 0 && errno == EINTR);
     if (result < 0) {
-      return Fail(fd, errno == EWOULDBLOCK ? OpenError::kAccessDenied : OpenError::kOther,
-                  error);
+      return Fail(fd, errno == EWOULDBLOCK ? OpenError::kAccessDenied : OpenError::kOther, error);
     }
   }
 

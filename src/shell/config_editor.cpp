@@ -11,8 +11,8 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
-#include "game/game_files.h"
 #include "game/failure.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "game/screens.h"
 #include "game/settings.h"
@@ -47,10 +47,10 @@ enum class Kind {
 struct Option {
   char letter;
   const char* label;
-  const char* prompt;    // nullptr: no prompt
-  bool answer_below;     // the answer goes on the row under the prompt
+  const char* prompt;  // nullptr: no prompt
+  bool answer_below;   // the answer goes on the row under the prompt
   Kind kind;
-  int limit;             // characters the sysop may type
+  int limit;  // characters the sysop may type
   std::string SettingsFileValues::*field;
 };
 
@@ -67,30 +67,29 @@ const Option kOptions[] = {
      Kind::kDigits, 4, &SettingsFileValues::total_nodes},
     {'H', "Total Number of Decks: ", "`bright cyan`Enter the Total Number of Decks of Cards to Use: `bright white`",
      false, Kind::kDigits, 4, &SettingsFileValues::total_decks},
-    {'I', "Minimum Bet: ", "`bright cyan`Enter the Mimimum Bet a Player Can Make: `bright white`", false,
-     Kind::kDigits, 14, &SettingsFileValues::min_bet},
-    {'J', "Maximum Bet: ", "`bright cyan`Enter the Maximum Bet a Player Can Make: `bright white`", false,
-     Kind::kDigits, 14, &SettingsFileValues::max_bet},
+    {'I', "Minimum Bet: ", "`bright cyan`Enter the Mimimum Bet a Player Can Make: `bright white`", false, Kind::kDigits,
+     14, &SettingsFileValues::min_bet},
+    {'J', "Maximum Bet: ", "`bright cyan`Enter the Maximum Bet a Player Can Make: `bright white`", false, Kind::kDigits,
+     14, &SettingsFileValues::max_bet},
     {'K', "Default Bet: ", "`bright cyan`Enter the Default Bet for the Player to Make: `bright white`", false,
      Kind::kDigits, 14, &SettingsFileValues::default_bet},
-    {'L', "Starting Money: ",
-     "`bright cyan`Enter the Amount of dollars the player starts with (<=30,000): `bright white`", true,
-     Kind::kDigits, 14, &SettingsFileValues::start_money},
-    {'M', "Daily Money: ",
-     "`bright cyan`Enter the Amount of dollars the player gets each day (<=30,000): `bright white`", true,
-     Kind::kDigits, 14, &SettingsFileValues::daily_money},
+    {'L',
+     "Starting Money: ", "`bright cyan`Enter the Amount of dollars the player starts with (<=30,000): `bright white`",
+     true, Kind::kDigits, 14, &SettingsFileValues::start_money},
+    {'M',
+     "Daily Money: ", "`bright cyan`Enter the Amount of dollars the player gets each day (<=30,000): `bright white`",
+     true, Kind::kDigits, 14, &SettingsFileValues::daily_money},
     {'N', "Tournament Length: ",
-     "`bright cyan`Enter the length of the Tournament in days (0 disables reset): `bright white`", false,
-     Kind::kDigits, 5, &SettingsFileValues::length},
-    {'O', "Inter-BBS League ID: ", "`bright cyan`Enter the Inter-BBS League ID: `bright white`", false, Kind::kText,
-     3, &SettingsFileValues::league},
+     "`bright cyan`Enter the length of the Tournament in days (0 disables reset): `bright white`", false, Kind::kDigits,
+     5, &SettingsFileValues::length},
+    {'O', "Inter-BBS League ID: ", "`bright cyan`Enter the Inter-BBS League ID: `bright white`", false, Kind::kText, 3,
+     &SettingsFileValues::league},
     {'P', "NetMail Address: ", "`bright cyan`Enter your BBS Fidonet Address: `bright white`", false, Kind::kText, 15,
      &SettingsFileValues::this_bbs_address},
-    {'R', "Inbound File Directory: ",
-     "`bright cyan`Enter the path to your inbound file directory: `bright white`", true, Kind::kFolder, 127,
-     &SettingsFileValues::inbound_dir},
-    {'S', "NetMail Directory (*.MSG): ", "`bright cyan`Enter the path to your netmail directory: `bright white`",
-     true, Kind::kFolder, 127, &SettingsFileValues::netmail_dir},
+    {'R', "Inbound File Directory: ", "`bright cyan`Enter the path to your inbound file directory: `bright white`",
+     true, Kind::kFolder, 127, &SettingsFileValues::inbound_dir},
+    {'S', "NetMail Directory (*.MSG): ", "`bright cyan`Enter the path to your netmail directory: `bright white`", true,
+     Kind::kFolder, 127, &SettingsFileValues::netmail_dir},
 };
 
 // The flags of the advanced screen, in the order they are shown.

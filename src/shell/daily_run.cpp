@@ -10,8 +10,8 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
-#include "game/game_files.h"
 #include "game/failure.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
 #include "league/inbound.h"
@@ -73,8 +73,8 @@ bool MarkerSaysToday() {
 bool WriteMarker() { return platform::RewriteFile(DailyMarkerFileName(), MarkerDate() + "\n"); }
 
 void ReportMarkerNotCreated() {
-  ReportFailure(std::string("ERROR Creating: ") + kBaseName + "_D.DAT file",
-                "`BRIGHT RED`ERROR CREATING %s\n\r", DailyMarkerFileName().c_str());
+  ReportFailure(std::string("ERROR Creating: ") + kBaseName + "_D.DAT file", "`BRIGHT RED`ERROR CREATING %s\n\r",
+                DailyMarkerFileName().c_str());
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
-#include "game/game_files.h"
-#include "platform/platform.h"
 #include "game/failure.h"
+#include "game/game_files.h"
 #include "game/identity.h"
-#include "game/settings.h"
 #include "game/league_config.h"
+#include "game/settings.h"
+#include "platform/platform.h"
 #include "shell/startup.h"
 #include "table/table.h"
 #include "tournament/listings.h"

@@ -9,10 +9,10 @@
 #include "game/screens.h"
 #include "game/settings.h"
 #include "mail/mail.h"
+#include "table/render.h"
 #include "table/table.h"
 #include "tournament/listings.h"
 #include "tournament/players.h"
-#include "table/render.h"
 
 namespace {
 
@@ -132,10 +132,11 @@ void RefuseSeatlessNode() {
   const int node = od_control.od_node;
   const int seats = game_settings.total_nodes;
   NewScreen();  // the menu's art fills the rows below its prompt
-  ReportFailure("Node " + std::to_string(node) + " has no seat at the table (Total_Nodes " + std::to_string(seats) + ")",
-                "`bright red`Node %d has no seat at the table: it has seats for nodes 1 to %d.\r\n"
-                "`red`The sysop sets the number of seats with Total_Nodes in ZEP_BJ.CFG.\r\n",
-                node, seats);
+  ReportFailure(
+      "Node " + std::to_string(node) + " has no seat at the table (Total_Nodes " + std::to_string(seats) + ")",
+      "`bright red`Node %d has no seat at the table: it has seats for nodes 1 to %d.\r\n"
+      "`red`The sysop sets the number of seats with Total_Nodes in ZEP_BJ.CFG.\r\n",
+      node, seats);
   PressAnyKey();
 }
 

@@ -49,7 +49,7 @@ uint32_t SettledBalance(uint32_t balance, HandResult result, uint16_t bet, uint3
   switch (result) {
     case HandResult::kWon:
       return payout > std::numeric_limits<uint32_t>::max() - balance ? std::numeric_limits<uint32_t>::max()
-                                                                      : balance + payout;
+                                                                     : balance + payout;
     case HandResult::kLost:
       return bet < balance ? balance - bet : 0;
     case HandResult::kPush:

@@ -19,8 +19,7 @@ struct BetDecision {
 // The bet for a typed answer. `offered` is the default an empty answer takes.
 // The caller has checked that the balance covers min_bet; the bet is then
 // always within min_bet..max_bet and never above the balance.
-BetDecision DecideBet(const std::string& typed, uint32_t balance, uint16_t offered, uint16_t min_bet,
-                      uint16_t max_bet);
+BetDecision DecideBet(const std::string& typed, uint32_t balance, uint16_t offered, uint16_t min_bet, uint16_t max_bet);
 
 // The default offered at the prompt: the last bet while the balance is above
 // it, else the whole balance.

@@ -26,7 +26,7 @@ struct ShoeRecord {
   uint8_t dealer_card_count = 0;
   std::array<Card, kMaxDealerCards> dealer_cards{};  // entry 0 the hole card, 1 the up card
   uint8_t decks = 0;
-  int16_t position = 0;                              // the next card to deal
+  int16_t position = 0;  // the next card to deal
   std::array<Card, kMaxShoeCards> cards{};
 };
 

@@ -14,12 +14,12 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
-#include "game/game_files.h"
-#include "platform/platform.h"
 #include "game/failure.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
+#include "platform/platform.h"
 #include "table/cards.h"
 #include "table/dead_seats.h"
 #include "table/render.h"
@@ -28,7 +28,6 @@
 #include "tournament/players.h"
 
 namespace {
-
 
 constexpr int kChatLength = 50;
 
@@ -60,9 +59,7 @@ int TableKey() {
 
 // Says that the table went on without the caller's answer; what was typed
 // is not sent (the caller never finished it).
-void TableWentOn() {
-  PrintInArea("\r\n`Bright red`The table could not wait any longer; nothing was sent.``\r\n");
-}
+void TableWentOn() { PrintInArea("\r\n`Bright red`The table could not wait any longer; nothing was sent.``\r\n"); }
 
 // od_input_str for a caller at the table; false when the table went on.
 bool TableInput(std::string* text, int max_length, unsigned char min_char, unsigned char max_char) {

@@ -99,7 +99,8 @@ void ShowDealerResult() {
   const Card* dealer = shoe.dealer_cards.data();
   const int count = DealerCount();
   const int total = HandTotal(dealer, count);
-  std::string text = od_format("`Bright white`Dealer                    `Magenta`(%2d) ", total) + CardsText(dealer, count);
+  std::string text = od_format("`Bright white`Dealer                    `Magenta`(%2d) ", total) +
+                     CardsText(dealer, count);
   if (od_caller_has_ansi()) {
     DrawResultsLetters();
     for (int k = 0; k < count; ++k) DrawCardFace(ResultsDealerCardColumn(k), kResultsDealerRow, dealer[k]);

@@ -36,7 +36,6 @@ uint64_t NextRaw() {
   return result;
 }
 
-
 // TABLEWIN_SEED as a decimal number; false when unset or not a number.
 bool SeedFromEnvironment(uint64_t* seed) {
   const char* text = getenv("TABLEWIN_SEED");

@@ -46,19 +46,19 @@ constexpr int ProgramTitleColumn(int length) { return (kFrameRight + 2 - length)
 // ten's digits are written as they stand. Index 0 is rank 2, index 12 the
 // ace.
 constexpr std::array<std::array<const char*, 5>, 13> kFaceRows = {{
-    {"#|.s.|.", "s|...|.", ".|...|.", ".|...|s", ".|.s.|#"},  // 2
-    {"#|.s.|.", "s|...|.", ".|.s.|.", ".|...|s", ".|.s.|#"},  // 3
-    {"#|s.s|.", "s|...|.", ".|...|.", ".|...|s", ".|s.s|#"},  // 4
-    {"#|s.s|.", "s|...|.", ".|.s.|.", ".|...|s", ".|s.s|#"},  // 5
-    {"#|s.s|.", "s|...|.", ".|s.s|.", ".|...|s", ".|s.s|#"},  // 6
-    {"#|s.s|.", "s|.s.|.", ".|s.s|.", ".|...|s", ".|s.s|#"},  // 7
-    {"#|s.s|.", "s|.s.|.", ".|s.s|.", ".|.s.|s", ".|s.s|#"},  // 8
-    {"#|s.s|.", "s|s.s|.", ".|.s.|.", ".|s.s|s", ".|s.s|#"},  // 9
-    {"1|s.s|.", "0|s.s|.", "s|s.s|s", ".|s.s|1", ".|s.s|0"},  // 10
-    {"#|...|.", "s|..\xD1|.", ".|..\xB3|.", ".|\xD4\xCD\xBE|s", ".|...|#"},  // jack
+    {"#|.s.|.", "s|...|.", ".|...|.", ".|...|s", ".|.s.|#"},                          // 2
+    {"#|.s.|.", "s|...|.", ".|.s.|.", ".|...|s", ".|.s.|#"},                          // 3
+    {"#|s.s|.", "s|...|.", ".|...|.", ".|...|s", ".|s.s|#"},                          // 4
+    {"#|s.s|.", "s|...|.", ".|.s.|.", ".|...|s", ".|s.s|#"},                          // 5
+    {"#|s.s|.", "s|...|.", ".|s.s|.", ".|...|s", ".|s.s|#"},                          // 6
+    {"#|s.s|.", "s|.s.|.", ".|s.s|.", ".|...|s", ".|s.s|#"},                          // 7
+    {"#|s.s|.", "s|.s.|.", ".|s.s|.", ".|.s.|s", ".|s.s|#"},                          // 8
+    {"#|s.s|.", "s|s.s|.", ".|.s.|.", ".|s.s|s", ".|s.s|#"},                          // 9
+    {"1|s.s|.", "0|s.s|.", "s|s.s|s", ".|s.s|1", ".|s.s|0"},                          // 10
+    {"#|...|.", "s|..\xD1|.", ".|..\xB3|.", ".|\xD4\xCD\xBE|s", ".|...|#"},           // jack
     {"#|...|.", "s|\xD5\xCD\xB8|.", ".|\xB3.\xB3|.", ".|\xD4\xCD\xB5|s", ".|...|#"},  // queen
     {"#|...|.", "s|\xB3\xD5\xBE|.", ".|\xC6\xB5.|.", ".|\xB3\xD4\xB8|s", ".|...|#"},  // king
-    {"#|...|.", "s|...|.", ".|.s.|.", ".|...|s", ".|...|#"},  // ace
+    {"#|...|.", "s|...|.", ".|.s.|.", ".|...|s", ".|...|#"},                          // ace
 }};
 
 constexpr std::array<const char*, 5> kBackRows = {"<|...|>", "<|.V.|>", "<|VRX|>", "<|.X.|>", "<|...|>"};
@@ -89,8 +89,8 @@ std::string RankText(int rank) {
 
 // One row of a picture as colour-coded text: each character of the pattern
 // in its colour, the bar as bar_colour followed by character 179.
-std::string PictureRow(const char* pattern, const std::string& colour, const std::string& bar_colour,
-                       char rank, char pip) {
+std::string PictureRow(const char* pattern, const std::string& colour, const std::string& bar_colour, char rank,
+                       char pip) {
   std::string row;
   const std::string* pen = nullptr;  // only colour changes are written
   for (size_t i = 0; pattern[i] != '\0'; ++i) {
@@ -275,8 +275,7 @@ void EnlargeTableFrame() {
   const int kept_rows = kept_bottom - kFrameTop + 1;
   const int width = kFrameRight - kFrameLeft + 1;
   std::vector<uint8_t> saved(static_cast<size_t>(width * (kept_rows > 0 ? kept_rows : 0) * 2));
-  const bool have_text =
-      kept_rows > 0 && od_gettext(kFrameLeft, kFrameTop, kFrameRight, kept_bottom, saved.data());
+  const bool have_text = kept_rows > 0 && od_gettext(kFrameLeft, kFrameTop, kFrameRight, kept_bottom, saved.data());
   scroll_top = static_cast<int8_t>(scroll_top + kHandRowStep);
   od_printf("`cyan`");
   od_draw_box(kFrameLeft, kFrameTop, kFrameRight, scroll_top - 1);

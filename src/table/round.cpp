@@ -16,11 +16,11 @@
 
 #include "doorkit/control_keys.h"
 #include "doorkit/opendoor.h"
-#include "platform/platform.h"
 #include "game/game_files.h"
 #include "game/identity.h"
 #include "game/screens.h"
 #include "game/settings.h"
+#include "platform/platform.h"
 #include "table/betting.h"
 #include "table/cards.h"
 #include "table/chat.h"
@@ -124,16 +124,16 @@ std::optional<uint16_t> Bet(uint16_t base_bet) {
   if (s.min_bet > balance) {
     Print(od_format("\n\r`Bright Cyan`Minimum bet: $`Cyan`%u\r\n", s.min_bet));
     Print(od_format("`Bright cyan`Come back tomorrow when you will be given $`cyan`%u`bright cyan`.\r\n",
-                 static_cast<unsigned>(s.daily_money)));
+                    static_cast<unsigned>(s.daily_money)));
     PressAnyKey();
     AdvanceLine();
     return std::nullopt;
   }
 
   const uint16_t offered = OfferedBet(balance, base_bet);
-  const std::string prompt =
-      od_format("  `Bright cyan`Bet amount or `bright red`Q`bright cyan`uit [`cyan`%lu`bright cyan`]: `cyan`",
-             static_cast<unsigned long>(offered));
+  const std::string prompt = od_format(
+      "  `Bright cyan`Bet amount or `bright red`Q`bright cyan`uit [`cyan`%lu`bright cyan`]: `cyan`",
+      static_cast<unsigned long>(offered));
   HandleWaitingKey();
   od_disp_str(prompt);
   const std::string typed = od_input_str(10, 32, 127);
@@ -223,8 +223,7 @@ int AskPlay(const Round& round, int j) {
     prompt += ", `bright cyan`D`cyan`ouble";
     answers += 'D';
   }
-  if (two_cards && CardRank(round.cards[h][0]) == CardRank(round.cards[h][1]) && round.hands < kMaxHands &&
-      covered) {
+  if (two_cards && CardRank(round.cards[h][0]) == CardRank(round.cards[h][1]) && round.hands < kMaxHands && covered) {
     prompt += ", `bright cyan`S`cyan`plit";
     answers += 'S';
   }
@@ -420,8 +419,9 @@ bool PlayRound(uint16_t& base_bet) {
   SetMessageArea(od_caller_has_ansi() ? kPlayAreaTop : kScreenTop);
   CursorToMessages();
   if (table_node.players_seated > 1)
-    Print("`Bright White`While waiting for your turn hit a key to chat or '`bright cyan`/?`bright white`' for the "
-          "command menu.\n\r");
+    Print(
+        "`Bright White`While waiting for your turn hit a key to chat or '`bright cyan`/?`bright white`' for the "
+        "command menu.\n\r");
 
   base_bet = *bet;
   Round round;

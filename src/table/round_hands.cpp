@@ -42,6 +42,5 @@ void PrintFixed(const std::string& text) { PrintInArea(Fixed(text)); }
 
 void ShowHandLine(int total, const std::string& text) {
   PrintFixed(od_format("`Bright cyan`You `cyan`                      (%2d) %s", total, text.c_str()));
-  BroadcastChat(
-      od_format("`Bright cyan`%-25s `cyan`(%2d) %s", current_player.Handle().c_str(), total, text.c_str()));
+  BroadcastChat(od_format("`Bright cyan`%-25s `cyan`(%2d) %s", current_player.Handle().c_str(), total, text.c_str()));
 }

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "doorkit/opendoor.h"
-#include "platform/platform.h"
 #include "game/coding.h"
-#include "game/game_files.h"
 #include "game/failure.h"
+#include "game/game_files.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
+#include "platform/platform.h"
 #include "table/cards.h"
 #include "table/chat.h"
 #include "table/render.h"
@@ -41,9 +41,7 @@ static_assert(ShoeFileSize(1) == kCardsAt + 104 && ShoeFileSize(kMaxDecks) == 10
 
 enum class ShoeRead { kRead, kNotRead, kDamaged };
 
-void OpenFailed() {
-  ReportFailure("Error opening ZEP_BJ.CRD", "\n\r`bright red`Error opening ZEP_BJ.CRD\r\n");
-}
+void OpenFailed() { ReportFailure("Error opening ZEP_BJ.CRD", "\n\r`bright red`Error opening ZEP_BJ.CRD\r\n"); }
 
 // ReadShoe, telling the start-up check whether the file was damaged.
 ShoeRead ReadShoeFile() {
@@ -63,10 +61,10 @@ ShoeRead ReadShoeFile() {
   const size_t size = static_cast<size_t>(length);
   if (!DecodeShoe(bytes.data(), size, &shoe)) {
     const int decks = size > kDecksAt ? bytes[kDecksAt] : 0;
-    od_log_write("ZEP_BJ.CRD is damaged (" + std::to_string(decks) + " decks in " +
-                 (size == bytes.size() ? "more than " + std::to_string(ShoeFileSize(kMaxDecks))
-                                       : std::to_string(size)) +
-                 " bytes); this node keeps its own copy of the shoe");
+    od_log_write(
+        "ZEP_BJ.CRD is damaged (" + std::to_string(decks) + " decks in " +
+        (size == bytes.size() ? "more than " + std::to_string(ShoeFileSize(kMaxDecks)) : std::to_string(size)) +
+        " bytes); this node keeps its own copy of the shoe");
     return ShoeRead::kDamaged;
   }
   const int decks = shoe.decks;
@@ -78,8 +76,8 @@ ShoeRead ReadShoeFile() {
     shoe.position = static_cast<int16_t>(52 * decks);
   }
   if (shoe.dealer_card_count > kMaxDealerCards) {
-    od_log_write("ZEP_BJ.CRD holds " + std::to_string(shoe.dealer_card_count) +
-                 " dealer's cards; taken as " + std::to_string(kMaxDealerCards));
+    od_log_write("ZEP_BJ.CRD holds " + std::to_string(shoe.dealer_card_count) + " dealer's cards; taken as " +
+                 std::to_string(kMaxDealerCards));
     shoe.dealer_card_count = kMaxDealerCards;
   }
   game_settings.shoe_decks = shoe.decks;
@@ -175,8 +173,7 @@ bool ShoeNeedsShuffle(const ShoeRecord& record, int players) {
 
 Card TakeCard(ShoeRecord& record, bool* reshuffled) {
   const int size = 52 * std::min<int>(record.decks, kMaxDecks);
-  const bool empty =
-      record.position < 0 || record.position >= size || !IsCard(record.cards[record.position]);
+  const bool empty = record.position < 0 || record.position >= size || !IsCard(record.cards[record.position]);
   if (empty) {
     ShuffleCards(record);
     record.position = 0;

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
-#include "table/cards.h"
 #include "table/betting.h"
+#include "table/cards.h"
 #include "table/dealer.h"
 #include "table/render.h"
 #include "table/rules.h"

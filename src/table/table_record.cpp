@@ -15,14 +15,14 @@
 #include <cstring>
 
 #include "doorkit/opendoor.h"
-#include "game/identity.h"
-#include "platform/platform.h"
 #include "game/coding.h"
-#include "game/game_files.h"
 #include "game/failure.h"
+#include "game/game_files.h"
+#include "game/identity.h"
 #include "game/screens.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
+#include "platform/platform.h"
 #include "table/cards.h"
 #include "table/dead_seats.h"
 #include "table/render.h"
@@ -86,8 +86,8 @@ bool LoadRecord(int fd) {
   if (!table_node.damage_reported) {
     table_node.damage_reported = true;
     const int stated = got > static_cast<long>(kNodeCountAt) ? bytes[kNodeCountAt] : -1;
-    od_log_write("ZEP_BJ.DAT is damaged (" + std::to_string(length) + " bytes, " +
-                 std::to_string(stated) + " seats stated); its record is not used");
+    od_log_write("ZEP_BJ.DAT is damaged (" + std::to_string(length) + " bytes, " + std::to_string(stated) +
+                 " seats stated); its record is not used");
   }
   return false;
 }
@@ -205,8 +205,7 @@ bool NodeAtTable() {
   const TableRecord& table = table_node.table;
   const int my_node = table_node.my_node;
   const size_t node = static_cast<size_t>(my_node);
-  return my_node >= 1 && my_node <= table.node_count && node <= table.seats.size() &&
-         node <= table.states.size();
+  return my_node >= 1 && my_node <= table.node_count && node <= table.seats.size() && node <= table.states.size();
 }
 
 // Written under the lock, and cut to its exact length: a table made for

@@ -46,9 +46,7 @@ struct TableRecord {
   // Seat and state of node k (1..N); callers check the range first.
   uint16_t& Seat(int node) { return seats[static_cast<size_t>(node - 1)]; }
   uint8_t& State(int node) { return states[static_cast<size_t>(node - 1)]; }
-  bool Seated(int node) const {
-    return node >= 1 && node <= node_count && seats[static_cast<size_t>(node - 1)] != 0;
-  }
+  bool Seated(int node) const { return node >= 1 && node <= node_count && seats[static_cast<size_t>(node - 1)] != 0; }
 };
 
 constexpr size_t TableFileSize(int nodes) { return 3 + 3 * static_cast<size_t>(nodes); }

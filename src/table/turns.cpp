@@ -29,9 +29,7 @@ constexpr char kDealingText[] = "`Bright white`Dealing...\r\n``";
 // This node's seat in the copy; 0 when it has none in the record.
 uint16_t MySeat() { return NodeAtTable() ? table_node.table.Seat(table_node.my_node) : 0; }
 
-uint8_t MyState() {
-  return NodeAtTable() ? table_node.table.State(table_node.my_node) : uint8_t{kStateBetting};
-}
+uint8_t MyState() { return NodeAtTable() ? table_node.table.State(table_node.my_node) : uint8_t{kStateBetting}; }
 
 void SetMyState(uint8_t state) {
   if (NodeAtTable()) table_node.table.State(table_node.my_node) = state;
@@ -114,8 +112,8 @@ void PassTurnOfLeftNode(int gone) {
 
 bool HandHasSynchronizer() {
   TableRecord& table = table_node.table;
-  const int nodes = std::min<int>({table.node_count, static_cast<int>(table.seats.size()),
-                                   static_cast<int>(table.states.size())});
+  const int nodes = std::min<int>(
+      {table.node_count, static_cast<int>(table.seats.size()), static_cast<int>(table.states.size())});
   for (int node = 1; node <= nodes; ++node)
     if (table.Seated(node) && table.State(node) == kStateSynchronizingDealer) return true;
   return false;

@@ -42,8 +42,8 @@ struct Cell {
 using Row = std::vector<Cell>;
 
 struct BannerDesign {
-  int width;        // of the box, frame included; at most 79, so no row wraps
-  int band_period;  // cells of one colour in the shaded bands
+  int width;                       // of the box, frame included; at most 79, so no row wraps
+  int band_period;                 // cells of one colour in the shaded bands
   std::vector<const char*> title;  // its words
 };
 

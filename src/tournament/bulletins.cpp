@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "doorkit/opendoor.h"
-#include "game/game_files.h"
 #include "game/failure.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "game/league_config.h"
 #include "platform/platform.h"

@@ -33,4 +33,3 @@ void AdvanceDay() {
                        std::fflush(stream) == 0;
   if (std::fclose(stream) != 0 || !written) od_log_write("ERROR Writing: " + path);
 }
-

@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "doorkit/opendoor.h"
-#include "game/screens.h"
 #include "game/league_config.h"
+#include "game/screens.h"
 #include "tournament/players.h"
 
 std::vector<BbsStanding> bbs_standings;

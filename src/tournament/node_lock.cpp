@@ -30,7 +30,8 @@ bool HoldNodeLock(int node) {
   if (own_node == node) return true;
   if (own_fd < 0) own_fd = platform::OpenShared(NodeLockFileName(), true);
   if (own_fd < 0) {
-    od_log_write("Cannot open " + NodeLockFileName() + "; a node that dies may hold its seat until the table's time-out");
+    od_log_write("Cannot open " + NodeLockFileName() +
+                 "; a node that dies may hold its seat until the table's time-out");
     return false;
   }
   for (int tries = 0; tries < kBusyTries; ++tries) {

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "doorkit/opendoor.h"
-#include "platform/platform.h"
 #include "game/coding.h"
-#include "game/game_files.h"
 #include "game/failure.h"
+#include "game/game_files.h"
 #include "game/shared_file.h"
+#include "platform/platform.h"
 #include "tournament/day_counter.h"
 #include "tournament/players.h"
 
@@ -105,8 +105,8 @@ void RefreshDayForRecordRead() {
   const std::string path = DayFileName();
   FILE* stream = NOpenStream(path, kOpenRead, INTENT_READ);
   if (stream == nullptr) {
-    ReportFailure("ERROR Opening: " + path + ", current day set to 0",
-                  "ERROR OPENING %s current day set to 0.\n\r", path.c_str());
+    ReportFailure("ERROR Opening: " + path + ", current day set to 0", "ERROR OPENING %s current day set to 0.\n\r",
+                  path.c_str());
     current_day = 0;
     return;
   }
@@ -177,8 +177,7 @@ int ReadPlayerRecord(PlayerRecord* record, int index, RecordFile source) {
   const bool read = HoldsRecord(stream, index) && ReadRecordAt(stream, index, record);
   fclose(stream);
   if (!read) {
-    od_printf("`Bright red`%d is an Invalid Account Number!`dark cyan` List players for account numbers.\n\r",
-              index);
+    od_printf("`Bright red`%d is an Invalid Account Number!`dark cyan` List players for account numbers.\n\r", index);
     return -1;
   }
   // In PLAYER.DAT a record's place is its account number. A record that
@@ -240,7 +239,10 @@ int CreatePlayerRecord(PlayerRecord* record) {
   FILE* stream = OpenForWriting(path);
   const JoinScan scan = ScanForJoin(stream, *record);
   const int account = scan.highest + 1;
-  const int refused = scan.handle_taken ? kHandleTaken : scan.name_taken ? kNameTaken : account > kMaxAccountNumber ? -1 : 0;
+  const int refused = scan.handle_taken             ? kHandleTaken
+                      : scan.name_taken             ? kNameTaken
+                      : account > kMaxAccountNumber ? -1
+                                                    : 0;
   if (refused != 0) {
     fclose(stream);
     return refused;

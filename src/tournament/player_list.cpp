@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "doorkit/opendoor.h"
-#include "platform/platform.h"
-#include "game/game_files.h"
 #include "game/failure.h"
+#include "game/game_files.h"
 #include "game/shared_file.h"
+#include "platform/platform.h"
 #include "tournament/day_counter.h"
 #include "tournament/players.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "doorkit/opendoor.h"
-#include "game/screens.h"
 #include "game/league_config.h"
+#include "game/screens.h"
 #include "platform/text.h"
 #include "tournament/listings.h"
 #include "tournament/player_lookup.h"

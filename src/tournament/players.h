@@ -24,10 +24,10 @@ struct PlayerRecord {
   uint32_t wealth = 0;
   uint32_t reserved_80 = 0;
   uint16_t reserved_84 = 0;
-  int16_t account = 0;               // the record's index in PLAYER.DAT
+  int16_t account = 0;  // the record's index in PLAYER.DAT
   std::array<uint8_t, 98> reserved_88{};
 
-  std::string Handle() const;        // up to the NUL
+  std::string Handle() const;  // up to the NUL
   std::string RealName() const;
   void SetHandle(const std::string& text);    // cut to 20 characters
   void SetRealName(const std::string& text);  // cut to 50 characters

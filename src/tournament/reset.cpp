@@ -9,12 +9,12 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
-#include "game/game_files.h"
 #include "game/failure.h"
+#include "game/game_files.h"
 #include "game/identity.h"
+#include "game/league_config.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
-#include "game/league_config.h"
 #include "platform/platform.h"
 #include "tournament/bulletins.h"
 #include "tournament/days.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
-#include "game/screens.h"
 #include "game/league_config.h"
+#include "game/screens.h"
 #include "tournament/listings.h"
 
 namespace {
@@ -73,10 +73,11 @@ void ViewScoresMenu() {
         ScoresOfOneBbs();
         break;
       case 'L':
-        ShowLastBulletin("LST15BBS",
-                         "`Bright cyan`\n\r\n\rThere is no record of the top BBSs for the previous tournament.\n\r\n\r");
-        ShowLastBulletin("LST15PLY",
-                         "`bright cyan`\n\r\n\rThere is no record of the top players for the previous tournament.\n\r\n\r");
+        ShowLastBulletin(
+            "LST15BBS", "`Bright cyan`\n\r\n\rThere is no record of the top BBSs for the previous tournament.\n\r\n\r");
+        ShowLastBulletin(
+            "LST15PLY",
+            "`bright cyan`\n\r\n\rThere is no record of the top players for the previous tournament.\n\r\n\r");
         break;
       default:  // Q or Enter
         return;

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
-#include "game/league_config.h"
 #include "game/failure.h"
 #include "game/identity.h"
+#include "game/league_config.h"
 #include "game/screens.h"
 #include "game/settings.h"
 #include "tournament/account_lock.h"
@@ -161,10 +161,12 @@ bool JoinDialogue() {
   od_printf(od_caller_has_graphics() ? "`bright cyan`WELCOME!  `cyan`You were not found in the player database."
                                      : "`bright cyan`WELCOME!  `cyan`You were not found in the player database.\n\r");
   At(10, 7);
-  od_printf("`cyan`Would you like to join the Tournament (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)? : `bright yellow`");
+  od_printf(
+      "`cyan`Would you like to join the Tournament (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)? : `bright yellow`");
   if (Answer() == 'N') {
     At(12, 7);
-    od_printf(od_caller_has_graphics() ? "`cyan`Come back when you are ready to play %s." : "`cyan`Come back when you are ready to play %s.\n\r",
+    od_printf(od_caller_has_graphics() ? "`cyan`Come back when you are ready to play %s."
+                                       : "`cyan`Come back when you are ready to play %s.\n\r",
               od_control.od_prog_name.c_str());
     LastKeyAndEnd();
   }
@@ -196,8 +198,10 @@ bool JoinDialogue() {
   signed_on = true;
 
   At(12, 7);
-  od_printf(od_caller_has_graphics() ? "`cyan`Would you like to read the instructions (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)? : `bright yellow`"
-                                     : "\n\r`cyan`Would you like to read the instructions (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)? : `bright yellow`");
+  od_printf(
+      od_caller_has_graphics()
+          ? "`cyan`Would you like to read the instructions (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)? : `bright yellow`"
+          : "\n\r`cyan`Would you like to read the instructions (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)? : `bright yellow`");
   if (Answer() != 'N') {
     od_clr_scr();
     od_printf("`Bright Cyan`");

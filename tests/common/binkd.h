@@ -28,6 +28,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -37,7 +38,6 @@
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <linux/close_range.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -246,12 +246,12 @@ inline std::string BinkdProgram() {
   return "";
 }
 
-#define SKIP_WITHOUT_BINKD()                                                                   \
-  do {                                                                                         \
-    if (BinkdProgram().empty()) {                                                              \
+#define SKIP_WITHOUT_BINKD()                                                                             \
+  do {                                                                                                   \
+    if (BinkdProgram().empty()) {                                                                        \
       if (getenv("CI") != nullptr) FAIL() << "binkd is not installed; scripts/install-deps installs it"; \
-      GTEST_SKIP() << "binkd is not installed (scripts/install-deps installs it)";             \
-    }                                                                                          \
+      GTEST_SKIP() << "binkd is not installed (scripts/install-deps installs it)";                       \
+    }                                                                                                    \
   } while (0)
 
 // A FidoNet address zone:net/node.point; point 0 is the node itself.
@@ -271,7 +271,8 @@ struct FidoAddress {
       throw std::invalid_argument("not a FidoNet address: " + text);
     if (plain[used] == '.') {
       int more = 0;
-      if (std::sscanf(plain.c_str() + used, ".%d%n", &a.point, &more) != 1) throw std::invalid_argument("not a FidoNet address: " + text);
+      if (std::sscanf(plain.c_str() + used, ".%d%n", &a.point, &more) != 1)
+        throw std::invalid_argument("not a FidoNet address: " + text);
       used += more;
     }
     if (static_cast<size_t>(used) != plain.size() || a.zone < 1 || a.zone > 4095 || a.net < 0 || a.net > 65535 ||
@@ -323,9 +324,7 @@ class BinkdNode {
   // Lists peer in this node's configuration: binkd calls it at
   // 127.0.0.1:<its port>, and takes a session with it as secure only with
   // this password on both sides ("" for none). peer must outlive the runs.
-  void AddPeer(const BinkdNode& peer, const std::string& password = "") {
-    peers_.push_back({&peer, password});
-  }
+  void AddPeer(const BinkdNode& peer, const std::string& password = "") { peers_.push_back({&peer, password}); }
 
   // Starts binkd as a server (binkd -s) and returns once it listens on
   // port(). When the port was taken meanwhile, binkd gives up; the start

@@ -59,7 +59,7 @@ struct StoredNetmail {
   Address dest, orig;                // from INTL, FMPT and TOPT (the header's when there is no INTL)
   bool has_intl = false;
   uint16_t attribute = 0;
-  std::string text;  // the text up to its NUL, control lines included
+  std::string text;             // the text up to its NUL, control lines included
   bool kill_file_sent = false;  // a FLAGS control line naming KFS
 
   bool Attaches() const { return (attribute & kFileAttached) != 0; }

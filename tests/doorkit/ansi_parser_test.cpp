@@ -120,12 +120,10 @@ const Case kCases[] = {
     {"parameter after an intermediate", "\x1b[ 1q", false, "csi q malformed"},
     {"third intermediate", "\x1b[!!!p", false, "csi p malformed"},
     {"value saturates", "\x1b[99999999999;7H", false, "csi 9999,7 H"},
-    {"parameters past sixteen are dropped", "\x1b[1;2;3;4;5;6;7;8;;;;;;;;;9m", false,
-     "csi 1,2,3,4,5,6,7,8,,,,,,,, m"},
+    {"parameters past sixteen are dropped", "\x1b[1;2;3;4;5;6;7;8;;;;;;;;;9m", false, "csi 1,2,3,4,5,6,7,8,,,,,,,, m"},
     {"32 bytes are read", "\x1b[" + std::string(31, '0') + "5C", false, "csi 5 C"},
     {"33 bytes are overlong", "\x1b[" + std::string(32, '0') + "5Cx", false, "csi C overlong | text x"},
-    {"overlong runs to its final byte", "\x1b[" + std::string(300, '1') + "mx", false,
-     "csi m overlong | text x"},
+    {"overlong runs to its final byte", "\x1b[" + std::string(300, '1') + "mx", false, "csi m overlong | text x"},
     {"unterminated", "ab\x1b[12", false, "text ab"},
     {"broken off by a control", "\x1b[12\rX", false, "control \\x0d | text X"},
     {"broken off by a high byte", "\x1b[1\xc4", false, "text \\xc4"},
@@ -189,17 +187,12 @@ TEST(EscapeSequenceLengthTest, WhereTheSequenceEnds) {
     size_t length;
   };
   const LengthCase cases[] = {
-      {"\x1b[1;31mX", 7},
-      {"\x1b[?25lX", 6},
-      {"\0337X", 2},
-      {"\x1b[12", 4},            // cut off: to the end
-      {"\x1b", 1},
-      {"\x1b[1\rX", 3},          // the CR is not part of it
-      {"\x1b[1\xc4X", 3},
-      {"\x1b\rX", 1},
-      {"\x1b[1\x1b[2J", 3},      // the second ESC begins the next one
-      {"\x1b\x1b[C", 1},
-      {"\x1b[" + std::string(300, '1') + "m\r\n", 303},
+      {"\x1b[1;31mX", 7},   {"\x1b[?25lX", 6},
+      {"\0337X", 2},        {"\x1b[12", 4},    // cut off: to the end
+      {"\x1b", 1},          {"\x1b[1\rX", 3},  // the CR is not part of it
+      {"\x1b[1\xc4X", 3},   {"\x1b\rX", 1},
+      {"\x1b[1\x1b[2J", 3},  // the second ESC begins the next one
+      {"\x1b\x1b[C", 1},    {"\x1b[" + std::string(300, '1') + "m\r\n", 303},
   };
   for (const LengthCase& c : cases) EXPECT_EQ(EscapeSequenceLength(c.text), c.length) << Shown(c.text);
 }

@@ -16,8 +16,8 @@ bool operator==(const CommandLine& a, const CommandLine& b) {
 }
 
 void PrintTo(const CommandLine& c, std::ostream* os) {
-  *os << "{node " << c.node << ", local " << c.local << ", dropfile \"" << c.dropfile << "\", handle "
-      << c.handle << ", utf8 " << c.utf8 << ", help " << c.help << ", rest \"" << c.rest << "\"}";
+  *os << "{node " << c.node << ", local " << c.local << ", dropfile \"" << c.dropfile << "\", handle " << c.handle
+      << ", utf8 " << c.utf8 << ", help " << c.help << ", rest \"" << c.rest << "\"}";
 }
 
 namespace {

@@ -19,10 +19,8 @@ namespace fs = std::filesystem;
 
 class DropFileTest : public ::testing::Test {
  protected:
-
   // Writes the lines with the given line end after each; returns the path.
-  std::string Write(const std::string& name, const std::vector<std::string>& lines,
-                    const std::string& eol = "\r\n") {
+  std::string Write(const std::string& name, const std::vector<std::string>& lines, const std::string& eol = "\r\n") {
     std::string text;
     for (const std::string& line : lines) text += line + eol;
     return WriteRaw(name, text);
@@ -58,8 +56,8 @@ std::vector<std::string> DoorSys(const std::string& port = "COM1:", const std::s
 }
 
 std::vector<std::string> Dorinfo(const std::string& graphics = "1") {
-  return {"Night Owl BBS", "Sam", "Sysop", "COM1", "38400 BAUD,N,8,1", "0", "Ann",
-          "Lee",           "Ohio", graphics, "50",    "33",  "-1"};
+  return {"Night Owl BBS", "Sam", "Sysop", "COM1", "38400 BAUD,N,8,1", "0", "Ann", "Lee", "Ohio",
+          graphics,        "50",  "33",    "-1"};
 }
 
 // What each format gives, field by field, in the forms BBSs write it.
@@ -89,17 +87,25 @@ TEST_F(DropFileTest, EachFormatGivesItsFields) {
 
   const Case cases[] = {
       // Line 4 of DOOR32.SYS is the BBS software, not its name.
-      {"DOOR32.SYS, CR LF, blanks after the alias", "DOOR32.SYS", door32_blanks, "\r\n",
+      {"DOOR32.SYS, CR LF, blanks after the alias",
+       "DOOR32.SYS",
+       door32_blanks,
+       "\r\n",
        {2, 7, "Jane Doe", "Ace", "", "", 55, 3}},
       {"door32.sys, LF, handle -1, no alias", "door32.sys", door32_stdio, "\n", {2, -1, "Jane Doe", "", "", "", 55, 3}},
-      {"DOOR.SYS of 52 lines", "DOOR.SYS", DoorSys(), "\r\n",
-       {1, -1, "John Smith", "Smitty", "", "The Sysop", 59, 4}},
-      {"door.sys of 31 lines: no sysop or alias", "door.sys", door_sys_31, "\n",
+      {"DOOR.SYS of 52 lines", "DOOR.SYS", DoorSys(), "\r\n", {1, -1, "John Smith", "Smitty", "", "The Sysop", 59, 4}},
+      {"door.sys of 31 lines: no sysop or alias",
+       "door.sys",
+       door_sys_31,
+       "\n",
        {0, -1, "John Smith", "", "", "", 59, 4}},
       // DORINFO1.DEF is written for any node, and has no alias.
       {"DORINFO1.DEF", "DORINFO1.DEF", Dorinfo(), "\r\n", {1, -1, "Ann Lee", "", "Night Owl BBS", "Sam Sysop", 33, 0}},
       // No stray blank after a lone first name.
-      {"DORINFO1.DEF, local, no last name", "DORINFO1.DEF", dorinfo_local, "\r\n",
+      {"DORINFO1.DEF, local, no last name",
+       "DORINFO1.DEF",
+       dorinfo_local,
+       "\r\n",
        {0, -1, "Ann", "", "Night Owl BBS", "Sam Sysop", 33, 0}},
   };
   for (const Case& c : cases) {
@@ -249,10 +255,10 @@ TEST_F(DropFileTest, NumbersAreBounded) {
     std::string minutes, node;
     int want_minutes, want_node;
   } cases[] = {
-      {"abc", "", 0, 0},                         // do not parse: 0
-      {"-5", "7 ", 0, 7},                        // negative time left is unknown
-      {"99999999", "9999", 32767, 9999},         // capped
-      {"99999999999999999999", "0", 0, 0},       // does not fit: does not parse
+      {"abc", "", 0, 0},                    // do not parse: 0
+      {"-5", "7 ", 0, 7},                   // negative time left is unknown
+      {"99999999", "9999", 32767, 9999},    // capped
+      {"99999999999999999999", "0", 0, 0},  // does not fit: does not parse
       {" 12", "+2", 12, 2},
   };
   for (const Case& c : cases) {
@@ -313,8 +319,8 @@ TEST_F(DropFileTest, FindDropFileNamesAFileOrNothing) {
 }
 
 TEST(DorinfoLetterTest, NodesToLetters) {
-  const std::pair<int, char> cases[] = {{1, '1'},  {9, '9'},  {10, '0'},  {11, 'A'},
-                                        {36, 'Z'}, {0, '1'},  {37, '1'},  {-4, '1'}};
+  const std::pair<int, char> cases[] = {{1, '1'},  {9, '9'}, {10, '0'}, {11, 'A'},
+                                        {36, 'Z'}, {0, '1'}, {37, '1'}, {-4, '1'}};
   for (const auto& [node, letter] : cases) EXPECT_EQ(DorinfoLetter(node), letter) << node;
 }
 

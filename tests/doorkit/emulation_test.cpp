@@ -81,8 +81,7 @@ TEST(ClearCodes, ScreenAndLine) {
   };
   const Case cases[] = {{1, 79}, {75, 5}, {79, 1}, {80, 0}, {0, 79}, {200, 0}};
   for (const Case& c : cases) {
-    EXPECT_EQ(ClearLineCodes(Emulation::kPlain, c.column),
-              std::string(c.blanks, ' ') + std::string(c.blanks, '\b'))
+    EXPECT_EQ(ClearLineCodes(Emulation::kPlain, c.column), std::string(c.blanks, ' ') + std::string(c.blanks, '\b'))
         << "column " << c.column;
   }
 }

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "../common/scratch_folder.h"
 #include "doorkit/kit.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
-#include "../common/scratch_folder.h"
 
 using doorkit::Emulation;
 using doorkit::TakeOutput;
@@ -84,8 +84,8 @@ TEST(KitOutput, ConversionsFormatAsPrintfDoes) {
   const long long big = -1234567890123LL;
   const unsigned long wealth = 4000000000UL;
   const size_t size = 186;
-  od_printf("[%-6s|%5d|%lu|%03u|%c|%#x|%.2f|%*d|%-*d|%.*s|%zu|%lld|%hd|%%|%5.1s|%e]", "ab", -42, wealth, 7u, 'Z',
-            255u, 3.14159, 4, 9, 3, 1, 2, "xyz", size, big, static_cast<short>(-3), "long", 1e10);
+  od_printf("[%-6s|%5d|%lu|%03u|%c|%#x|%.2f|%*d|%-*d|%.*s|%zu|%lld|%hd|%%|%5.1s|%e]", "ab", -42, wealth, 7u, 'Z', 255u,
+            3.14159, 4, 9, 3, 1, 2, "xyz", size, big, static_cast<short>(-3), "long", 1e10);
   char expected[256];
   snprintf(expected, sizeof expected, "[%-6s|%5d|%lu|%03u|%c|%#x|%.2f|%*d|%-*d|%.*s|%zu|%lld|%hd|%%|%5.1s|%e]", "ab",
            -42, wealth, 7u, 'Z', 255u, 3.14159, 4, 9, 3, 1, 2, "xyz", size, big, static_cast<short>(-3), "long", 1e10);
@@ -140,10 +140,10 @@ TEST(KitInput, EditedLineHonoursLengthRangeAndBothBackspaces) {
   };
   const Case cases[] = {
       {"Bob\x7f\x08x\r", 35, 32, 127, "Bx", "Bob\b \b\b \bx\r\n"},  // PuTTY's 127 and BS both rub out
-      {"abcdef\r", 3, 32, 127, "abc", "abc\r\n"},                      // the rest is refused
-      {"12a3\r", 10, '0', '9', "123", "123\r\n"},                      // out of range
-      {"\x08\x08hi\r\n", 10, 32, 127, "hi", "hi\r\n"},                // backspace on nothing; CR LF is one Enter
-      {"\x1b[Dok\r", 10, 32, 127, "ok", "ok\r\n"},                    // a cursor key is no text
+      {"abcdef\r", 3, 32, 127, "abc", "abc\r\n"},                   // the rest is refused
+      {"12a3\r", 10, '0', '9', "123", "123\r\n"},                   // out of range
+      {"\x08\x08hi\r\n", 10, 32, 127, "hi", "hi\r\n"},              // backspace on nothing; CR LF is one Enter
+      {"\x1b[Dok\r", 10, 32, 127, "ok", "ok\r\n"},                  // a cursor key is no text
   };
   for (const Case& c : cases) {
     UseMemoryLink(Emulation::kAnsi);
@@ -168,8 +168,8 @@ TEST(KitInput, OneKeyOnALineAddsErasesEndsOrChangesNothing) {
       {"abc", 'd', 3, 32, 127, ODLineStep::kIgnored, "abc"},  // full
       {"ab", 127, 10, 32, 127, ODLineStep::kErased, "a"},     // 127 in range is still Backspace
       {"ab", 8, 10, 0, 255, ODLineStep::kErased, "a"},
-      {"", 8, 10, 32, 127, ODLineStep::kIgnored, ""},         // nothing to erase
-      {"ab", 13, 10, 0, 255, ODLineStep::kEnded, "ab"},       // Enter in range still ends
+      {"", 8, 10, 32, 127, ODLineStep::kIgnored, ""},    // nothing to erase
+      {"ab", 13, 10, 0, 255, ODLineStep::kEnded, "ab"},  // Enter in range still ends
       {"1", 'x', 10, '0', '9', ODLineStep::kIgnored, "1"},
       {"", 200, 10, 32, 255, ODLineStep::kAdded, "\xc8"},     // CP437 above 127
       {"", OD_KEY_UP, 10, 0, 255, ODLineStep::kIgnored, ""},  // a decoded key is no byte

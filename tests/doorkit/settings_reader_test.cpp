@@ -20,7 +20,6 @@ using Lines = std::vector<std::pair<std::string, std::string>>;
 
 class SettingsReaderTest : public ::testing::Test {
  protected:
-
   std::string Write(const std::string& text) {
     const std::string path = (dir_ / "tablewin.cfg").string();
     std::ofstream(path, std::ios::binary) << text;

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
+#include "../common/test_clock.h"
 #include "doorkit/kit.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
 #include "platform/platform.h"
-#include "../common/test_clock.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ TEST(TimeoutsDeathTest, OnlyWaitsForTheCallersKeyCountAsIdle) {
           od_sleep(100);
         }
         if (od_get_key_within(1500) != 0) _exit(3);  // 1.5 s idle, warned at 1 s
-        od_get_key(true);                             // ends 0.5 s later
+        od_get_key(true);                            // ends 0.5 s later
         _exit(4);
       },
       testing::ExitedWithCode(0), "^1 warning\\(s\\), exit after 4[4-9][0-9][0-9] ms");

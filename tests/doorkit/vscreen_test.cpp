@@ -14,8 +14,7 @@ namespace {
 using Screen = VirtualScreen;
 
 // Checks that row holds text from column on, every cell with attribute.
-void ExpectSpan(const Screen& screen, int row, int column, const std::string& text,
-                uint8_t attribute) {
+void ExpectSpan(const Screen& screen, int row, int column, const std::string& text, uint8_t attribute) {
   for (size_t i = 0; i < text.size(); ++i) {
     const Screen::Cell cell = screen.At(row, column + static_cast<int>(i));
     EXPECT_EQ(cell.ch, static_cast<uint8_t>(text[i])) << "row " << row << " column " << column + i;
@@ -32,12 +31,10 @@ void FillByRow(Screen& screen) {
 }
 
 bool SameScreen(const Screen& a, const Screen& b) {
-  if (a.Row() != b.Row() || a.Column() != b.Column() || a.Attribute() != b.Attribute())
-    return false;
+  if (a.Row() != b.Row() || a.Column() != b.Column() || a.Attribute() != b.Attribute()) return false;
   for (int row = 1; row <= Screen::kHeight; ++row) {
     for (int column = 1; column <= Screen::kWidth; ++column) {
-      if (a.At(row, column).ch != b.At(row, column).ch ||
-          a.At(row, column).attribute != b.At(row, column).attribute)
+      if (a.At(row, column).ch != b.At(row, column).ch || a.At(row, column).attribute != b.At(row, column).attribute)
         return false;
     }
   }
@@ -104,8 +101,7 @@ TEST(VirtualScreenTest, EveryByteIsAGlyphOrItsControl) {
     Screen screen;
     screen.MoveTo(2, 2);
     screen.Feed(std::string(1, static_cast<char>(byte)), false);
-    const bool is_control =
-        std::find(controls.begin(), controls.end(), byte) != controls.end();
+    const bool is_control = std::find(controls.begin(), controls.end(), byte) != controls.end();
     if (is_control) {
       EXPECT_EQ(screen.At(2, 2).ch, ' ') << "byte " << byte;
     } else {
@@ -233,8 +229,8 @@ TEST(VirtualScreenTest, EraseSequencesBlankWithTheCurrentAttribute) {
     screen.Feed(c.bytes, c.avatar);
     for (int i = 0; i < 7; ++i) {
       const Screen::Cell cell = screen.At(probes[i][0], probes[i][1]);
-      const std::string where = std::string("\"") + c.bytes + "\" at " +
-                                std::to_string(probes[i][0]) + "," + std::to_string(probes[i][1]);
+      const std::string where = std::string("\"") + c.bytes + "\" at " + std::to_string(probes[i][0]) + "," +
+                                std::to_string(probes[i][1]);
       if (c.blank[i]) {
         EXPECT_EQ(cell.ch, ' ') << where;
         EXPECT_EQ(cell.attribute, 0x1e) << where;
@@ -286,8 +282,7 @@ TEST(VirtualScreenTest, SequencesSplitAcrossFeedCallsAtEveryByte) {
     bool avatar;
   };
   const Stream streams[] = {
-      {"\x1b[2J\x1b[1;33;44mHi\x1b[5;10HThere\x1b[3D\x1b[K\x1bx!\x1b[s\x1b[Hq\x1b[u\x1b[?25l.",
-       false},
+      {"\x1b[2J\x1b[1;33;44mHi\x1b[5;10HThere\x1b[3D\x1b[K\x1bx!\x1b[s\x1b[Hq\x1b[u\x1b[?25l.", false},
       {"\x0c\x16\x01\x1ePa\x16\x08\x04\x05Q\x19\xdb\x06\x16\x02R\x16\x05\x16\x07", true},
   };
   for (const Stream& stream : streams) {
@@ -376,7 +371,7 @@ TEST(VirtualScreenTest, GetTextAndPutTextRoundTrip) {
 
 TEST(VirtualScreenTest, RectanglesOffTheScreenAreRejected) {
   const int rectangles[][4] = {
-      {0, 1, 10, 10}, {1, 0, 10, 10}, {1, 1, 81, 10}, {1, 1, 10, 26},
+      {0, 1, 10, 10}, {1, 0, 10, 10}, {1, 1, 81, 10},   {1, 1, 10, 26},
       {10, 1, 9, 10}, {1, 10, 10, 9}, {-5, -5, -1, -1}, {81, 26, 81, 26},
   };
   std::vector<uint8_t> block(2 * 81 * 26, 'z');
@@ -417,8 +412,7 @@ TEST(VirtualScreenTest, ScrollMovesLinesInsideTheRectangle) {
     ASSERT_TRUE(screen.Scroll(11, 3, 20, 6, c.distance, c.clear));
     for (int row = 2; row <= 7; ++row) {
       const char expected = c.rows[row - 2];
-      const std::string name = "distance " + std::to_string(c.distance) + " row " +
-                               std::to_string(row);
+      const std::string name = "distance " + std::to_string(c.distance) + " row " + std::to_string(row);
       if (expected == '.') {
         ExpectSpan(screen, row, 11, std::string(10, ' '), 0x30);
       } else {
@@ -454,8 +448,12 @@ TEST(VirtualScreenTest, DrawsAnsiArt) {
   // terminal's wrap, with and without a CR LF after them.
   const std::string art =
       "\x1b[?7h\x1b[40m\x1b[2J\x1b[0;1;34m\xdb\xdb\x1b[0m  \x1b[31mRED\x1b[5C\x1b[1;33;44mYB\r\n"
-      "\x1b[0;32m" + std::string(78, '\xb0') + "\x1b[1m\xb1\xb2"
-      "\x1b[0;36m" + std::string(40, '\xdc') + "\x1b[40C\x1b[35m\xdf\r\n"
+      "\x1b[0;32m" +
+      std::string(78, '\xb0') +
+      "\x1b[1m\xb1\xb2"
+      "\x1b[0;36m" +
+      std::string(40, '\xdc') +
+      "\x1b[40C\x1b[35m\xdf\r\n"
       "\x1b[10C\x1b[47;30mINV\x1b[0m\x1b[2Ct\tu\r\n";
   Screen screen;
   screen.Feed(art, false);

@@ -38,11 +38,11 @@ std::string Relative(const std::string& path, const BinkdNode& node) {
 
 struct AttachCase {
   const char* name;
-  const char* to;          // the receiver's address
-  char flavour;            // i, c, d, f or h
-  char prefix;             // '^', '#' or 0
-  const char* flow_file;   // where the line must go, below the sender's folder
-  const char* left_behind; // "gone", "empty" or "kept"
+  const char* to;           // the receiver's address
+  char flavour;             // i, c, d, f or h
+  char prefix;              // '^', '#' or 0
+  const char* flow_file;    // where the line must go, below the sender's folder
+  const char* left_behind;  // "gone", "empty" or "kept"
 };
 
 void PrintTo(const AttachCase& c, std::ostream* out) { *out << c.name; }
@@ -88,14 +88,14 @@ TEST_P(BinkdAttach, APollCarriesTheFileAndTheFlowLineSaysWhatBecomesOfIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flavours, BinkdAttach,
-    testing::Values(
-        AttachCase{"NormalDeletedAfterSending", "1:100/2", 'f', '^', "outbound/00640002.flo", "gone"},
-        AttachCase{"CrashTruncatedAfterSending", "1:100/2", 'c', '#', "outbound/00640002.clo", "empty"},
-        AttachCase{"ImmediateKept", "1:100/2", 'i', 0, "outbound/00640002.ilo", "kept"},
-        // Another zone has an outbound of its own; a point a folder below its node.
-        AttachCase{"DirectToAPointInAnotherZone", "2:200/3.4", 'd', '^', "outbound.002/00c80003.pnt/00000004.dlo",
-                   "gone"},
-        AttachCase{"NormalToAPoint", "1:5020/1042.7", 'f', '^', "outbound/139c0412.pnt/00000007.flo", "gone"}),
+    testing::Values(AttachCase{"NormalDeletedAfterSending", "1:100/2", 'f', '^', "outbound/00640002.flo", "gone"},
+                    AttachCase{"CrashTruncatedAfterSending", "1:100/2", 'c', '#', "outbound/00640002.clo", "empty"},
+                    AttachCase{"ImmediateKept", "1:100/2", 'i', 0, "outbound/00640002.ilo", "kept"},
+                    // Another zone has an outbound of its own; a point a folder below its node.
+                    AttachCase{"DirectToAPointInAnotherZone", "2:200/3.4", 'd', '^',
+                               "outbound.002/00c80003.pnt/00000004.dlo", "gone"},
+                    AttachCase{"NormalToAPoint", "1:5020/1042.7", 'f', '^', "outbound/139c0412.pnt/00000007.flo",
+                               "gone"}),
     [](const testing::TestParamInfo<AttachCase>& info) { return std::string(info.param.name); });
 
 // Hold mail never makes its sender call: a run of the queue calls the node

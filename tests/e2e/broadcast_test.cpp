@@ -41,12 +41,11 @@ void MakeLeagueFolder(const TempFolder& folder, const std::string& address, bool
   settings = Replaced(settings, "NetMailDir C:\\FD\\NETMAIL\\", "NetMailDir NETMAIL\\");
   settings = Replaced(settings, "InboundDir C:\\FD\\inbound\\", "InboundDir INBOUND\\");
   ASSERT_TRUE(folder.Write("ZEP_BJ.CFG", settings));
-  ASSERT_TRUE(folder.Write("INTERBBS.CFG",
-                           std::string("Use_Wagon_Wheel ") + (wagon_wheel ? "TRUE" : "FALSE") +
-                               "\n"
-                               "LinkWith 1:1/1\nLinkName First Board\nLinkNumber 1\n"
-                           "LinkWith 1:1/2\nLinkName Second Board\nLinkNumber 2\n"
-                           "LinkWith 1:1/3\nLinkName Third Board\nLinkNumber 3\n"));
+  ASSERT_TRUE(folder.Write("INTERBBS.CFG", std::string("Use_Wagon_Wheel ") + (wagon_wheel ? "TRUE" : "FALSE") +
+                                               "\n"
+                                               "LinkWith 1:1/1\nLinkName First Board\nLinkNumber 1\n"
+                                               "LinkWith 1:1/2\nLinkName Second Board\nLinkNumber 2\n"
+                                               "LinkWith 1:1/3\nLinkName Third Board\nLinkNumber 3\n"));
   ASSERT_TRUE(folder.Write("NETMAIL/.keep", ""));
   ASSERT_TRUE(folder.Write("INBOUND/.keep", ""));
   const time_t now = time(nullptr);

@@ -68,18 +68,16 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra_
   auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
   std::vector<std::string> added;
   for (const char* ours : {"LANG=C", "LC_ALL=C", program_clock}) {
-    const bool given = std::any_of(extra_env.begin(), extra_env.end(), [&](const std::string& a) {
-      return name_of(a) == name_of(ours);
-    });
+    const bool given = std::any_of(extra_env.begin(), extra_env.end(),
+                                   [&](const std::string& a) { return name_of(a) == name_of(ours); });
     if (!given) added.emplace_back(ours);
   }
   added.insert(added.end(), extra_env.begin(), extra_env.end());
   std::vector<std::string> env;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
     std::string_view entry(*e);
-    bool replaced = std::any_of(added.begin(), added.end(), [&](const std::string& a) {
-      return name_of(a) == name_of(entry);
-    });
+    bool replaced = std::any_of(added.begin(), added.end(),
+                                [&](const std::string& a) { return name_of(a) == name_of(entry); });
     if (!replaced) env.emplace_back(entry);
   }
   env.insert(env.end(), added.begin(), added.end());
@@ -496,9 +494,7 @@ void PtyProcess::HangUp() {
   master_ = -1;
 }
 
-bool PtyProcess::Termios(struct termios* out) const {
-  return master_ >= 0 && tcgetattr(master_, out) == 0;
-}
+bool PtyProcess::Termios(struct termios* out) const { return master_ >= 0 && tcgetattr(master_, out) == 0; }
 
 // ---- processes without a terminal ----
 
@@ -536,8 +532,8 @@ int64_t ProcessCpuUs(pid_t pid) {
   return any ? ns / 1000 : -1;
 }
 
-RunResult RunWithoutTerminal(const std::vector<std::string>& argv, const std::string& cwd,
-                             int timeout_ms, const std::vector<std::string>& extra_env) {
+RunResult RunWithoutTerminal(const std::vector<std::string>& argv, const std::string& cwd, int timeout_ms,
+                             const std::vector<std::string>& extra_env) {
   RunResult result;
   if (argv.empty()) {
     ADD_FAILURE() << "RunWithoutTerminal needs a program";
@@ -614,8 +610,7 @@ RunResult RunWithoutTerminal(const std::vector<std::string>& argv, const std::st
       pipe_open = drain();
     }
   }
-  result.elapsed_ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  result.elapsed_ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
   if (pipe_open) drain();
   result.exit_code = ExitCodeOf(status);
   if (pidfd >= 0) close(pidfd);

@@ -168,7 +168,7 @@ struct RunResult {
   bool timed_out = false;
   int64_t elapsed_ms = 0;
 };
-RunResult RunWithoutTerminal(const std::vector<std::string>& argv, const std::string& cwd,
-                             int timeout_ms, const std::vector<std::string>& extra_env = {});
+RunResult RunWithoutTerminal(const std::vector<std::string>& argv, const std::string& cwd, int timeout_ms,
+                             const std::vector<std::string>& extra_env = {});
 
 }  // namespace e2e

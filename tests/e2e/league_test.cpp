@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -47,7 +47,8 @@ struct Member {
   const char* address;
   const char* name;
 };
-const Member kMembers[] = {{1, "1:100/1", "First Board"}, {2, "1:100/2", "Second Board"}, {3, "1:100/3", "Third Board"}};
+const Member kMembers[] = {
+    {1, "1:100/1", "First Board"}, {2, "1:100/2", "Second Board"}, {3, "1:100/3", "Third Board"}};
 
 // The hub is the first LinkWith; LinkHost plays no part in a wagon wheel.
 std::string LeagueFile() {
@@ -91,9 +92,7 @@ std::set<std::string> Listed(const std::string& file) {
 }
 
 // Info-ZIP's verdict on an archive: `unzip -t` tests every entry's CRC.
-bool UnzipTests(const std::string& archive) {
-  return platform::RunProgram({"unzip", "-tq", archive}, true) == 0;
-}
+bool UnzipTests(const std::string& archive) { return platform::RunProgram({"unzip", "-tq", archive}, true) == 0; }
 
 // What an archive holds, extracted by Info-ZIP into the scratch folder's
 // entries/ (emptied first): the names of its entries, empty when unzip
@@ -291,8 +290,11 @@ void ExpectSoundArchives(const std::vector<Delivery>& deliveries, const std::vec
 
 class League : public testing::Test {
  protected:
-  League() : spy_(scratch_.Path("programs.log")), one_(kMembers[0], spy_), two_(kMembers[1], spy_),
-             three_(kMembers[2], spy_) {}
+  League()
+      : spy_(scratch_.Path("programs.log")),
+        one_(kMembers[0], spy_),
+        two_(kMembers[1], spy_),
+        three_(kMembers[2], spy_) {}
 
   void MakeWithStandIn() {
     for (Bbs* bbs : All()) {
@@ -722,8 +724,7 @@ TEST_F(League, DISABLED_APacketFromBeforeTheResetDoesNotBringTheOldTournamentBac
 
 // An archive a member made, from Info-ZIP: FROMBBS.DAT with the member's
 // address, its routing record and one player of its own.
-std::string MemberArchive(const TempFolder& scratch, const Member& member, const char* handle,
-                          const char* real_name) {
+std::string MemberArchive(const TempFolder& scratch, const Member& member, const char* handle, const char* real_name) {
   const std::string folder = "made-by-" + std::to_string(member.number);
   std::string routing(40, '\0');
   memcpy(&routing[0], Today().c_str(), 8);
@@ -735,7 +736,8 @@ std::string MemberArchive(const TempFolder& scratch, const Member& member, const
   routing[38] = 1;
   scratch.Write(folder + "/FROMBBS.DAT", std::string(member.address) + "\n");
   scratch.Write(folder + "/ZEP_BJ_R.DAT", routing);
-  scratch.Write(folder + "/ZEP_BJ_P.DAT", PlayerBytes(handle, real_name, static_cast<int16_t>(member.number), 1, 10000, 0));
+  scratch.Write(folder + "/ZEP_BJ_P.DAT",
+                PlayerBytes(handle, real_name, static_cast<int16_t>(member.number), 1, 10000, 0));
   const std::string archive = scratch.Path(folder + "/BJ011257.001");
   EXPECT_EQ(platform::RunProgram({"zip", "-q", "-j", archive, scratch.Path(folder + "/FROMBBS.DAT"),
                                   scratch.Path(folder + "/ZEP_BJ_R.DAT"), scratch.Path(folder + "/ZEP_BJ_P.DAT")},

@@ -42,8 +42,8 @@ std::string MessageBytes(const char* handle, const char* real_name, const std::s
 // Ace (Al Smith) and Bee (Bea Jones) play here.
 void MakeGameFolder(const TempFolder& folder) {
   ASSERT_TRUE(e2e::WriteGameFolder(folder, 2, 10, "Test BBS"));
-  ASSERT_TRUE(folder.Write("PLAYER.DAT", PlayerBytes("Ace", "Al Smith", 5000, 0) +
-                                             PlayerBytes("Bee", "Bea Jones", 3000, 1)));
+  ASSERT_TRUE(
+      folder.Write("PLAYER.DAT", PlayerBytes("Ace", "Al Smith", 5000, 0) + PlayerBytes("Bee", "Bea Jones", 3000, 1)));
 }
 
 // A remote caller on node 1, ANSI (emulation 1) or plain (0).

@@ -195,11 +195,15 @@ TEST(Maintenance, TheThirdMaintenanceOfATwoDayTournamentResetsIt) {
   PtyProcess cat({"/bin/cat", folder.Path("SHOWN.ANS")}, folder.path());
   int code = -1;
   ASSERT_TRUE(cat.WaitExit(kWaitMs, &code));
-  EXPECT_EQ(cat.Row(1), " \u2554" + [] {
-    std::string line;
-    for (int i = 0; i < 75; ++i) line += "\u2550";
-    return line;
-  }() + "\u2557") << cat.Screen();
+  EXPECT_EQ(
+      cat.Row(1), " \u2554" +
+                      [] {
+                        std::string line;
+                        for (int i = 0; i < 75; ++i) line += "\u2550";
+                        return line;
+                      }() +
+                      "\u2557")
+      << cat.Screen();
   EXPECT_NE(cat.Row(3).find("T\u00b7A\u00b7B\u00b7L\u00b7E\u00b7W\u00b7I\u00b7N \u25a0 T\u00b7O\u00b7P \u25a0 1\u00b75 "
                             "\u25a0 P\u00b7L\u00b7A\u00b7Y\u00b7E\u00b7R\u00b7S"),
             std::string::npos)

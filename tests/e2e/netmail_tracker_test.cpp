@@ -44,9 +44,8 @@ std::string Message(const std::string& subject, const Address& to, const Address
 
 TEST(NetmailTracker, ReadsTheHeaderAndTheControlLines) {
   const std::string text = "\001TOPT 7\r\001FMPT 2\r\001INTL 2:200/3 1:100/1\r\001FLAGS KFS";
-  const std::string bytes =
-      Message("^.\\OUTBOUND\\BJ021257.001", {2, 200, 3, 7}, {1, 100, 1, 2}, kPrivate | kLocal | kFileAttached | kHold,
-              text);
+  const std::string bytes = Message("^.\\OUTBOUND\\BJ021257.001", {2, 200, 3, 7}, {1, 100, 1, 2},
+                                    kPrivate | kLocal | kFileAttached | kHold, text);
   StoredNetmail mail;
   std::string why;
   ASSERT_TRUE(ParseStoredNetmail(bytes, &mail, &why)) << why;
@@ -62,9 +61,9 @@ TEST(NetmailTracker, ReadsTheHeaderAndTheControlLines) {
   EXPECT_EQ(AttachedFile(mail, "/srv/bbs"), "/srv/bbs/OUTBOUND/BJ021257.001");
 
   // Without FLAGS, a plain subject and crash: no deletion, crash flavour.
-  ASSERT_TRUE(ParseStoredNetmail(Message("/abs/BJ.001", {1, 100, 2, 0}, {1, 100, 1, 0}, kCrash | kFileAttached,
-                                         "\001INTL 1:100/2 1:100/1\r"),
-                                 &mail, &why));
+  ASSERT_TRUE(ParseStoredNetmail(
+      Message("/abs/BJ.001", {1, 100, 2, 0}, {1, 100, 1, 0}, kCrash | kFileAttached, "\001INTL 1:100/2 1:100/1\r"),
+      &mail, &why));
   EXPECT_FALSE(DeleteAfterSending(mail));
   EXPECT_EQ(mail.Flavour(), 'c');
   EXPECT_EQ(AttachedFile(mail, "/srv/bbs"), "/abs/BJ.001");
@@ -84,13 +83,14 @@ TEST(NetmailTracker, ReadsTheHeaderAndTheControlLines) {
 // left; an attach whose file is missing is an error and stays waiting.
 TEST(NetmailTracker, TheStandInCarriesFileAttachesToTheAddressee) {
   e2e::TempFolder folder;
-  for (const char* sub : {"a/NETMAIL", "a/IN", "a/OUTBOUND", "b/NETMAIL", "b/IN"}) fs::create_directories(folder.Path(sub));
+  for (const char* sub : {"a/NETMAIL", "a/IN", "a/OUTBOUND", "b/NETMAIL", "b/IN"})
+    fs::create_directories(folder.Path(sub));
   const Address a{1, 100, 1, 0}, b{1, 100, 2, 0};
   const std::string intl = "\001INTL 1:100/2 1:100/1\r";
   ASSERT_TRUE(folder.Write("a/OUTBOUND/BJ020001.001", "first"));
   ASSERT_TRUE(folder.Write("a/OUTBOUND/BJ020002.001", "second"));
-  ASSERT_TRUE(folder.Write("a/NETMAIL/1.msg",
-                           Message(".\\OUTBOUND\\BJ020001.001", b, a, kFileAttached | kKillSent, intl + "\001FLAGS KFS")));
+  ASSERT_TRUE(folder.Write("a/NETMAIL/1.msg", Message(".\\OUTBOUND\\BJ020001.001", b, a, kFileAttached | kKillSent,
+                                                      intl + "\001FLAGS KFS")));
   ASSERT_TRUE(folder.Write("a/NETMAIL/2.MSG", Message("OUTBOUND\\BJ020002.001", b, a, kFileAttached, intl)));
   ASSERT_TRUE(folder.Write("a/NETMAIL/3.msg", Message(".\\OUTBOUND\\GONE.001", b, a, kFileAttached, intl)));
   ASSERT_TRUE(folder.Write("a/NETMAIL/4.msg", Message("Hello sysop", b, a, kKillSent, intl + "Hi")));
@@ -123,15 +123,13 @@ TEST(NetmailTracker, TheTrackerWritesFlowFileLines) {
   fs::create_directories(folder.Path("bbs/NETMAIL"));
   BinkdNode node(folder.Path("binkd"), "1:100/1");
   const Address from{1, 100, 1, 0};
-  ASSERT_TRUE(folder.Write("bbs/NETMAIL/1.msg",
-                           Message("^.\\OUTBOUND\\BJ020001.001", {1, 100, 2, 0}, from, kFileAttached | kKillSent,
-                                   "\001INTL 1:100/2 1:100/1\r")));
+  ASSERT_TRUE(folder.Write("bbs/NETMAIL/1.msg", Message("^.\\OUTBOUND\\BJ020001.001", {1, 100, 2, 0}, from,
+                                                        kFileAttached | kKillSent, "\001INTL 1:100/2 1:100/1\r")));
   ASSERT_TRUE(folder.Write("bbs/NETMAIL/2.msg",
                            Message(".\\OUTBOUND\\BJ030001.001", {1, 100, 3, 4}, from, kFileAttached | kCrash,
                                    "\001TOPT 4\r\001INTL 1:100/3 1:100/1\r\001FLAGS KFS")));
-  ASSERT_TRUE(folder.Write("bbs/NETMAIL/3.msg",
-                           Message("OUTBOUND\\BJ040001.001", {1, 100, 4, 0}, from, kFileAttached | kHold,
-                                   "\001INTL 1:100/4 1:100/1\r")));
+  ASSERT_TRUE(folder.Write("bbs/NETMAIL/3.msg", Message("OUTBOUND\\BJ040001.001", {1, 100, 4, 0}, from,
+                                                        kFileAttached | kHold, "\001INTL 1:100/4 1:100/1\r")));
   std::vector<std::string> errors;
   const std::vector<Delivery> queued = TrackNetmail(folder.Path("bbs/NETMAIL"), folder.Path("bbs"), node, &errors);
   EXPECT_TRUE(errors.empty()) << errors[0];

@@ -32,8 +32,7 @@ constexpr int kStartMs = 10000;
 // A caller's DOOR32.SYS: local comm type (the door talks on standard I/O),
 // John Caller alias Johnny, ANSI, node 2.
 std::string Door32Sys() {
-  const char* lines[] = {"0",      "0",   "38400", "Test BBS 1.0", "1", "John Caller",
-                         "Johnny", "100", "60",    "1",            "2"};
+  const char* lines[] = {"0", "0", "38400", "Test BBS 1.0", "1", "John Caller", "Johnny", "100", "60", "1", "2"};
   std::string text;
   for (const char* line : lines) text += std::string(line) + "\r\n";
   return text;
@@ -64,8 +63,7 @@ std::string Lower(std::string s) {
 // The door in local mode on node 1.
 std::unique_ptr<PtyProcess> StartLocal(const TempFolder& folder, const std::vector<std::string>& env = {}) {
   EXPECT_TRUE(e2e::WriteGameFolder(folder, 2, 10, "Test BBS"));
-  return std::make_unique<PtyProcess>(std::vector<std::string>{TABLEWIN_BINARY, "-L", "-N", "1"},
-                                      folder.path(), env);
+  return std::make_unique<PtyProcess>(std::vector<std::string>{TABLEWIN_BINARY, "-L", "-N", "1"}, folder.path(), env);
 }
 
 // Local mode: the banner, then the LOCAL line and the name prompt; a blank
@@ -212,14 +210,13 @@ TEST(Startup, NamePromptWaitsWithoutSpinning) {
   auto wall_before = std::chrono::steady_clock::now();
   door->ReadFor(3000);
   int64_t cpu_after = e2e::ProcessCpuMs(door->pid());
-  auto wall_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                     std::chrono::steady_clock::now() - wall_before)
-                     .count();
+  auto wall_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - wall_before).count();
   ASSERT_GE(cpu_before, 0);
   ASSERT_GE(cpu_after, 0);
   double percent = 100.0 * static_cast<double>(cpu_after - cpu_before) / static_cast<double>(wall_ms);
-  std::cout << "CPU at the name prompt: " << (cpu_after - cpu_before) << " ms in " << wall_ms
-            << " ms = " << percent << "% of a core\n";
+  std::cout << "CPU at the name prompt: " << (cpu_after - cpu_before) << " ms in " << wall_ms << " ms = " << percent
+            << "% of a core\n";
   RecordProperty("cpu_percent_at_prompt", std::to_string(percent));
   EXPECT_LT(percent, 1.0);
 }

@@ -147,8 +147,8 @@ TEST(SysopChecks, ASocketHandleThatIsNoSocketEndsTheRun) {
   TempFolder folder;
   ASSERT_TRUE(e2e::WriteGameFolder(folder, 2, 10, "Test BBS"));
   ASSERT_TRUE(folder.Write("door32.sys", Door32Sys(2, 57, 1)));
-  e2e::RunResult run =
-      e2e::RunWithoutTerminal({TABLEWIN_BINARY, "-D", folder.Path("door32.sys")}, folder.path(), kWaitMs);
+  e2e::RunResult run = e2e::RunWithoutTerminal({TABLEWIN_BINARY, "-D", folder.Path("door32.sys")}, folder.path(),
+                                               kWaitMs);
   EXPECT_EQ(run.exit_code, 1) << run.output;
   EXPECT_NE(run.output.find("socket handle 57"), std::string::npos) << run.output;
   EXPECT_NE(folder.Read("ZEP1.LOG").find("socket handle 57"), std::string::npos);

@@ -61,7 +61,6 @@ using Policy = std::function<char(int total, const std::string& offered)>;
 
 char StandAlways(int, const std::string&) { return '\r'; }
 
-
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -186,9 +185,9 @@ const std::string kBetRow = "You have \\$\\d+\\.  Bet amount or Quit \\[\\d+\\]:
     const int row = from + static_cast<int>(i);
     const std::string text = door.Row(row);
     if (!std::regex_match(text, std::regex(patterns[i])))
-      return ::testing::AssertionFailure() << "row " << row << " is \"" << text << "\", not /" << patterns[i]
-                                           << "/; the screen:\n"
-                                           << door.Screen();
+      return ::testing::AssertionFailure()
+             << "row " << row << " is \"" << text << "\", not /" << patterns[i] << "/; the screen:\n"
+             << door.Screen();
   }
   return ::testing::AssertionSuccess();
 }
@@ -206,8 +205,7 @@ void PrintScreen(const Node& node, const std::string& moment) {
     if ((row > 1 && text.empty()) || text.find("You") != std::string::npos ||
         text.find("Dealer") != std::string::npos || text.find("Press any key") != std::string::npos ||
         text.find("Bet amount") != std::string::npos)
-      return ::testing::AssertionFailure() << "row " << row << " is \"" << text << "\"; the screen:\n"
-                                           << door.Screen();
+      return ::testing::AssertionFailure() << "row " << row << " is \"" << text << "\"; the screen:\n" << door.Screen();
   }
   if (door.Row(5).find("the round is over") == std::string::npos)
     return ::testing::AssertionFailure() << "no art's last row on row 5; the screen:\n" << door.Screen();
@@ -265,8 +263,7 @@ class Table : public ::testing::Test {
       node.read = end;
       return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionFailure() << "node " << node.number << " never showed \"" << text
-                                         << "\"; its screen:\n"
+    return ::testing::AssertionFailure() << "node " << node.number << " never showed \"" << text << "\"; its screen:\n"
                                          << node.door->Screen();
   }
 
@@ -447,8 +444,8 @@ class Table : public ::testing::Test {
       if (StateOf(node.number) == state) return ::testing::AssertionSuccess();
       node.door->ReadFor(20);
     }
-    return ::testing::AssertionFailure() << "node " << node.number << " never reached state " << state
-                                         << " (it is " << StateOf(node.number) << ")";
+    return ::testing::AssertionFailure() << "node " << node.number << " never reached state " << state << " (it is "
+                                         << StateOf(node.number) << ")";
   }
 
   // The balance PLAYER.DAT holds for a handle; -1 when there is no record.
@@ -642,8 +639,8 @@ TEST_F(Table, ChatWhisperAndListWhileWaiting) {
   alpha.door->Type("/");
   ASSERT_TRUE(Next(alpha, "W)hisper, L)ist players, ?) Help:"));
   alpha.door->Type("l");
-  for (const char* line : {"Node  1: Alpha synchronizing (dealer)", "Node  2: Beta synchronizing",
-                           "Node  3: Gamma betting", "Shoe: "})
+  for (const char* line :
+       {"Node  1: Alpha synchronizing (dealer)", "Node  2: Beta synchronizing", "Node  3: Gamma betting", "Shoe: "})
     ASSERT_TRUE(Next(alpha, line));
 
   // Gamma is shown the chat line once he waits too, and never the whisper.
@@ -987,8 +984,7 @@ TEST_F(Table, CardsArePicturesForAnsiAndLinesForPlainCallers) {
       EXPECT_EQ(screen.find("Your Cards"), std::string::npos) << screen;
       std::vector<CardText> dealt;
       static const std::regex dealt_line(R"(You  were dealt: ([^\n]*))");
-      for (auto it = std::sregex_iterator(screen.begin(), screen.end(), dealt_line); it != std::sregex_iterator();
-           ++it)
+      for (auto it = std::sregex_iterator(screen.begin(), screen.end(), dealt_line); it != std::sregex_iterator(); ++it)
         for (const CardText& card : CardsIn((*it)[1])) dealt.push_back(card);
       EXPECT_EQ(dealt, mine) << screen;
     }
@@ -1126,7 +1122,7 @@ TEST_F(Table, FourHandsKeepTheirCardsAndAllResultsAreReadable) {
       for (int j = 0; j < 4; ++j)
         for (int k = 0; k < 2; ++k)
           EXPECT_EQ(door.At(3 + 2 * j, 4 + 4 * k), kRanks[j][k]) << "hand " << j << ", card " << k << "\n"
-                                                                  << door.Screen();
+                                                                 << door.Screen();
       EXPECT_EQ(door.At(15, 1), "╘") << door.Screen();  // the frame, six rows taller
     }
     ++stands;
@@ -1139,9 +1135,8 @@ TEST_F(Table, FourHandsKeepTheirCardsAndAllResultsAreReadable) {
   PrintScreen(alpha, "four hands' results");
   EXPECT_TRUE(ArtOnTop(door));
   for (int j = 0; j < 4; ++j) EXPECT_EQ(door.At(7 + 2 * j, 4), "2") << "hand " << j;
-  EXPECT_TRUE(RowsAre(door, 19,
-                      {DealerRow(), ResultRow("You"), ResultRow("You"), ResultRow("You"), ResultRow("You"),
-                       kAnyKeyRow, ""}));
+  EXPECT_TRUE(RowsAre(
+      door, 19, {DealerRow(), ResultRow("You"), ResultRow("You"), ResultRow("You"), ResultRow("You"), kAnyKeyRow, ""}));
   EXPECT_EQ(ResultLines(door.Screen(), "You").size(), 4u);
 
   Answer(alpha, " ");
@@ -1263,8 +1258,9 @@ TEST_F(Table, ChatAndMenuPromptsStayInTheMessageArea) {
     ASSERT_TRUE(door.WaitForQuietScreen(100, kWaitMs));
     int row = 0, col = 0;
     door.Cursor(&row, &col);
-    EXPECT_TRUE(RowsAre(door, row - 4, {"W\\)hisper, L\\)ist players, \\?\\) Help:", "\\? This help screen",
-                                       "List players in current game", "Whisper to another player", ""}));
+    EXPECT_TRUE(RowsAre(door, row - 4,
+                        {"W\\)hisper, L\\)ist players, \\?\\) Help:", "\\? This help screen",
+                         "List players in current game", "Whisper to another player", ""}));
     check_frame("help " + std::to_string(i));
   }
   PrintScreen(beta, "the menu's help at the bottom of the area");
@@ -1288,13 +1284,13 @@ TEST_F(Table, ChatAndMenuPromptsStayInTheMessageArea) {
 bool KnownAreaRow(const std::string& row) {
   static const std::vector<std::regex> kForms = [] {
     std::vector<std::regex> forms;
-    for (const std::string& pattern : std::vector<std::string>
-         {std::string("Dealing\\.\\.\\."), "(Alpha|Beta|Gamma) was dealt: " + kCardsPattern,
-          std::string("(Alpha|Beta|Gamma) bet \\$\\d+"), "Dealer card up: " + kCardsPattern,
-          "(You|Alpha|Beta|Gamma) +\\( ?\\d+\\) " + kCardsPattern +
-              " *( Bust| Blackjack!| Natural Blackjack!| Twenty-one| Three 7's Twenty-one)?",
-          std::string("Hit(, Double)?(, Split)?, or \\[Stand\\]:"),
-          std::string("While waiting for your turn hit a key to chat or '/\\?' for the command menu\\.")})
+    for (const std::string& pattern : std::vector<std::string>{
+             std::string("Dealing\\.\\.\\."), "(Alpha|Beta|Gamma) was dealt: " + kCardsPattern,
+             std::string("(Alpha|Beta|Gamma) bet \\$\\d+"), "Dealer card up: " + kCardsPattern,
+             "(You|Alpha|Beta|Gamma) +\\( ?\\d+\\) " + kCardsPattern +
+                 " *( Bust| Blackjack!| Natural Blackjack!| Twenty-one| Three 7's Twenty-one)?",
+             std::string("Hit(, Double)?(, Split)?, or \\[Stand\\]:"),
+             std::string("While waiting for your turn hit a key to chat or '/\\?' for the command menu\\.")})
       forms.emplace_back(pattern);
     return forms;
   }();
@@ -1306,8 +1302,10 @@ bool KnownAreaRow(const std::string& row) {
         std::string text;
         bool colour = false;
         for (char c : PhraseAt(action, n)) {
-          if (c == '`') colour = !colour;
-          else if (!colour && c != '\r' && c != '\n') text += c;
+          if (c == '`')
+            colour = !colour;
+          else if (!colour && c != '\r' && c != '\n')
+            text += c;
         }
         while (!text.empty() && text.back() == ' ') text.pop_back();
         for (const char* name : {"", "Alpha ", "Beta ", "Gamma "}) phrases.insert(name + text);
@@ -1366,4 +1364,3 @@ TEST_F(Table, EveryLineOfALongRoundStaysReadable) {
 }
 
 }  // namespace
-

@@ -71,8 +71,8 @@ enum class Caller { kAnsi, kPlain };
 std::unique_ptr<PtyProcess> StartVisit(const TempFolder& folder, Caller caller,
                                        const std::vector<std::string>& env = {}) {
   if (caller == Caller::kAnsi) {
-    auto door =
-        std::make_unique<PtyProcess>(std::vector<std::string>{TABLEWIN_BINARY, "-L", "-N", "1"}, folder.path(), env);
+    auto door = std::make_unique<PtyProcess>(std::vector<std::string>{TABLEWIN_BINARY, "-L", "-N", "1"}, folder.path(),
+                                             env);
     EXPECT_TRUE(door->WaitForText("Please enter your name:", kWaitMs)) << door->Screen();
     door->Type("Jane Doe\r");
     return door;
@@ -88,8 +88,8 @@ std::unique_ptr<PtyProcess> StartVisit(const TempFolder& folder, Caller caller,
 std::unique_ptr<PtyProcess> StartRemote(const TempFolder& folder, int node, const std::string& real_name,
                                         const std::string& alias = "") {
   const std::string drop = "node" + std::to_string(node) + "/door32.sys";
-  folder.Write(drop, "0\r\n0\r\n38400\r\nTest BBS 1.0\r\n7\r\n" + real_name + "\r\n" + alias + "\r\n100\r\n60\r\n1\r\n" +
-                         std::to_string(node) + "\r\n");
+  folder.Write(drop, "0\r\n0\r\n38400\r\nTest BBS 1.0\r\n7\r\n" + real_name + "\r\n" + alias +
+                         "\r\n100\r\n60\r\n1\r\n" + std::to_string(node) + "\r\n");
   return std::make_unique<PtyProcess>(
       std::vector<std::string>{TABLEWIN_BINARY, "-N", std::to_string(node), "-D", folder.Path(drop)}, folder.path());
 }
@@ -116,8 +116,8 @@ TEST(Visit, ANewCallerJoinsTheTournament) {
     TempFolder folder;
     MakeGameFolder(folder);
     // "Ace" plays here; "Duke" plays on another BBS of the league.
-    ASSERT_TRUE(folder.Write("PLAYER.DAT", RecordBytes("Ace", "Al Smith", 0, 0, 5000, 0) +
-                                               RecordBytes("Duke", "Dan Jones", 2, 0, 7000, 1)));
+    ASSERT_TRUE(folder.Write(
+        "PLAYER.DAT", RecordBytes("Ace", "Al Smith", 0, 0, 5000, 0) + RecordBytes("Duke", "Dan Jones", 2, 0, 7000, 1)));
     auto door = StartVisit(folder, caller);
     ASSERT_TRUE(door->WaitForText("WELCOME!", kWaitMs)) << door->Screen();
     ASSERT_TRUE(door->WaitForText("Would you like to join the Tournament", kWaitMs));
@@ -216,8 +216,9 @@ TEST(Visit, ALeagueDuplicateIsTurnedAway) {
     ASSERT_TRUE(door->WaitExit(kWaitMs, &code)) << door->Screen();
     EXPECT_EQ(code, 0);
     EXPECT_EQ(folder.Read("PLAYER.DAT").size(), static_cast<size_t>(kPlayerRecordSize));
-    EXPECT_NE(folder.Read("ZEP1.LOG").find("Jane Doe was found playing on BBS Other BBS and rejected from playing here"),
-              std::string::npos);
+    EXPECT_NE(
+        folder.Read("ZEP1.LOG").find("Jane Doe was found playing on BBS Other BBS and rejected from playing here"),
+        std::string::npos);
   }
 }
 
@@ -477,7 +478,8 @@ TEST(Visit, CallersTakingOneHandleAtOnceMakeOneRecordWithIt) {
   TempFolder folder;
   MakeGameFolder(folder);
   std::vector<std::unique_ptr<PtyProcess>> doors;
-  for (int node = 1; node <= kCallers; ++node) doors.push_back(StartRemote(folder, node, "Caller " + std::to_string(node)));
+  for (int node = 1; node <= kCallers; ++node)
+    doors.push_back(StartRemote(folder, node, "Caller " + std::to_string(node)));
   for (auto& door : doors) {
     ASSERT_TRUE(door->WaitForText("Would you like to join the Tournament", kWaitMs)) << door->Screen();
     door->Type("y");
@@ -488,8 +490,8 @@ TEST(Visit, CallersTakingOneHandleAtOnceMakeOneRecordWithIt) {
   std::vector<PtyProcess*> refused;
   int joined = 0;
   for (auto& door : doors) {
-    const int seen = door->WaitForAny({"Would you like to read the instructions", "Lucky is already in use by a player on this BBS."},
-                                      0, kWaitMs);
+    const int seen = door->WaitForAny(
+        {"Would you like to read the instructions", "Lucky is already in use by a player on this BBS."}, 0, kWaitMs);
     ASSERT_GE(seen, 0) << door->Screen();
     if (seen == 0) ++joined;
     if (seen == 1) refused.push_back(door.get());
@@ -561,7 +563,8 @@ TEST(Visit, OnePlayerPlaysOnOneNodeAtATime) {
 
   {
     auto second = StartRemote(folder, 2, "Jane Doe");
-    ASSERT_TRUE(second->WaitForText("Janie is already playing on another node of this BBS.", kWaitMs)) << second->Screen();
+    ASSERT_TRUE(second->WaitForText("Janie is already playing on another node of this BBS.", kWaitMs))
+        << second->Screen();
     ASSERT_TRUE(second->WaitForText("Press any key to continue", kWaitMs)) << second->Screen();
     EXPECT_EQ(second->Row(2), "A player can play on one node at a time; come back when that visit has ended.");
     second->Type(" ");

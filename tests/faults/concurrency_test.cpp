@@ -14,18 +14,18 @@
 #include <vector>
 
 #include "../common/game_folder.h"
+#include "../common/run_together.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
 #include "game/identity.h"
-#include "game/settings.h"
 #include "game/league_config.h"
+#include "game/settings.h"
 #include "league/netmail.h"
 #include "platform/platform.h"
-#include "../common/run_together.h"
+#include "shell/daily_run.h"
 #include "table/cards.h"
 #include "table/round.h"
 #include "table/table_record.h"
-#include "shell/daily_run.h"
 #include "tournament/players.h"
 #include "tournament/signon.h"
 
@@ -174,8 +174,8 @@ TEST_F(ConcurrencyTest, TwoNodesSittingDownAtOnceTakeTheirOwnSeats) {
     ASSERT_EQ(codes.size(), 2u);
     EXPECT_TRUE(codes[0] >= 0 && (codes[0] & kSatDown)) << codes[0];
     EXPECT_TRUE(codes[1] >= 0 && (codes[1] & kSatDown)) << codes[1];
-    EXPECT_EQ((codes[0] & kShuffled) + (codes[1] & kShuffled), kShuffled) << "shuffles: " << codes[0] << " "
-                                                                          << codes[1];
+    EXPECT_EQ((codes[0] & kShuffled) + (codes[1] & kShuffled), kShuffled)
+        << "shuffles: " << codes[0] << " " << codes[1];
     // flags, turn, N = 2, seats 1 and 2 (account + 1), two states.
     const std::string table = ReadFile("ZEP_BJ.DAT");
     ASSERT_EQ(table.size(), 9u);
@@ -212,8 +212,7 @@ TEST_F(ConcurrencyTest, FourNodesStartingMaintenanceAdvanceTheDayOnce) {
     WriteFile("ZEP_BJ_D.DAT", "07/03/26\n");
     const int16_t day = static_cast<int16_t>(round + 5);
     WriteFile("CURRENT.DAY", std::string{char(day), 0});
-    const std::vector<int> codes =
-        RunTogether(kNodes, [](int) { return RunDailyMaintenanceIfDue(false) ? 1 : 0; });
+    const std::vector<int> codes = RunTogether(kNodes, [](int) { return RunDailyMaintenanceIfDue(false) ? 1 : 0; });
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 1), 1);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 0), kNodes - 1);
     EXPECT_EQ(ReadFile("CURRENT.DAY"), (std::string{char(day + 1), 0}));

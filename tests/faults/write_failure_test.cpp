@@ -24,15 +24,15 @@
 
 #include "../common/game_folder.h"
 #include "../common/records.h"
+#include "../common/run_together.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
 #include "game/identity.h"
-#include "game/settings.h"
 #include "game/league_config.h"
+#include "game/settings.h"
 #include "league/packets.h"
 #include "mail/mail.h"
 #include "mail/message_record.h"
-#include "../common/run_together.h"
 #include "table/cards.h"
 #include "table/table_record.h"
 #include "tournament/players.h"
@@ -45,7 +45,7 @@ enum class Fault { kSizeLimit, kFullDisk, kDevFull, kReadOnly };
 // Exit codes of the process that writes.
 constexpr int kReportedFailure = 10;
 constexpr int kReportedSuccess = 11;
-constexpr int kDoorEnded = 1;       // od_exit(1)
+constexpr int kDoorEnded = 1;  // od_exit(1)
 constexpr int kCannotMakeFault = 77;
 
 // One writer of one shared file: the file's bytes before, and the write,
@@ -333,7 +333,7 @@ void FillUp(const std::string& path) {
 // tmpfs refuses a new page, not a new byte: the table file, 768 bytes at
 // most, never needs one).
 std::vector<Writer> AllWriters() {
-  return {PlayerFileWriter(), JoiningCallerWriter(), ShoeWriter(), ShoeCheckWriter(),
+  return {PlayerFileWriter(), JoiningCallerWriter(), ShoeWriter(),      ShoeCheckWriter(),
           TableWriter(),      MailboxWriter(),       MergedMailWriter()};
 }
 std::vector<Writer> GrowingWriters() {
@@ -371,8 +371,7 @@ class WriteFailureTest : public GameFolderFixture {
     od_control.od_logfile_name = dir + "/test.log";
     const std::vector<int> codes = RunTogether(1, [&](int) -> int { WriteUnderFault(writer, fault, dir); });
     // Permissions a process without mounts took away, given back.
-    std::filesystem::permissions(dir + "/game", std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add);
+    std::filesystem::permissions(dir + "/game", std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
     if (codes[0] == kCannotMakeFault) return false;
 
     const Expected expected = Expect(writer.file, writer.name, fault);

@@ -34,8 +34,8 @@ TEST(ArtScrambleTest, RoundTripsGiveTheTextBack) {
       "Hi",
       "Bet",
       "Dealer stands on all 17s",
-      "\x1B[0;1;32m\xDB\xDB\xDF\xDC\x1B[0m\r\n",   // ANSI line with its line end
-      "first\r\nsecond\r\n",                       // line ends inside
+      "\x1B[0;1;32m\xDB\xDB\xDF\xDC\x1B[0m\r\n",         // ANSI line with its line end
+      "first\r\nsecond\r\n",                             // line ends inside
       "\xB0\xB1\xB2\xDB \x03\x04\x05\x06 \xC9\xCD\xBB",  // CP437 blocks, suits, box
       "   leading spaces are kept",
       "\r\n",

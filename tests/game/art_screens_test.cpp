@@ -24,10 +24,9 @@ struct ScreenLimits {
 const ScreenLimits kScreens[] = {
     // The plain ZEP_1 stops at row 7: AVATAR callers get the sign-on dialogue
     // box from row 8.
-    {"ZEP_1", 24, 7},  {"ZEP_2", 5, 3},   {"ZEP_3", 8, 8},   {"ZEP_4", 5, 4},    {"ZEP_5", 10, 10},
-    {"ZEP_6", 10, 9},  {"ZEP_7", 11, 9},  {"ZEP_8", 24, 20}, {"ZEP_9", 13, 12},  {"ZEP_10", 5, 4},
-    {"ZEP_11", 5, 4},  {"ZEP_12", 5, 4},  {"ZEP_13", 5, 4},  {"ZEP_14", 5, 4},   {"ZEP_15", 5, 4},
-    {"ZEP_KEYS", 2, 2}, {"ZEP_BJ", 23, 23},
+    {"ZEP_1", 24, 7}, {"ZEP_2", 5, 3},   {"ZEP_3", 8, 8},   {"ZEP_4", 5, 4},    {"ZEP_5", 10, 10},  {"ZEP_6", 10, 9},
+    {"ZEP_7", 11, 9}, {"ZEP_8", 24, 20}, {"ZEP_9", 13, 12}, {"ZEP_10", 5, 4},   {"ZEP_11", 5, 4},   {"ZEP_12", 5, 4},
+    {"ZEP_13", 5, 4}, {"ZEP_14", 5, 4},  {"ZEP_15", 5, 4},  {"ZEP_KEYS", 2, 2}, {"ZEP_BJ", 23, 23},
 };
 
 // Areas (1-based, inclusive) that must stay spaces on black: the game

@@ -55,16 +55,15 @@ TEST(ArtPackTest, AnsiScreensReadBackByteForByteUpToTheEndOfFileMark) {
   const std::string title = "\x1B[0m\x1B[1;32m\xDB\xDB\xDF\x1B[0m\r\n  \x03 \x04\r\n\x1B[0m";
   const std::string felt = "\x1B[0;42m      \x1B[0m\r\n\r\n\x1B[0m\r\n";
   std::string library, why;
-  ASSERT_TRUE(PackArtLibrary({{"art/zep_1.ans", title + "\032SAUCE00 junk\r\n"}, {"ZEP_BJ.ANS", felt}},
-                             &library, &why))
+  ASSERT_TRUE(PackArtLibrary({{"art/zep_1.ans", title + "\032SAUCE00 junk\r\n"}, {"ZEP_BJ.ANS", felt}}, &library, &why))
       << why;
   const ReadBack back = ReadLibrary(library);
   EXPECT_EQ(back.order, (std::vector<std::string>{"ZEP_1", "ZEP_BJ"}));
   EXPECT_EQ(Joined(back.entries.at("ZEP_1")), title);
   EXPECT_EQ(Joined(back.entries.at("ZEP_BJ")), felt);
   // One stored line per source line: each carries its own line end.
-  EXPECT_EQ(back.entries.at("ZEP_1"), (std::vector<std::string>{"\x1B[0m\x1B[1;32m\xDB\xDB\xDF\x1B[0m\r\n",
-                                                                "  \x03 \x04\r\n", "\x1B[0m"}));
+  EXPECT_EQ(back.entries.at("ZEP_1"),
+            (std::vector<std::string>{"\x1B[0m\x1B[1;32m\xDB\xDB\xDF\x1B[0m\r\n", "  \x03 \x04\r\n", "\x1B[0m"}));
 }
 
 // A line over the library's line length is cut where the reader can join it

@@ -10,8 +10,8 @@
 #include "../common/game_folder.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
-#include "game/league_config.h"
 #include "game/identity.h"
+#include "game/league_config.h"
 #include "game/settings.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Art screens and prompts: which form of a screen a caller's terminal gets,
 // finding and showing art library entries, and the prompts' exact output.
-#include "game/game_files.h"
 #include "game/screens.h"
+#include "game/game_files.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include "../common/game_folder.h"
 #include "doorkit/emulation.h"
 #include "doorkit/testing.h"
-#include "platform/platform.h"
 #include "game/art_library.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -109,11 +109,9 @@ TEST_F(Screens, EachTerminalGetsItsFormFromAFileOrTheLibrary) {
 TEST_F(Screens, EntriesAreFoundByNameAndShownToTheirEnd) {
   // The wanted entry is the last one; it has empty lines and no line end at
   // the end of the file.
-  const std::string library = Entry("ZEP_2") + Line("other screen") +
-                              "@#\n" + Line("nameless entry") +
-                              Entry("    ") + Line("entry named by spaces") +
-                              Entry("ZEP_1   ") + Line("line one") + "\n  \t\n\n" + Line("line two") +
-                              Stored("line three");
+  const std::string library = Entry("ZEP_2") + Line("other screen") + "@#\n" + Line("nameless entry") + Entry("    ") +
+                              Line("entry named by spaces") + Entry("ZEP_1   ") + Line("line one") + "\n  \t\n\n" +
+                              Line("line two") + Stored("line three");
   std::string dos_library;
   for (char c : library) dos_library += c == '\n' ? std::string("\r\n") : std::string(1, c);
 
@@ -160,7 +158,8 @@ TEST_F(Screens, OverlongLibraryLineIsReadInPieces) {
 TEST_F(Screens, LibraryHeldByAWriterCountsAsMissing) {
   Put("ZEP_ASC.ART", Entry("ZEP_1") + Line("ascii entry"));
   platform::OpenError error;
-  const int writer = platform::ShareOpen("ZEP_ASC.ART", platform::Open::kReadWrite, platform::Share::kExclusive, &error);
+  const int writer = platform::ShareOpen("ZEP_ASC.ART", platform::Open::kReadWrite, platform::Share::kExclusive,
+                                         &error);
   ASSERT_GE(writer, 0);
   EXPECT_EQ(ShowArtEntry("ZEP_1", ArtLibrary::kAscii), 0);
   const std::string out = doorkit::TakeOutput();

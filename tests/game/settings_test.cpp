@@ -1,7 +1,7 @@
 // The settings: keyword lines as the kit hands them over, numbers, and the
 // configuration editor's reading by line position and writing of the file.
-#include "game/game_files.h"
 #include "game/settings.h"
+#include "game/game_files.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +19,18 @@ std::string Dump(const GameSettings& s) {
   std::ostringstream out;
   out << "nodes=" << int{s.total_nodes} << " decks=" << int{s.total_decks} << " shoe=" << int{s.shoe_decks}
       << " min=" << s.min_bet << " max=" << s.max_bet << " default=" << s.default_bet << " start=" << s.start_money
-      << " daily=" << s.daily_money << " length=" << s.tournament_length << " league=[" << s.league_id
-      << "] address=[" << s.this_bbs_address << "] netmail=[" << s.netmail_dir << "] inbound=[" << s.inbound_dir
+      << " daily=" << s.daily_money << " length=" << s.tournament_length << " league=[" << s.league_id << "] address=["
+      << s.this_bbs_address << "] netmail=[" << s.netmail_dir << "] inbound=[" << s.inbound_dir
       << "] crash=" << s.crash_all << " hold=" << s.hold_all << " erase=" << s.erase_on_send;
   return out.str();
 }
 
 std::string Dump(const SettingsFileValues& v) {
   std::ostringstream out;
-  out << v.sysop_name << '|' << v.system_name << '|' << v.bbs_dir << '|' << v.total_nodes << '|' << v.total_decks
-      << '|' << v.min_bet << '|' << v.max_bet << '|' << v.default_bet << '|' << v.start_money << '|'
-      << v.daily_money << '|' << v.length << '|' << v.league << '|' << v.this_bbs_address << '|' << v.netmail_dir
-      << '|' << v.inbound_dir << '|' << v.logging << v.crash << v.hold << v.erase_on_send;
+  out << v.sysop_name << '|' << v.system_name << '|' << v.bbs_dir << '|' << v.total_nodes << '|' << v.total_decks << '|'
+      << v.min_bet << '|' << v.max_bet << '|' << v.default_bet << '|' << v.start_money << '|' << v.daily_money << '|'
+      << v.length << '|' << v.league << '|' << v.this_bbs_address << '|' << v.netmail_dir << '|' << v.inbound_dir << '|'
+      << v.logging << v.crash << v.hold << v.erase_on_send;
   return out.str();
 }
 
@@ -70,8 +70,8 @@ TEST(ConfigKeyword, EachKeywordSetsItsFieldAndNothingElse) {
       {"DAILY_MONEY", "lots", none, [](GameSettings&) {}},  // no digits: 0
       {"Length", "+14", none, [](GameSettings& s) { s.tournament_length = 14; }},
       {"League", "12345", none, [](GameSettings& s) { s.league_id = "123"; }},
-      {"thisbbsaddress", "21:4/158.1-too-long-for-its-field",
-       none, [](GameSettings& s) { s.this_bbs_address = "21:4/158.1-too-long-for"; }},
+      {"thisbbsaddress", "21:4/158.1-too-long-for-its-field", none,
+       [](GameSettings& s) { s.this_bbs_address = "21:4/158.1-too-long-for"; }},
       {"NetMailDir", "C:\\FD\\NETMAIL\\", none, [](GameSettings& s) { s.netmail_dir = "C:\\FD\\NETMAIL\\"; }},
       {"InboundDir", "", none, [](GameSettings&) {}},
       {"Crash", "yEs", none, [](GameSettings& s) { s.crash_all = 1; }},
@@ -132,8 +132,7 @@ TEST(CheckSettingRange, NotesTheFirstNumberItsFieldCannotHold) {
   game_settings = GameSettings();
   ConfigKeyword("Max_Bet", "70000");
   ConfigKeyword("Min_Bet", "-3");
-  EXPECT_EQ(game_settings.range_fault,
-            "Max_Bet 70000 in ZEP_BJ.CFG is out of range: it must lie between 0 and 65535.");
+  EXPECT_EQ(game_settings.range_fault, "Max_Bet 70000 in ZEP_BJ.CFG is out of range: it must lie between 0 and 65535.");
   game_settings = GameSettings();
 }
 

@@ -14,10 +14,10 @@
 #include <functional>
 #include <string>
 
-#include "doorkit/testing.h"
 #include "../common/game_folder.h"
 #include "../common/other_process.h"
 #include "../common/test_clock.h"
+#include "doorkit/testing.h"
 #include "platform/platform.h"
 
 namespace {
@@ -63,13 +63,8 @@ std::vector<RetryingOpen> RetryingOpens() {
       {"NOpen", [](const std::string& p) { return NOpen(p, O_READ_WRITE) >= 0; },
        [](const std::string& p) { return OpenedAndClosed(NOpen(p, 258)); },
        "\r\nNOPEN COLLISION - File: ", " Count: ", "\r\n"},
-      {"NOpenStream",
-       [](const std::string& p) {
-         return NOpenStream(p, O_BINARY_MODE, INTENT_UPDATE) != nullptr;
-       },
-       [](const std::string& p) {
-         return OpenedAndClosed(NOpenStream(p, O_BINARY_MODE, INTENT_UPDATE));
-       },
+      {"NOpenStream", [](const std::string& p) { return NOpenStream(p, O_BINARY_MODE, INTENT_UPDATE) != nullptr; },
+       [](const std::string& p) { return OpenedAndClosed(NOpenStream(p, O_BINARY_MODE, INTENT_UPDATE)); },
        "\n\rOPEN COLLISION - File: ", " Count: ", "\n\r"},
   };
 }
@@ -107,8 +102,8 @@ TEST_F(SharedFileTest, GivesUpAfter51TriesWhenAReaderHoldsTheFile) {
     const char* denied;
   };
   const Case cases[] = {
-      {"NOpen", [&] { return NOpen(path_, O_READ_ONLY) >= 0; },
-       [&] { return OpenedAndClosed(NOpen(path_, 257)); }, "\r\nNOPEN: ACCESS DENIED\r\n"},
+      {"NOpen", [&] { return NOpen(path_, O_READ_ONLY) >= 0; }, [&] { return OpenedAndClosed(NOpen(path_, 257)); },
+       "\r\nNOPEN: ACCESS DENIED\r\n"},
       {"NOpenStream", [&] { return NOpenStream(path_, O_BINARY_MODE, INTENT_READ) != nullptr; },
        [&] { return OpenedAndClosed(NOpenStream(path_, O_BINARY_MODE, INTENT_UPDATE)); },
        "\n\rNOPEN: ACCESS DENIED\n\r"},
@@ -238,8 +233,7 @@ TEST_F(SharedFileTest, FOpenRetryOnAnExistingFile) {
     const char* mode;
     const char* after;
   };
-  const Case cases[] = {{"r+b", "Zbc"}, {"R+T", "Zbc"}, {"rb", "abc"},
-                        {"w+b", "Z"},   {"ab", "abcZ"}, {"a+t", "abcZ"}};
+  const Case cases[] = {{"r+b", "Zbc"}, {"R+T", "Zbc"}, {"rb", "abc"}, {"w+b", "Z"}, {"ab", "abcZ"}, {"a+t", "abcZ"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     WriteFile("abc");

@@ -113,8 +113,8 @@ TEST_F(InboundTest, ArchivesThatCannotBeTrustedChangeNothing) {
   EXPECT_TRUE(fs::exists("INBOUND/BJ 0 -o.001"));
   EXPECT_TRUE(fs::exists("INBOUND/BJ\"-o.001"));
   const std::string log = Log();
-  for (const char* line : {"BJ010101.001: sender 9:9/9 is no member of the league",
-                           "BJ010102.001: damaged archive", "refused, file left in place: INBOUND\\BJ 0 -o.001"})
+  for (const char* line : {"BJ010101.001: sender 9:9/9 is no member of the league", "BJ010102.001: damaged archive",
+                           "refused, file left in place: INBOUND\\BJ 0 -o.001"})
     EXPECT_TRUE(Has(log, line)) << line << "\n" << log;
 
   // An archive without FROMBBS.DAT after one with it: merged by the routing
@@ -207,8 +207,8 @@ TEST_F(InboundTest, AForcedResetNoticeResetsTheGameOnce) {
 
 TEST(InboundNames, OnlyPlainNamesReachTheArchiver) {
   for (const char* name : {"BJ021257.001", "bj021257.abc", "BJ_1-2.001"}) EXPECT_TRUE(IsPlainArchiveName(name)) << name;
-  for (const char* name : {"", "BJ 1.001", "-BJ.001", ".BJ.001", "BJ\\..\\x.001", "BJ/x.001", "BJ\"x.001",
-                           "BJ>NUL.001", "BJ;x.001"})
+  for (const char* name :
+       {"", "BJ 1.001", "-BJ.001", ".BJ.001", "BJ\\..\\x.001", "BJ/x.001", "BJ\"x.001", "BJ>NUL.001", "BJ;x.001"})
     EXPECT_FALSE(IsPlainArchiveName(name)) << name;
   EXPECT_FALSE(IsPlainArchiveName(std::string(65, 'B')));
 }

@@ -44,7 +44,8 @@ class LeagueFolderTest : public GameFolderTest {
     platform::MakeFolder("OUT");
     od_control.system_name = "Home Port BBS";
     league_config = LeagueConfig{};
-    league_config.links = {{"1:1/1", 1, "Hub Station", 1}, {"1:1/2", 2, "Second Board", 1}, {"1:1/3", 3, "Third Board", 1}};
+    league_config.links = {
+        {"1:1/1", 1, "Hub Station", 1}, {"1:1/2", 2, "Second Board", 1}, {"1:1/3", 3, "Third Board", 1}};
     this_bbs_number = 1;
     Use_Wagon_Wheel = true;
     league_test_now = 0;
@@ -61,8 +62,8 @@ class LeagueFolderTest : public GameFolderTest {
 
  public:
   // A player of a BBS, with the real name the test gives.
-  static PlayerRecord Remote(const std::string& handle, const std::string& real_name, int16_t home_bbs,
-                             int16_t day, uint32_t wealth = 100) {
+  static PlayerRecord Remote(const std::string& handle, const std::string& real_name, int16_t home_bbs, int16_t day,
+                             uint32_t wealth = 100) {
     PlayerRecord record;
     record.SetHandle(handle);
     record.SetRealName(real_name);

@@ -86,11 +86,8 @@ TEST_F(LeagueResetTest, AnythingButYesChangesNothing) {
     const char* asked;
   };
   const Case cases[] = {
-      {3, "\r", kMemberTexts},
-      {3, "n", kMemberTexts},
-      {3, "x\r", kMemberTexts},
-      {1, "\r", kCoordinatorQuestion},
-      {1, "N", kCoordinatorQuestion},
+      {3, "\r", kMemberTexts},         {3, "n", kMemberTexts},         {3, "x\r", kMemberTexts},
+      {1, "\r", kCoordinatorQuestion}, {1, "N", kCoordinatorQuestion},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.bbs) + " [" + c.keys + "]");

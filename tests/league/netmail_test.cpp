@@ -21,8 +21,8 @@
 #include "doorkit/testing.h"
 #include "game/coding.h"
 #include "game/identity.h"
-#include "game/settings.h"
 #include "game/league_config.h"
+#include "game/settings.h"
 #include "league/netmail.h"
 #include "platform/platform.h"
 
@@ -53,7 +53,7 @@ TEST(NetAddressTest, TakesTheAddressFormsWholeAndNothingElse) {
       {"1:2/3.", false, {}},
       {":2/3", false, {}},
       {"1::2/3", false, {}},
-      {"65536:1/1", false, {}},    // not kept modulo 65536
+      {"65536:1/1", false, {}},  // not kept modulo 65536
       {"1:65537/1", false, {}},
       {"1:2/99999999999", false, {}},
       {"-1:2/3", false, {}},
@@ -123,9 +123,7 @@ int64_t FifthOfJanuary2001() {
   return static_cast<int64_t>(mktime(&local));
 }
 
-std::string Word(uint16_t value) {
-  return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-}
+std::string Word(uint16_t value) { return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)}; }
 
 // A text field: the text and NULs up to the width.
 std::string Field(const std::string& text, size_t width) { return text + std::string(width - text.size(), '\0'); }
@@ -187,21 +185,20 @@ TEST_F(NetmailTest, HeaderBytesLieAtTheirOffsets) {
 
   ASSERT_EQ(Send("2:300/40.5", "Hi"), kNetmailDone);
 
-  const std::string want = Field("Zep Sysop", 36) + Field("Their Sysop", 36) +
-                           Field(".\\OUTBOUND\\BJ020304.ZIP", 72) + Field("05 Jan 01  13:04:59", 20) +
-                           Word(0) +       // times read
-                           Word(40) +      // destination node
-                           Word(70) +      // origin node
-                           Word(0) +       // cost
-                           Word(600) +     // origin net
-                           Word(300) +     // destination net
-                           Word(2) +       // destination zone
-                           Word(3) +       // origin zone
-                           Word(5) +       // destination point
-                           Word(9) +       // origin point
-                           Word(0) +       // reply to
-                           Word(0x0103) +  // private, local, crash
-                           Word(0) +       // next reply
+  const std::string want = Field("Zep Sysop", 36) + Field("Their Sysop", 36) + Field(".\\OUTBOUND\\BJ020304.ZIP", 72) +
+                           Field("05 Jan 01  13:04:59", 20) + Word(0) +  // times read
+                           Word(40) +                                    // destination node
+                           Word(70) +                                    // origin node
+                           Word(0) +                                     // cost
+                           Word(600) +                                   // origin net
+                           Word(300) +                                   // destination net
+                           Word(2) +                                     // destination zone
+                           Word(3) +                                     // origin zone
+                           Word(5) +                                     // destination point
+                           Word(9) +                                     // origin point
+                           Word(0) +                                     // reply to
+                           Word(0x0103) +                                // private, local, crash
+                           Word(0) +                                     // next reply
                            "\001TOPT 5\r\001FMPT 9\r\001INTL 2:300/40 3:600/70\rHi" + std::string(1, '\0');
   ASSERT_EQ(want.size(), 190u + 43u);
   EXPECT_EQ(Messages(), std::set<std::string>{"1.msg"});
@@ -419,9 +416,10 @@ class NetmailToAllTest : public NetmailTest {
 };
 
 TEST_F(NetmailToAllTest, EveryMemberButOurselvesGetsOneMessageInTableOrder) {
-  Load("LinkWith 1:234/10\nLinkNumber 1\nLinkName Hub\n"
-       "LinkWith 1:234/50\nLinkNumber 2\nLinkName Home\n"
-       "LinkWith 1:234/30\nLinkNumber 3\nLinkName Third\n");
+  Load(
+      "LinkWith 1:234/10\nLinkNumber 1\nLinkName Hub\n"
+      "LinkWith 1:234/50\nLinkNumber 2\nLinkName Home\n"
+      "LinkWith 1:234/30\nLinkNumber 3\nLinkName Third\n");
   ASSERT_EQ(this_bbs_number, 2);
   ASSERT_EQ(league_config.links.size(), 3u);
 
@@ -434,10 +432,11 @@ TEST_F(NetmailToAllTest, EveryMemberButOurselvesGetsOneMessageInTableOrder) {
 }
 
 TEST_F(NetmailToAllTest, StopsAtTheFirstFailureAndKeepsWhatWasWritten) {
-  Load("LinkWith 1:234/10\nLinkNumber 1\n"
-       "LinkWith 1:234/50\nLinkNumber 2\n"
-       "LinkWith 1:234/oops\nLinkNumber 3\n"
-       "LinkWith 1:234/30\nLinkNumber 4\n");
+  Load(
+      "LinkWith 1:234/10\nLinkNumber 1\n"
+      "LinkWith 1:234/50\nLinkNumber 2\n"
+      "LinkWith 1:234/oops\nLinkNumber 3\n"
+      "LinkWith 1:234/30\nLinkNumber 4\n");
 
   EXPECT_EQ(SendNetmailToAll(&league_config, "x", 1, 2), kNetmailBadParameter);
   EXPECT_EQ(Messages(), std::set<std::string>{"1.msg"});

@@ -140,9 +140,9 @@ TEST_F(OutboundTest, HubSpokeAndDirectLinksSendToTheRightMembers) {
       // Made at the sender an hour ago, as an archive that travelled is.
       std::filesystem::last_write_time("IN/FROMBBS.DAT",
                                        std::filesystem::last_write_time("IN/FROMBBS.DAT") - std::chrono::hours(1));
-      ASSERT_EQ(platform::RunProgram({"zip", "-q", "-j", "INBOUND/BJ099999.001", "IN/FROMBBS.DAT", "IN/ZEP_BJ_R.DAT"},
-                                     true),
-                0);
+      ASSERT_EQ(
+          platform::RunProgram({"zip", "-q", "-j", "INBOUND/BJ099999.001", "IN/FROMBBS.DAT", "IN/ZEP_BJ_R.DAT"}, true),
+          0);
       platform::RemoveFile("IN/FROMBBS.DAT");
       platform::RemoveFile("IN/ZEP_BJ_R.DAT");
     } else {
@@ -162,9 +162,8 @@ TEST_F(OutboundTest, HubSpokeAndDirectLinksSendToTheRightMembers) {
       EXPECT_EQ(subject.rfind(".\\OUTBOUND\\BJ0" + std::to_string(node), 0), 0u) << subject;
       EXPECT_EQ(subject.size(), std::string(".\\OUTBOUND\\BJ011257.001").size()) << subject;
       const std::string archive = Native(subject);
-      const std::set<std::string> want =
-          c.routing ? std::set<std::string>{"FROMBBS.DAT", "ZEP_BJ_R.DAT"}
-                    : std::set<std::string>{"FROMBBS.DAT", "ZEP_BJ_M.3", "ZEP_BJ_R.DAT"};
+      const std::set<std::string> want = c.routing ? std::set<std::string>{"FROMBBS.DAT", "ZEP_BJ_R.DAT"}
+                                                   : std::set<std::string>{"FROMBBS.DAT", "ZEP_BJ_M.3", "ZEP_BJ_R.DAT"};
       EXPECT_EQ(UnzipNames(archive), want) << subject;
       EXPECT_EQ(UnzipFile(archive, "FROMBBS.DAT"), "1:100/" + std::to_string(c.we) + "\n");
       EXPECT_EQ(UnzipFile(archive, "ZEP_BJ_R.DAT"), "routing record");

@@ -85,8 +85,8 @@ TEST_F(PacketTest, ResetNoticeIsExactlyTheGuard) {
   ASSERT_EQ(notice.size(), static_cast<size_t>(kResetNoticeSize));
   EXPECT_EQ(notice, std::string("\x3A\x1C\xC5\xF3\xCF\x07", 6));
   EXPECT_TRUE(IsResetNotice(notice));
-  for (const std::string& other : {notice.substr(0, 5), notice + '\0', std::string("\x3A\x1C\xC5\xF3\xCF\x08", 6),
-                                   std::string()})
+  for (const std::string& other :
+       {notice.substr(0, 5), notice + '\0', std::string("\x3A\x1C\xC5\xF3\xCF\x08", 6), std::string()})
     EXPECT_FALSE(IsResetNotice(other)) << testing::PrintToString(other);
 }
 
@@ -157,7 +157,8 @@ TEST_F(PacketTest, RoutingRecordsFromNoOtherMemberAreSkipped) {
     std::string logged;
   };
   const Case cases[] = {
-      {RoutingBytes(MadeAt(9, 0, "", "")), "archive.001 (IN\\ZEP_BJ_R.DAT): routing record skipped: origin 9 is no other member of the league"},
+      {RoutingBytes(MadeAt(9, 0, "", "")),
+       "archive.001 (IN\\ZEP_BJ_R.DAT): routing record skipped: origin 9 is no other member of the league"},
       {RoutingBytes(MadeAt(-5, 0, "", "")), "routing record skipped: origin -5 is no other member"},
       {RoutingBytes(MadeAt(1, 0, "", "")), "routing record skipped: origin 1 is no other member"},
       {std::string(40, '0'), "routing record skipped: origin 12336 is no other member"},
@@ -197,7 +198,8 @@ TEST_F(PacketTest, PlayerPacketHoldsThisBbsPlayersRichestFirst) {
 
 // The local file of the merge cases: a player of this BBS and two of BBS 2.
 std::vector<PlayerRecord> LocalPlayers() {
-  return {LeagueFolderTest::Remote("Ann", "Ann Local", 1, 5, 300), LeagueFolderTest::Remote("Bob", "Bob Remote", 2, 5, 500),
+  return {LeagueFolderTest::Remote("Ann", "Ann Local", 1, 5, 300),
+          LeagueFolderTest::Remote("Bob", "Bob Remote", 2, 5, 500),
           LeagueFolderTest::Remote("Cat", "Cat Remote", 2, 5, 200)};
 }
 
@@ -218,8 +220,8 @@ TEST_F(PacketTest, MergeReplacesEqualOrNewerKeepsOlderAddsNew) {
 
     if (c.replaces) {
       incoming.account = 1;
-      EXPECT_EQ(ReadFile("PLAYER.DAT"), before.substr(0, kPlayerRecordSize) + Bytes(incoming) +
-                                            before.substr(2 * kPlayerRecordSize));
+      EXPECT_EQ(ReadFile("PLAYER.DAT"),
+                before.substr(0, kPlayerRecordSize) + Bytes(incoming) + before.substr(2 * kPlayerRecordSize));
       EXPECT_EQ(doorkit::TakeOutput(), "Success updating Bobby's information\n\r");
     } else {
       EXPECT_EQ(ReadFile("PLAYER.DAT"), before);
@@ -265,8 +267,8 @@ TEST_F(PacketTest, ANewPlayerTakesOnlyAFreeAccountNumber) {
   PlayerRecord at_3 = dan;
   at_3.account = 3;
   EXPECT_EQ(WriteNewPlayerRecord(at_3, 3), 0);  // past the end
-  EXPECT_EQ(ReadFile("PLAYER.DAT"), before.substr(0, kPlayerRecordSize) + Bytes(at_1) +
-                                        std::string(kPlayerRecordSize, '\0') + Bytes(at_3));
+  EXPECT_EQ(ReadFile("PLAYER.DAT"),
+            before.substr(0, kPlayerRecordSize) + Bytes(at_1) + std::string(kPlayerRecordSize, '\0') + Bytes(at_3));
 }
 
 TEST_F(PacketTest, PlayerRecordsAMemberMayNotSendAreSkipped) {
@@ -310,15 +312,12 @@ TEST_F(PacketTest, TheOwnerOfAPacketIsTheSenderOrTheOriginItPassesOn) {
     int16_t owner;
   };
   const Case cases[] = {
-      {1, true, 2, 3, 2},   // a spoke sends only its own players
-      {1, true, 2, 0, 2},
-      {1, true, 1, 3, 3},   // no link named: the sender is taken as this BBS
-      {1, true, 9, 0, 0},   // a sender outside the league, no routing record
-      {1, true, 0, 0, 0},
-      {2, true, 1, 3, 3},   // the hub passes on BBS 3's archive
-      {2, true, 1, 0, 1},
-      {2, true, 1, 2, 1},   // our own number is no origin of a received archive
-      {2, false, 3, 1, 1},  // without a wheel every member passes archives on
+      {1, true, 2, 3, 2},                       // a spoke sends only its own players
+      {1, true, 2, 0, 2},  {1, true, 1, 3, 3},  // no link named: the sender is taken as this BBS
+      {1, true, 9, 0, 0},                       // a sender outside the league, no routing record
+      {1, true, 0, 0, 0},  {2, true, 1, 3, 3},  // the hub passes on BBS 3's archive
+      {2, true, 1, 0, 1},  {2, true, 1, 2, 1},  // our own number is no origin of a received archive
+      {2, false, 3, 1, 1},                      // without a wheel every member passes archives on
       {2, false, 3, 0, 3},
   };
   for (const Case& c : cases) {
@@ -413,9 +412,9 @@ void MakeRandomFiles(std::mt19937* random, std::string* player_file, std::string
   player_file->clear();
   const int local = pick(40);
   for (int i = 0; i < local; ++i) {
-    PlayerRecord record = LeagueFolderTest::Remote(pick(12) == 0 ? "Deleted" : "L" + std::to_string(i),
-                                                   names[pick(7)], static_cast<int16_t>(pick(4)),
-                                                   static_cast<int16_t>(pick(5)), 100u * pick(4));
+    PlayerRecord record = LeagueFolderTest::Remote(pick(12) == 0 ? "Deleted" : "L" + std::to_string(i), names[pick(7)],
+                                                   static_cast<int16_t>(pick(4)), static_cast<int16_t>(pick(5)),
+                                                   100u * pick(4));
     record.account = static_cast<int16_t>(i);
     *player_file += LeagueFolderTest::Bytes(record);
   }

@@ -49,22 +49,23 @@ std::string AnsHead() {
 
 TEST_F(RoutingReportTest, OneRowPerLinkInTableOrder) {
   ReceivedFromTheHub();
-  WriteFile("BBSTIMES.ASC", "old bulletin that is longer than the new one will be, by far, surely" + std::string(2000, '.'));
+  WriteFile("BBSTIMES.ASC",
+            "old bulletin that is longer than the new one will be, by far, surely" + std::string(2000, '.'));
 
   WriteRoutingReport();
 
-  EXPECT_EQ(ReadFile("BBSTIMES.ASC"),
-            std::string(kAscHead) +
-                "  1  Hub Station               25:01 (10/03/26 10:00:00)    2.30\r\n"
-                "  2  A Very Long Bulletin Boar Created Report               2.30\r\n"
-                "  3  Third Board               No data available\r\n");
-  EXPECT_EQ(ReadFile("BBSTIMES.ANS"),
-            AnsHead() +
-                "\033[1;37m  1  \033[0;36mHub Station               \033[0;1;35m25:01 \033[0;1;37m(10/03/26 10:00:00)   "
-                "\033[0;1;36m 2.30\r\n"
-                "\033[1;37m  2  \033[0;36mA Very Long Bulletin Boar \033[0;37mCreated Report             "
-                " \033[0;1;36m 2.30\r\n"
-                "\033[1;37m  3  \033[0;36mThird Board               \033[0;37mNo data available\r\n");
+  EXPECT_EQ(ReadFile("BBSTIMES.ASC"), std::string(kAscHead) +
+                                          "  1  Hub Station               25:01 (10/03/26 10:00:00)    2.30\r\n"
+                                          "  2  A Very Long Bulletin Boar Created Report               2.30\r\n"
+                                          "  3  Third Board               No data available\r\n");
+  EXPECT_EQ(
+      ReadFile("BBSTIMES.ANS"),
+      AnsHead() +
+          "\033[1;37m  1  \033[0;36mHub Station               \033[0;1;35m25:01 \033[0;1;37m(10/03/26 10:00:00)   "
+          "\033[0;1;36m 2.30\r\n"
+          "\033[1;37m  2  \033[0;36mA Very Long Bulletin Boar \033[0;37mCreated Report             "
+          " \033[0;1;36m 2.30\r\n"
+          "\033[1;37m  3  \033[0;36mThird Board               \033[0;37mNo data available\r\n");
   EXPECT_EQ(doorkit::TakeOutput(),
             "Creating Routing Bulletins.\n\r\n\rRemoving old files...\n\rOpening new bulletins ...\n\r"
             "Writing new bulletins .....\n\rClosing all files...\n\rAll finished creating score files\n\r");

@@ -173,8 +173,8 @@ TEST_F(SendAllTest, AttachPathsThatEndTheJobOrFailTheExistenceCheck) {
     doorkit::TypeKeys("y" + c.path + "\r" + " ");
     EXPECT_EQ(SendToAllMembers(), c.result);
     const std::string out = doorkit::TakeOutput();
-    const std::string asked =
-        "\fDo you wish to attach a file (y/N)?\n\r\n\rEnter FULL path to File: " + c.path + "\r\n";
+    const std::string asked = "\fDo you wish to attach a file (y/N)?\n\r\n\rEnter FULL path to File: " + c.path +
+                              "\r\n";
     const std::string told = "\n\r" + c.path + " does not exist!\n\r";
     EXPECT_EQ(out, c.checked ? asked + told + std::string(25, ' ') + "< Press any key to continue >" : asked);
     EXPECT_TRUE(Messages().empty());

@@ -25,16 +25,17 @@ TEST_F(ComposerTest, QuotingPutsAMarkInFrontOfEveryLine) {
   };
   const Case cases[] = {
       {"abc\r\ndef", ">abc\r\n>def"},
-      {"abc\r\n", ">abc\r\n>"},  // a text ending in a line break ends with a lone mark
+      {"abc\r\n", ">abc\r\n>"},   // a text ending in a line break ends with a lone mark
       {"abc\rdef", ">abc\rdef"},  // only a line feed starts a new line
       {"", ">"},
       // Cut where the NUL would no longer fit.
       {std::string(3748, 'q') + "\n", ">" + std::string(3748, 'q')},
-      {std::string(3000, '\n'), (">" + [] {
-         std::string s;
-         for (int i = 0; i < 1874; ++i) s += "\n>";
-         return s;
-       }())},
+      {std::string(3000, '\n'), (">" +
+                                 [] {
+                                   std::string s;
+                                   for (int i = 0; i < 1874; ++i) s += "\n>";
+                                   return s;
+                                 }())},
   };
   for (const Case& c : cases) {
     const std::string quoted = QuoteMessageText(c.text);
@@ -73,7 +74,8 @@ TEST_F(ComposerTest, AMessageToAnotherBbsGoesOutHeadedByTheRecipient) {
   doorkit::TypeKeys(std::string("\r") + "duke\r" + "y" + "hello there\x1a");
   ComposeMessage(kComposeNew);
   EXPECT_NE(doorkit::TakeOutput().find("To: Duke on Far BBS"), std::string::npos);
-  EXPECT_EQ(ReadFile("OUT/ZEP_BJ_M.2"), EncodeLeagueMessageHead("Duke", "Duke Real") + Message("Reader", 1, "hello there"));
+  EXPECT_EQ(ReadFile("OUT/ZEP_BJ_M.2"),
+            EncodeLeagueMessageHead("Duke", "Duke Real") + Message("Reader", 1, "hello there"));
   EXPECT_FALSE(platform::FileExists("0.MSG"));
 }
 

@@ -107,9 +107,9 @@ TEST_F(EditorMenuTest, TheColourHelpShowsBackQuotesAsTextAndColoursAsColours) {
   ShowColorHelp();
   const std::string out = doorkit::TakeOutput();
   EXPECT_EQ(out.rfind("Color Help Screen\n\r (Note: you may not be able to see colors, but others will)\n\r"
-            "   If you want to use COLORS in your messages, just enclose the \n\r"
-            " following color names in back-quotes (e.g. `red`) within your message.\n\r",
-                     0),
+                      "   If you want to use COLORS in your messages, just enclose the \n\r"
+                      " following color names in back-quotes (e.g. `red`) within your message.\n\r",
+                      0),
             0u)
       << out;
   EXPECT_NE(out.find("Foreground Colors\n\r        "), std::string::npos) << out;

@@ -33,12 +33,17 @@ TEST_F(LineEditorTest, KeysMakeRowsAndTheRowsOneText) {
       {"Escape", "hi\r\x1b!", 2, "hi\r\n\r\n", {" 1: hi", "\r\n 2: "}},
       // The row and the word together stay below 70: the word reaching 70
       // is taken off the screen and moves on, after the new row's number.
-      {"wrap", sixty + "bbbbbbbbbb\x1a", 2, sixty + "bbbbbbbbbb",
+      {"wrap",
+       sixty + "bbbbbbbbbb\x1a",
+       2,
+       sixty + "bbbbbbbbbb",
        {" 1: " + sixty + "bbbbbbbbbb" + std::string(10, '\b') + std::string(10, ' ') + "\r\n 2: bbbbbbbbbb"}},
-      {"a word and its blank reaching 70", sixty + "bbbbbbbbb x\x1a", 2, sixty + "bbbbbbbbb x",
-       {"\r\n 2: bbbbbbbbb "}},
+      {"a word and its blank reaching 70", sixty + "bbbbbbbbb x\x1a", 2, sixty + "bbbbbbbbb x", {"\r\n 2: bbbbbbbbb "}},
       // A word of 70 at the start of a row: the row keeps a single space.
-      {"a 70-character word", std::string(70, 'x') + "\x1a", 3, " " + std::string(70, 'x') + "\r\n",
+      {"a 70-character word",
+       std::string(70, 'x') + "\x1a",
+       3,
+       " " + std::string(70, 'x') + "\r\n",
        {"\r\n 2: " + std::string(70, 'x') + "\r\n 3: "}},
       {"tab after 3", "abc\td\x1a", 1, "abc     d", {" 1: abc     d"}},
       {"tab after 8", "abcdefgh\td\x1a", 1, "abcdefgh        d", {}},

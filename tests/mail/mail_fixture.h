@@ -9,8 +9,8 @@
 #include "../tournament/game_folder_fixture.h"
 #include "doorkit/testing.h"
 #include "game/coding.h"
-#include "game/settings.h"
 #include "game/league_config.h"
+#include "game/settings.h"
 #include "mail/mail.h"
 
 class MailTest : public GameFolderTest {

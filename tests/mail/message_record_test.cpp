@@ -19,8 +19,8 @@ TEST(MessageRecord, EncodesTheHeadAndTheTextBackToBack) {
   record.home_bbs = -2;
   record.text = "hi\r\nthere";
   const std::string bytes = EncodeMessageRecord(record);
-  const std::string expected =
-      Field("Ace", 21) + Field("Al Smith", 51) + std::string("\xfe\xff", 2) + std::string("\x09\x00", 2) + "hi\r\nthere";
+  const std::string expected = Field("Ace", 21) + Field("Al Smith", 51) + std::string("\xfe\xff", 2) +
+                               std::string("\x09\x00", 2) + "hi\r\nthere";
   EXPECT_EQ(bytes, expected);
 
   MessageRecord decoded;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "mail/mail.h"
 #include "game/game_files.h"
 #include "game/shared_file.h"
+#include "mail/mail.h"
 #include "mail_fixture.h"
 #include "platform/platform.h"
 
@@ -49,9 +49,9 @@ TEST_F(ReaderTest, EachLineBreakEndsALineAndTheLastLineShowsToo) {
     std::string shown;
   };
   const Case cases[] = {
-      {"abc", "abc\r\n"},                                 // no line break at the end
-      {"abc\r\ndef", "abc\r\n\r\ndef\r\n"},               // CR LF: the line, then an empty one
-      {"abc\ndef\r", "abc\r\ndef\r\n"},                    // a lone LF or CR ends a line as well
+      {"abc", "abc\r\n"},                    // no line break at the end
+      {"abc\r\ndef", "abc\r\n\r\ndef\r\n"},  // CR LF: the line, then an empty one
+      {"abc\ndef\r", "abc\r\ndef\r\n"},      // a lone LF or CR ends a line as well
       {"", ""},
       {"colour `bright red`red``!", "colour red!\r\n"},  // a sender's colour names take no room
   };
@@ -112,16 +112,18 @@ TEST_F(ReaderTest, DamagedAndCutOffRecordsStayInsideTheBuffer) {
   const Case cases[] = {
       // Too long for the buffer: what fits is kept, the rest passed over,
       // and the next record is read where it starts.
-      {"length 4000", MessageWithLength("Sender", 4000, std::string(4000, 'y')) + Message("Next", 0, "after"),
-       "  n n", 2, {"after"}},
+      {"length 4000",
+       MessageWithLength("Sender", 4000, std::string(4000, 'y')) + Message("Next", 0, "after"),
+       "  n n",
+       2,
+       {"after"}},
       // A negative length is a length past 32,767: nothing of it fits after
       // the two bytes that are there.
       {"length -1", MessageWithLength("Sender", -1, "zz") + Message("Next", 0, "lost"), " n", 1, {"zz"}},
       // The file ends inside the text: what was read is shown.
       {"cut text", MessageWithLength("Sender", 10, "abc"), " n", 1, {"abc\r\n"}},
       // The file ends inside the next head: its sender shows, no text.
-      {"cut head", Message("Sender", 0, "first") + Message("Next", 0, "gone").substr(0, 30), " n n", 2,
-       {"first\r\n"}},
+      {"cut head", Message("Sender", 0, "first") + Message("Next", 0, "gone").substr(0, 30), " n n", 2, {"first\r\n"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "../common/other_process.h"
-#include "platform/platform.h"
 #include "../common/scratch_folder.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ TEST_F(ByteLockTest, AHeldByteIsBusyForEveryOtherOpenUntilReleased) {
   EXPECT_EQ(platform::LockByte(first, 5), ByteLock::kHeld);
   EXPECT_EQ(platform::LockByte(first, 5), ByteLock::kHeld);  // the holder may take it again
   EXPECT_EQ(platform::LockByte(second, 5), ByteLock::kBusy);
-  for (int64_t neighbour : {4, 6, 32767}) EXPECT_EQ(platform::LockByte(second, neighbour), ByteLock::kHeld) << neighbour;
+  for (int64_t neighbour : {4, 6, 32767})
+    EXPECT_EQ(platform::LockByte(second, neighbour), ByteLock::kHeld) << neighbour;
   // Locks reach past the end of the file without making it longer.
   EXPECT_EQ(platform::FileLength(first), 0);
 

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/platform.h"
 #include "../common/scratch_folder.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ TEST_F(FilesTest, ExistenceFolderCreationAndRemoval) {
   EXPECT_TRUE(platform::MakeFolder(Path("sub")));
   EXPECT_TRUE(platform::IsFolder(Path("sub")));
   EXPECT_FALSE(platform::FileExists(Path("sub")));
-  EXPECT_TRUE(platform::MakeFolder(Path("sub")));    // already there is fine
-  EXPECT_FALSE(platform::MakeFolder(Path("a")));     // a file is in the way
+  EXPECT_TRUE(platform::MakeFolder(Path("sub")));  // already there is fine
+  EXPECT_FALSE(platform::MakeFolder(Path("a")));   // a file is in the way
   EXPECT_FALSE(platform::MakeFolder(Path("no/such/x")));
 
   EXPECT_TRUE(platform::RemoveFile(Path("a")));

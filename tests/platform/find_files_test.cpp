@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/platform.h"
 #include "../common/scratch_folder.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ TEST(WildcardMatch, FollowsDosRules) {
   };
   const Case cases[] = {
       {"*.MSG", "12.MSG", true},
-      {"*.msg", "12.MSG", true},   // letter case never matters
+      {"*.msg", "12.MSG", true},  // letter case never matters
       {"*.MSG", "12.msg", true},
       {"*.MSG", "12.MSGX", false},
       {"*.MSG", "MSG", false},
@@ -44,8 +44,7 @@ TEST(WildcardMatch, FollowsDosRules) {
       {"X", "", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform::WildcardMatch(c.pattern, c.name), c.match)
-        << "pattern " << c.pattern << " name " << c.name;
+    EXPECT_EQ(platform::WildcardMatch(c.pattern, c.name), c.match) << "pattern " << c.pattern << " name " << c.name;
   }
 }
 
@@ -65,13 +64,12 @@ TEST_F(FindFilesTest, FindsRegularFilesCaseInsensitivelyAndSorted) {
   Touch("12.MSG");
   Touch("A.TXT");
   Touch("NOTES");
-  ASSERT_EQ(mkdir((dir_ + "/SUB.MSG").c_str(), 0755), 0);  // a folder is never found
+  ASSERT_EQ(mkdir((dir_ + "/SUB.MSG").c_str(), 0755), 0);        // a folder is never found
   ASSERT_EQ(symlink("A.TXT", (dir_ + "/LINK.MSG").c_str()), 0);  // a link to a file is
 
   using Names = std::vector<std::string>;
   EXPECT_EQ(platform::FindFiles(dir_, "*.MSG"), (Names{"12.MSG", "3.msg", "LINK.MSG"}));
-  EXPECT_EQ(platform::FindFiles(dir_ + "/", "*.*"),
-            (Names{"12.MSG", "3.msg", "A.TXT", "LINK.MSG", "NOTES"}));
+  EXPECT_EQ(platform::FindFiles(dir_ + "/", "*.*"), (Names{"12.MSG", "3.msg", "A.TXT", "LINK.MSG", "NOTES"}));
   EXPECT_EQ(platform::FindFiles(dir_, "?.TXT"), (Names{"A.TXT"}));
   EXPECT_TRUE(platform::FindFiles(dir_, "*.DAT").empty());
   EXPECT_TRUE(platform::FindFiles(dir_ + "/missing", "*.*").empty());

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/platform.h"
 #include "../common/scratch_folder.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -28,8 +28,7 @@ TEST(RunProgram, ReportsExitStatusFailureToStartAndSignals) {
       {{"/bin/sh", "-c", "kill -9 $$"}, -2},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(platform::RunProgram(c.argv, true), c.status)
-        << (c.argv.empty() ? "(empty)" : c.argv.back());
+    EXPECT_EQ(platform::RunProgram(c.argv, true), c.status) << (c.argv.empty() ? "(empty)" : c.argv.back());
   }
 }
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "../common/other_process.h"
-#include "platform/platform.h"
 #include "../common/scratch_folder.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ class ShareOpenTest : public testing::Test {
     close(fd);
   }
   off_t Size() {
-    struct stat info{};
+    struct stat info {};
     return stat(path_.c_str(), &info) == 0 ? info.st_size : -1;
   }
   ScratchFolder scratch_{"share"};
@@ -62,14 +62,10 @@ TEST_F(ShareOpenTest, ModesConflictAcrossProcessesAsTheSharingRulesSay) {
     bool opens;
   };
   const Case cases[] = {
-      {Share::kExclusive, Share::kExclusive, false},
-      {Share::kExclusive, Share::kDenyWrite, false},
-      {Share::kExclusive, Share::kDenyNone, true},
-      {Share::kDenyWrite, Share::kExclusive, false},
-      {Share::kDenyWrite, Share::kDenyWrite, true},
-      {Share::kDenyWrite, Share::kDenyNone, true},
-      {Share::kDenyNone, Share::kExclusive, true},
-      {Share::kDenyNone, Share::kDenyWrite, true},
+      {Share::kExclusive, Share::kExclusive, false}, {Share::kExclusive, Share::kDenyWrite, false},
+      {Share::kExclusive, Share::kDenyNone, true},   {Share::kDenyWrite, Share::kExclusive, false},
+      {Share::kDenyWrite, Share::kDenyWrite, true},  {Share::kDenyWrite, Share::kDenyNone, true},
+      {Share::kDenyNone, Share::kExclusive, true},   {Share::kDenyNone, Share::kDenyWrite, true},
       {Share::kDenyNone, Share::kDenyNone, true},
   };
   for (const Case& c : cases) {
@@ -109,7 +105,8 @@ TEST_F(ShareOpenTest, TruncatesOnlyOnceTheLockIsHeld) {
     OtherProcess holder([&] { return OpenAndKeep(path_, platform::Open::kRead, Share::kDenyWrite); });
     ASSERT_TRUE(holder.holding());
     OpenError error;
-    EXPECT_EQ(platform::ShareOpen(path_, platform::Open::kWrite | platform::Open::kTruncate, Share::kExclusive, &error), -1);
+    EXPECT_EQ(platform::ShareOpen(path_, platform::Open::kWrite | platform::Open::kTruncate, Share::kExclusive, &error),
+              -1);
     EXPECT_EQ(error, OpenError::kAccessDenied);
     EXPECT_EQ(Size(), 8);
   }
@@ -135,18 +132,20 @@ TEST_F(ShareOpenTest, CreatesTranslatesAndReportsOtherErrors) {
   OpenError error = OpenError::kNone;
   EXPECT_EQ(platform::ShareOpen(dir_ + "/missing", platform::Open::kRead, Share::kDenyWrite, &error), -1);
   EXPECT_EQ(error, OpenError::kOther);
-  EXPECT_EQ(platform::ShareOpen(dir_ + "/no/such/x", platform::Open::kReadWrite | platform::Open::kCreate, Share::kExclusive, &error),
+  EXPECT_EQ(platform::ShareOpen(dir_ + "/no/such/x", platform::Open::kReadWrite | platform::Open::kCreate,
+                                Share::kExclusive, &error),
             -1);
   EXPECT_EQ(error, OpenError::kOther);
 
   // A created file is an ordinary file: 0666 less the umask.
   mode_t old_mask = umask(022);
   std::string game_path = dir_ + "\\NEW.DAT";  // backslashes become slashes
-  int fd = platform::ShareOpen(game_path, platform::Open::kReadWrite | platform::Open::kCreate, Share::kExclusive, &error);
+  int fd = platform::ShareOpen(game_path, platform::Open::kReadWrite | platform::Open::kCreate, Share::kExclusive,
+                               &error);
   umask(old_mask);
   ASSERT_GE(fd, 0);
   EXPECT_EQ(error, OpenError::kNone);
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(stat((dir_ + "/NEW.DAT").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
   EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "../common/other_process.h"
-#include "platform/platform.h"
 #include "../common/scratch_folder.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -78,7 +78,7 @@ TEST_F(WholeFilesTest, RewriteFileReplacesTheWholeContent) {
   // Made as fopen makes files: 0666 less the umask.
   const mode_t mask = umask(022);
   umask(mask);
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(stat(Native("a").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
 }

@@ -194,12 +194,9 @@ TEST_F(ConfigEditorTest, TheAdvancedFlagsToggleAndAreSaved) {
     const char* erase;
   };
   const Case cases[] = {
-      {"", "Crash No", "Hold No", "EraseOnSend Yes"},
-      {"A", "Crash Yes", "Hold No", "EraseOnSend Yes"},
-      {"b", "Crash No", "Hold Yes", "EraseOnSend Yes"},
-      {"C", "Crash No", "Hold No", "EraseOnSend No"},
-      {"ABCA", "Crash No", "Hold Yes", "EraseOnSend No"},
-      {"DEFZ", "Crash No", "Hold No", "EraseOnSend Yes"},
+      {"", "Crash No", "Hold No", "EraseOnSend Yes"},     {"A", "Crash Yes", "Hold No", "EraseOnSend Yes"},
+      {"b", "Crash No", "Hold Yes", "EraseOnSend Yes"},   {"C", "Crash No", "Hold No", "EraseOnSend No"},
+      {"ABCA", "Crash No", "Hold Yes", "EraseOnSend No"}, {"DEFZ", "Crash No", "Hold No", "EraseOnSend Yes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "game/settings.h"
 #include "../tournament/game_folder_fixture.h"
 #include "game/league_config.h"
+#include "game/settings.h"
 #include "platform/platform.h"
 #include "tournament/days.h"
 
@@ -75,7 +75,7 @@ TEST_F(MaintenanceTest, MarkerDateIsMonthDayAndTwoDigitYear) { EXPECT_EQ(MarkerD
 TEST_F(MaintenanceTest, IsNewDayComparesTheMarkersFirstWordWithToday) {
   struct Case {
     const char* what;
-    bool marker;         // the file is there
+    bool marker;  // the file is there
     const char* content;
     bool new_day;
   };
@@ -113,7 +113,7 @@ TEST_F(MaintenanceTest, MaintenanceAdvancesTheDayByOneAndSetsTheMarker) {
     const char* what;
     bool file;
     std::string content;
-    int16_t day;           // after the run
+    int16_t day;  // after the run
     std::string file_after;
   };
   const Case cases[] = {
@@ -149,7 +149,7 @@ TEST_F(MaintenanceTest, TheTournamentEndsWhenTheDayPassesItsLength) {
     int16_t length;
     int16_t first_day;  // in CURRENT.DAY before the runs; -1: no file
     int runs;
-    int reset_on_run;   // 0: never
+    int reset_on_run;  // 0: never
   };
   const Case cases[] = {
       {"length 0", 0, 400, 3, 0},
@@ -182,13 +182,13 @@ TEST_F(MaintenanceTest, TheResetWipesTheTournamentAndNothingElse) {
   game_settings.tournament_length = 4;
   current_day = 5;
   std::vector<PlayerRecord> players = {Player("Alice", 900, 1), Player("deleted"), Player("Bob", 300, 2),
-                                       Player("DELETED"), Player("Deleted"), Player("Carol", 500, 1)};
+                                       Player("DELETED"),       Player("Deleted"), Player("Carol", 500, 1)};
   WritePlayers(players);
   WriteFile("CURRENT.DAY", Day(5));
-  const std::vector<std::string> gone = {"0.MSG", "1.MSG", "2.MSG", "4.MSG", "5.MSG", "PLAYER.DAT",
-                                         "OUT/ZEP_BJ_M.1", "OUT/ZEP_BJ_M.2", "OUT/ZEP_BJ_M.3", "OUT/ZEP_BJ_M.4",
-                                         "OUT/ZEP_BJ_M.5"};
-  const std::vector<std::string> kept = {"6.MSG",       "0.TMP",          "NOTES.MSG",    "ZEP_BJ_D.DAT",
+  const std::vector<std::string> gone = {"0.MSG",          "1.MSG",          "2.MSG",          "4.MSG",
+                                         "5.MSG",          "PLAYER.DAT",     "OUT/ZEP_BJ_M.1", "OUT/ZEP_BJ_M.2",
+                                         "OUT/ZEP_BJ_M.3", "OUT/ZEP_BJ_M.4", "OUT/ZEP_BJ_M.5"};
+  const std::vector<std::string> kept = {"6.MSG",        "0.TMP",          "NOTES.MSG",        "ZEP_BJ_D.DAT",
                                          "TOP15PLY.ASC", "OUT/ZEP_BJ_M.6", "OUT/ZEP_BJ_P.DAT", "IN/ZEP_BJ_M.1",
                                          "INTERBBS.CFG"};
   std::filesystem::create_directory("IN");

@@ -26,9 +26,9 @@ TEST(RunMode, KeywordsAreFoundInTheUpperCasedRestInTheirOrder) {
       {"", ""},
       {"-L -N 1", ""},
       {"maintain", "MAINTAIN"},
-      {"ROUTE OUTBOUND", "ROUTE"},          // ROUTE is tested first
+      {"ROUTE OUTBOUND", "ROUTE"},  // ROUTE is tested first
       {"OUTBOUND BINKLEY", "OUTBOUND"},
-      {"C:\\CONFIGS", "CONFIG"},              // a bare word holding a keyword selects it
+      {"C:\\CONFIGS", "CONFIG"},  // a bare word holding a keyword selects it
       {"xxRESETxx", "RESET"},
       {"DELETE -N 4", "DELETE"},
       {"-D /home/bbs/config/door32.sys -N 2", ""},  // a switch's value never selects a job
@@ -48,6 +48,5 @@ TEST(FileNames, DerivedFromTheProgramFileNameAndNode) {
   EXPECT_EQ(ChatFileName(3), ".\\CHATLINE.3");
   EXPECT_EQ(FromBbsFileName(), ".\\FROMBBS.DAT");
 }
-
 
 }  // namespace

@@ -62,9 +62,9 @@ TEST(HandTotal, AcesCountElevenOnlyWhileTheHandStaysAt21OrLess) {
       {Ranks({kAce, 9, kKing, kAce}), 21},
       {Ranks({kKing, kQueen, 2}), 22},
       {Ranks({kAce, kJack}), 21},
-      {Ranks({10, 6, kAce}), 17},        // the late ace cannot be 11
-      {Ranks({9, kAce, kAce}), 21},      // one ace 11, the other 1
-      {Ranks({kAce, kAce, 10, 10}), 22}, // both aces 1 and still bust
+      {Ranks({10, 6, kAce}), 17},         // the late ace cannot be 11
+      {Ranks({9, kAce, kAce}), 21},       // one ace 11, the other 1
+      {Ranks({kAce, kAce, 10, 10}), 22},  // both aces 1 and still bust
       {Ranks({7, 7, 7}), 21},
       {Ranks({2, 3, 4, 5}), 14},
       {{}, 0},
@@ -184,9 +184,9 @@ TEST(ShoeNeedsShuffle, WhenFewerThanTenCardsAreLeftPerPlayerAndDealer) {
     int decks, players, position;
     bool shuffle;
   } cases[] = {
-      {1, 2, 22, false}, {1, 2, 23, true},   // 52 - 20 - 10 = 22 < position
-      {6, 1, 292, false}, {6, 1, 293, true}, {6, 0, 302, false}, {6, 0, 303, true},
-      {1, 4, 0, false},  {1, 5, 0, true},    // six seats' worth is more than a deck
+      {1, 2, 22, false},  {1, 2, 23, true},  // 52 - 20 - 10 = 22 < position
+      {6, 1, 292, false}, {6, 1, 293, true}, {6, 0, 302, false},
+      {6, 0, 303, true},  {1, 4, 0, false},  {1, 5, 0, true},  // six seats' worth is more than a deck
   };
   for (const Case& c : cases) {
     ShoeRecord record;
@@ -255,8 +255,8 @@ class ShoeFileTest : public GameFolderFixture {
   static std::string ReadFile(const std::string& name = "ZEP_BJ.CRD") { return ScratchGameFolder::ReadFile(name); }
 
   // The file's bytes as written by hand: header fields, then the cards.
-  static std::string ShoeBytes(uint8_t dealer_count, const std::vector<Card>& dealer, uint8_t decks,
-                               int16_t position, const std::vector<Card>& cards) {
+  static std::string ShoeBytes(uint8_t dealer_count, const std::vector<Card>& dealer, uint8_t decks, int16_t position,
+                               const std::vector<Card>& cards) {
     std::string bytes(1, static_cast<char>(dealer_count));
     auto put16 = [&bytes](uint16_t value) {
       bytes += static_cast<char>(value & 0xff);
@@ -338,7 +338,8 @@ TEST_F(ShoeFileTest, DamagedFilesAreNeverReadAndAreMadeAnewAtStartUp) {
       {"255 decks", decks_255},
       {"one byte short", one_deck.substr(0, 127)},
       {"one byte long", one_deck + "x"},
-      {"two decks said, one held", [&] {
+      {"two decks said, one held",
+       [&] {
          std::string b = one_deck;
          b[21] = 2;
          return b;
@@ -446,8 +447,7 @@ TEST_F(ShoeFileTest, DrawingTakesTheNextCardAndStoresThePosition) {
 }
 
 TEST_F(ShoeFileTest, ShufflingStoresAFreshShoeAndSaysSo) {
-  WriteFile(ShoeBytes(3, {MakeCard(2, 0), MakeCard(3, 0), MakeCard(4, 0)}, 2, 90,
-                      std::vector<Card>(104, 0)));
+  WriteFile(ShoeBytes(3, {MakeCard(2, 0), MakeCard(3, 0), MakeCard(4, 0)}, 2, 90, std::vector<Card>(104, 0)));
   ShuffleShoe();
   EXPECT_EQ(doorkit::TakeOutput(), "\r\nShuffling 2 Deck Shoe...\r\n");
   const std::string stored = ReadFile();

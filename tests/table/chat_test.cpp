@@ -1,8 +1,8 @@
 // The chat inboxes CHATLINE.<node> (appending, showing and emptying them),
 // and the keys of a waiting caller: the chat line, the "/" command menu
 // with help, list, whisper and the hidden exit key.
-#include "live_nodes.h"
 #include "table/chat.h"
+#include "live_nodes.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@
 #include "doorkit/kit.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
-#include "platform/platform.h"
 #include "game/identity.h"
 #include "game/settings.h"
+#include "platform/platform.h"
 #include "table/render.h"
 #include "table/table_record.h"
 #include "tournament/players.h"
@@ -132,7 +132,10 @@ TEST_F(ChatTest, InboxSplitsAtRunsOfTildes) {
     std::string shown;
     int lines;
   } cases[] = {
-      {"Bob says \"a~b\"\r\n~", "Bob says \"a" "b\"\r\n", 2},  // a "~" typed into a chat line
+      {"Bob says \"a~b\"\r\n~",
+       "Bob says \"a"
+       "b\"\r\n",
+       2},  // a "~" typed into a chat line
       {"one\r\n~~~two\r\n~", "one\r\ntwo\r\n", 2},
       {"~~~", "", 0},
       {"no end mark", "no end mark", 1},
@@ -206,7 +209,7 @@ TEST_F(ChatTest, OtherKeysOpenTheChatPrompt) {
     bool sent;
   } cases[] = {
       {"xhi all\r", true},
-      {"x\r", false},     // an empty line sends nothing
+      {"x\r", false},  // an empty line sends nothing
       {"/|hi all\r", true},
       {"/%hi all\r", true},  // the hidden key without effect: there is a serial port
   };
@@ -282,15 +285,13 @@ TEST_F(ChatTest, WhisperGoesToOneSeatedOtherNodeOrIsAnInvalidNode) {
     std::string message;  // typed when asked
     int to;               // 0: invalid node
   } cases[] = {
-      {"3", "psst", 3},
-      {"", "psst", 4},  // no number: the highest node
-      {"03", "", 3},    // an empty message is sent too
-      {"1", "", 0},     // this node
-      {"2", "", 0},     // an empty seat
-      {"0", "", 0},
-      {"5", "", 0},           // above the table's nodes
-      {"65539", "", 0},       // would be node 3 in 16 bits
-      {"4294967299", "", 0},  // would be node 3 in 32 bits
+      {"3", "psst", 3},      {"", "psst", 4},  // no number: the highest node
+      {"03", "", 3},                           // an empty message is sent too
+      {"1", "", 0},                            // this node
+      {"2", "", 0},                            // an empty seat
+      {"0", "", 0},          {"5", "", 0},     // above the table's nodes
+      {"65539", "", 0},                        // would be node 3 in 16 bits
+      {"4294967299", "", 0},                   // would be node 3 in 32 bits
   };
   for (const Case& c : cases) {
     RemoveInboxes();

@@ -66,7 +66,8 @@ TEST(ShoeCoding, FieldsLieAtTheirOffsets) {
   const std::vector<uint8_t> bytes = EncodeShoe(record, 1);
   ASSERT_EQ(bytes.size(), 128u);
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 6), Bytes(std::string("\x02\x0E\x03\x0A\x00\x00", 6)));
-  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 21, bytes.begin() + 26), Bytes(std::string("\x01\x02\x01\x02\x00", 5)));
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 21, bytes.begin() + 26),
+            Bytes(std::string("\x01\x02\x01\x02\x00", 5)));
   EXPECT_EQ(bytes[126], 14);  // the last card: ace of spades
   EXPECT_EQ(bytes[127], 3);
 

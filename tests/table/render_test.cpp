@@ -109,7 +109,7 @@ TEST_F(Render, CardFacesRowByRowInTheirColours) {
       {MakeCard(2, kClubs), true, kBlackOnWhite,
        {"2\xB3 \x05 \xB3 ", "\x05\xB3   \xB3 ", " \xB3   \xB3 ", " \xB3   \xB3\x05", " \xB3 \x05 \2632"}},
   };
-      // clang-format on
+  // clang-format on
   for (const Case& c : cases) {
     doorkit::UseMemoryLink(Emulation::kAnsi);
     card_symbols = c.symbols;
@@ -304,8 +304,9 @@ TEST_F(Render, MessageAreaScrollsTwoLinesAtRow22) {
 // every row of the area the lines stay readable, in order, one per row,
 // under the frame, and nothing runs below row 23.
 TEST_F(Render, TextsOfSeveralLineEndsStayInsideTheArea) {
-  const std::vector<std::string> shown = {"",       "Shuffling 2 Deck Shoe...", "Alpha bet $200", "",
-                                          "Hit, or [Stand]: ", "Stand.", "You  (17)", "", "Shoe: 9/104"};
+  const std::vector<std::string> shown = {
+      "",           "Shuffling 2 Deck Shoe...", "Alpha bet $200", "", "Hit, or [Stand]: ", "Stand.", "You  (17)", "",
+      "Shoe: 9/104"};
   for (int start = 10; start <= 23; ++start) {
     SCOPED_TRACE("from row " + std::to_string(start));
     doorkit::UseMemoryLink(Emulation::kAnsi);

@@ -7,13 +7,12 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "live_nodes.h"
 #include "../common/game_folder.h"
 #include "../common/records.h"
 #include "../common/test_clock.h"
@@ -21,15 +20,16 @@
 #include "doorkit/link.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
-#include "platform/platform.h"
 #include "game/identity.h"
 #include "game/settings.h"
+#include "live_nodes.h"
+#include "platform/platform.h"
 #include "table/cards.h"
+#include "table/render.h"
 #include "table/round.h"
 #include "table/table.h"
 #include "table/table_record.h"
 #include "tournament/players.h"
-#include "table/render.h"
 
 namespace {
 
@@ -75,8 +75,9 @@ class ScriptedCaller : public doorkit::CallerLink {
       // notice that ends with its line end): scrolling the message area
       // sends its old lines, old prompts among them, again.
       const doorkit::VirtualScreen& screen = doorkit::kit().screen;
-      const bool at_cursor = (screen.RowText(screen.Row()) + "\n" + screen.RowText(screen.Row() - 1))
-                                 .find(answer.prompt) != std::string::npos;
+      const bool at_cursor =
+          (screen.RowText(screen.Row()) + "\n" + screen.RowText(screen.Row() - 1)).find(answer.prompt) !=
+          std::string::npos;
       const size_t at = at_cursor ? output.find(answer.prompt, seen_) : std::string::npos;
       if (at != std::string::npos && answer.ready != nullptr && !answer.ready()) {
         if (timeout_ms != 0) usleep(20000);  // the kit reads again
@@ -143,8 +144,7 @@ void PutU16(std::string& bytes, size_t at, uint16_t value) {
 std::string ShoeBytes(const std::vector<std::string>& dealt) {
   std::string bytes(ShoeFileSize(1), '\0');
   bytes[21] = 1;
-  for (size_t i = 0; i < 52; ++i)
-    PutU16(bytes, 24 + 2 * i, i < dealt.size() ? Parse(dealt[i]) : MakeCard(2, 2));
+  for (size_t i = 0; i < 52; ++i) PutU16(bytes, 24 + 2 * i, i < dealt.size() ? Parse(dealt[i]) : MakeCard(2, 2));
   return bytes;
 }
 
@@ -235,7 +235,8 @@ class RoundTest : public GameFolderFixture {
   // table; the game files as the start-up leaves them, with the shoe and the
   // table given.
   void Arrive(uint32_t wealth, const std::vector<std::string>& dealt, std::vector<Answer> answers,
-              doorkit::Emulation emulation = doorkit::Emulation::kPlain, const std::string& table_bytes = TableBytes()) {
+              doorkit::Emulation emulation = doorkit::Emulation::kPlain,
+              const std::string& table_bytes = TableBytes()) {
     WriteFile("PLAYER.DAT", Bytes(Player(1, "Ann", wealth)));
     WriteFile("ZEP_BJ.CRD", ShoeBytes(dealt));
     WriteFile("ZEP_BJ.DAT", table_bytes);
@@ -277,8 +278,7 @@ class RoundTest : public GameFolderFixture {
     try {
       PlayTable();
     } catch (const CallerStuck&) {
-      ADD_FAILURE() << "the round waited for a key the caller had no answer for; shown:\n"
-                    << Visible(caller_->output);
+      ADD_FAILURE() << "the round waited for a key the caller had no answer for; shown:\n" << Visible(caller_->output);
     } catch (const DoorEnded&) {
       ADD_FAILURE() << "the door ended; shown:\n" << Visible(caller_->output);
     }
@@ -314,18 +314,12 @@ const Scenario kScenarios[] = {
      5000,
      {"KH", "9C", "QS", "8D"},
      {Bet("5000"), AnyKey(), Choose("\r"), AnyKey(), AnyKey(), Bet("Q")},
-     {"You have $5000.  Bet amount or Quit [25]: 5000\r\n",
-      "Maximum bet: $1000\r\n",
-      "Your bet has been adjusted to 1000.\r\n",
-      "You  were dealt:  KH\r\n",
-      "You  were dealt:  QS\r\n",
-      "You                       (20)  KH  QS \r\n",
-      "Dealer card up:  8D\r\n",
+     {"You have $5000.  Bet amount or Quit [25]: 5000\r\n", "Maximum bet: $1000\r\n",
+      "Your bet has been adjusted to 1000.\r\n", "You  were dealt:  KH\r\n", "You  were dealt:  QS\r\n",
+      "You                       (20)  KH  QS \r\n", "Dealer card up:  8D\r\n",
       // A king and a queen are no pair.
-      "\r\nHit, Double, or [Stand]: ",
-      "\r\n          ***     Final Standings     ***\n\r\r\n",
-      "Dealer                    (17)  9C  8D \r\n",
-      "You                       (20)  KH  QS  Won! $1000\r\n",
+      "\r\nHit, Double, or [Stand]: ", "\r\n          ***     Final Standings     ***\n\r\r\n",
+      "Dealer                    (17)  9C  8D \r\n", "You                       (20)  KH  QS  Won! $1000\r\n",
       "You have $6000.  Bet amount or Quit [1000]: "},
      1,
      6000},
@@ -441,9 +435,9 @@ TEST_F(RoundTest, AnsiCallerSeesCardPictures) {
 
   // A card's rank stands one row and two columns inside its frame.
   const doorkit::VirtualScreen& play = caller_->screens[3];  // the second hand's prompt
-  EXPECT_EQ(play.At(3, 4).ch, '8');   // hand 1, card 1
-  EXPECT_EQ(play.At(3, 8).ch, '3');   // hand 1, card 2 after the split
-  EXPECT_EQ(play.At(5, 4).ch, '8');   // hand 2, two rows lower
+  EXPECT_EQ(play.At(3, 4).ch, '8');                          // hand 1, card 1
+  EXPECT_EQ(play.At(3, 8).ch, '3');                          // hand 1, card 2 after the split
+  EXPECT_EQ(play.At(5, 4).ch, '8');                          // hand 2, two rows lower
   EXPECT_EQ(play.At(5, 8).ch, '9');
   EXPECT_EQ(play.At(3, 57).ch, '<');  // the hole card's back
   EXPECT_EQ(play.At(3, 61).ch, '1');  // the ten up
@@ -570,8 +564,7 @@ TEST_F(RoundTest, TwoNodesPlayOneRoundInSeatOrder) {
   platform::SetWallClockForTests(FastClock);
   // Both sit down before either bets, so that they play the same hand.
   auto answers = [] {
-    return std::vector<Answer>{{"Bet amount or ", "100\r", BothSeated}, Choose("\r"), AnyKey(), AnyKey(),
-                               Bet("Q")};
+    return std::vector<Answer>{{"Bet amount or ", "100\r", BothSeated}, Choose("\r"), AnyKey(), AnyKey(), Bet("Q")};
   };
 
   const pid_t bob = fork();
@@ -601,7 +594,8 @@ TEST_F(RoundTest, TwoNodesPlayOneRoundInSeatOrder) {
                                                              << Visible(bob_saw);
 
   const std::string dealer = "Dealer                    (17) 10C  7D \r\n";
-  EXPECT_TRUE(ShownInOrder(ann, {"Node  2: Unknown betting\r\n", "While waiting for your turn hit a key to chat or '/?' for the command menu.\n\r",
+  EXPECT_TRUE(ShownInOrder(ann, {"Node  2: Unknown betting\r\n",
+                                 "While waiting for your turn hit a key to chat or '/?' for the command menu.\n\r",
                                  "You  were dealt: 10H\r\n", "You  were dealt:  8H\r\n", dealer,
                                  "You                       (18) 10H  8H  Won! $100\r\n"}));
   EXPECT_TRUE(ShownInOrder(ann, {"Bob                       (16)  9S  7S  Lost\r\n"}));

@@ -39,8 +39,8 @@ double ChiSquareBound(int degrees, double z) {
 
 struct Tally {
   std::array<std::array<int, kCards>, kCards> at{};  // [position][card]
-  int missing = 0;       // slots that held no card after a shuffle
-  int in_fresh_order = 0;  // neighbours in fresh-deck order
+  int missing = 0;                                   // slots that held no card after a shuffle
+  int in_fresh_order = 0;                            // neighbours in fresh-deck order
 };
 
 Tally ShuffleMany(uint64_t seed) {

@@ -11,15 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include "live_nodes.h"
 #include "../common/game_folder.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
-#include "platform/platform.h"
 #include "game/identity.h"
 #include "game/settings.h"
-#include "table/table_record.h"
+#include "live_nodes.h"
+#include "platform/platform.h"
 #include "table/render.h"
+#include "table/table_record.h"
 #include "tournament/players.h"
 
 namespace {

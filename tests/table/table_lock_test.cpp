@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "table_file_fixture.h"
 #include "../common/test_clock.h"
+#include "table_file_fixture.h"
 
 namespace {
 

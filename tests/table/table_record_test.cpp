@@ -9,12 +9,12 @@
 #include <string>
 #include <thread>
 
+#include "../common/test_clock.h"
 #include "doorkit/kit.h"
 #include "doorkit/link.h"
-#include "table_file_fixture.h"
-#include "../common/test_clock.h"
-#include "tournament/players.h"
 #include "table/render.h"
+#include "table_file_fixture.h"
+#include "tournament/players.h"
 
 namespace {
 
@@ -61,8 +61,8 @@ TEST_F(TableRecordTest, StartUpMakesTheFileForTheNodeCountAndMakesItAnewWhenTheC
       {"damaged: 15 bytes stating 200 seats", states_200, 4, TableBytes(4, 0, {}), 0},
       {"same node count: the table is kept", TableBytes(4, 3, {{3, 9}}, {{3, 2}}, 1), 4,
        TableBytes(4, 3, {{3, 9}}, {{3, 2}}, 1), 1},
-      {"a seat whose door is gone is cleared", TableBytes(4, 3, {{3, 9}}, {{3, 2}}, 1), 4,
-       TableBytes(4, 3, {}, {}, 1), 0, 3},
+      {"a seat whose door is gone is cleared", TableBytes(4, 3, {{3, 9}}, {{3, 2}}, 1), 4, TableBytes(4, 3, {}, {}, 1),
+       0, 3},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
@@ -149,8 +149,8 @@ TEST_F(TableRecordTest, LeavingTheTableAtExit) {
 
 TEST_F(TableRecordTest, StateNames) {
   const std::pair<int, const char*> cases[] = {
-      {0, "betting"},       {1, "waiting for turn"},       {2, "playing"}, {3, "synchronizing"},
-      {4, "synchronizing (dealer)"}, {5, "UNKNOWN"}, {255, "UNKNOWN"}, {-1, "UNKNOWN"},
+      {0, "betting"}, {1, "waiting for turn"}, {2, "playing"},  {3, "synchronizing"}, {4, "synchronizing (dealer)"},
+      {5, "UNKNOWN"}, {255, "UNKNOWN"},        {-1, "UNKNOWN"},
   };
   for (auto [state, name] : cases) EXPECT_STREQ(StateName(state), name) << state;
 }
@@ -213,9 +213,7 @@ TEST_F(TableRecordDeathTest, InvalidSettingsEndTheDoorAfterAKey) {
 }
 
 TEST_F(TableRecordTest, BetLimitsThatMeetAreAccepted) {
-  const struct {
-    int min_bet, max_bet, default_bet;
-  } cases[] = {{50, 50, 50}, {10, 100, 10}, {10, 100, 100}};
+  const struct { int min_bet, max_bet, default_bet; } cases[] = {{50, 50, 50}, {10, 100, 10}, {10, 100, 100}};
   TestClock clock;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.min_bet) + " " + std::to_string(c.max_bet) + " " + std::to_string(c.default_bet));

@@ -43,9 +43,8 @@ TEST(Talk, EveryEntryOfEveryTableComesUp) {
     TalkAction action;
     std::function<std::string()> pick;
   } cases[] = {
-      {TalkAction::kHit, HitPhrase},     {TalkAction::kDouble, DoublePhrase},
-      {TalkAction::kStand, StandPhrase}, {TalkAction::kSplit, SplitPhrase},
-      {TalkAction::kJoin, JoinPhrase},   {TalkAction::kLeave, LeavePhrase},
+      {TalkAction::kHit, HitPhrase},     {TalkAction::kDouble, DoublePhrase}, {TalkAction::kStand, StandPhrase},
+      {TalkAction::kSplit, SplitPhrase}, {TalkAction::kJoin, JoinPhrase},     {TalkAction::kLeave, LeavePhrase},
   };
   for (const Case& c : cases) {
     std::set<std::string> table;

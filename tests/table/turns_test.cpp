@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "table_file_fixture.h"
 #include "../common/test_clock.h"
 #include "table/turns.h"
+#include "table_file_fixture.h"
 
 namespace {
 

@@ -26,9 +26,7 @@ std::string ReadFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // Every file under a folder, by path relative to it, with its content.
 std::map<std::string, std::string> Tree(const fs::path& root) {
@@ -73,8 +71,7 @@ void MakeArchive(const fs::path& archive, const std::vector<Entry>& entries, boo
     ASSERT_GE(index, 0) << entry.name;
     if (store) zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
     if (entry.symlink) {
-      zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
-                                       (0120777u) << 16);
+      zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX, (0120777u) << 16);
     }
   }
   ASSERT_EQ(zip_close(zip), 0);
@@ -123,12 +120,11 @@ TEST_F(Archivers, OutboundCommandLines) {
   WriteFile("FROMBBS.DAT", "1:2/3\n");
 
   EXPECT_EQ(Spawn("PKZIP.EXE -ex -m .\\OUTBOUND\\TEMPFILE.ZIP .\\OUT\\*.* >NUL"), archive::kZipOk);
-  EXPECT_EQ(Entries("OUTBOUND/TEMPFILE.ZIP"),
-            (std::map<std::string, std::string>{{"ZEP_BJ01.DAT", "players"},
-                                                {"ZEP_BJ02.3", "mail for three"},
-                                                {"INTERBBS.CFG", "config"},
-                                                {"NOEXT", "no extension"},
-                                                {"LOWER.DAT", "lower case"}}));
+  EXPECT_EQ(Entries("OUTBOUND/TEMPFILE.ZIP"), (std::map<std::string, std::string>{{"ZEP_BJ01.DAT", "players"},
+                                                                                  {"ZEP_BJ02.3", "mail for three"},
+                                                                                  {"INTERBBS.CFG", "config"},
+                                                                                  {"NOEXT", "no extension"},
+                                                                                  {"LOWER.DAT", "lower case"}}));
   EXPECT_EQ(Tree("OUT"), (std::map<std::string, std::string>{{"SUB/DEEP.DAT", "not part of OUT\\*.*"}}));
 
   EXPECT_EQ(Spawn("PKZIP.EXE -ex -u .\\OUTBOUND\\TEMPFILE.ZIP FROMBBS.DAT >NUL"), archive::kZipOk);
@@ -200,13 +196,14 @@ TEST_F(Archivers, MoveDeletesOnlyWhatWasStored) {
   WriteFile("OUT/ZEP_BJ_M.4", "being written");
   EXPECT_EQ(Run({"pkzip", "-u", "X.ZIP", "OUT\\C.DAT"}), archive::kZipOk);
   platform::OpenError error;
-  const int writer = platform::ShareOpen("OUT/ZEP_BJ_M.4", platform::Open::kReadWrite, platform::Share::kExclusive, &error);
+  const int writer = platform::ShareOpen("OUT/ZEP_BJ_M.4", platform::Open::kReadWrite, platform::Share::kExclusive,
+                                         &error);
   ASSERT_GE(writer, 0);
   EXPECT_EQ(Run({"pkzip", "-m", "-u", "X", "OUT\\*.*", "-x*.exe"}), archive::kZipCannotOpenFile);
   platform::CloseShared(writer);
   EXPECT_EQ(Entries("X.ZIP"), (std::map<std::string, std::string>{{"A.DAT", "a"}, {"C.DAT", "c"}}));
-  EXPECT_EQ(Tree("OUT"), (std::map<std::string, std::string>{
-                             {"B.EXE", "b"}, {"C.DAT", "c"}, {"ZEP_BJ_M.4", "being written"}}));
+  EXPECT_EQ(Tree("OUT"),
+            (std::map<std::string, std::string>{{"B.EXE", "b"}, {"C.DAT", "c"}, {"ZEP_BJ_M.4", "being written"}}));
   EXPECT_EQ(Run({"pkzip", "-m", "X", "OUT\\ZEP_BJ_M.4"}), archive::kZipOk);  // the next run takes it
   EXPECT_EQ(Entries("X.ZIP")["ZEP_BJ_M.4"], "being written");
   EXPECT_FALSE(fs::exists("OUT/ZEP_BJ_M.4"));

@@ -16,7 +16,7 @@ TEST(DosWildcard, MatchesAsTheLeaguesCommandLinesNeed) {
   };
   const Case cases[] = {
       {"*.*", "ZEP_BJ01.DAT", true},
-      {"*.*", "FROMBBS", true},        // *.* takes names without an extension
+      {"*.*", "FROMBBS", true},  // *.* takes names without an extension
       {"*.*", "INTERBBS.CFG", true},
       {"ZEP_BJ*.DAT", "ZEP_BJ01.DAT", true},
       {"ZEP_BJ*.DAT", "ZEP_BJ_N.DAT", true},
@@ -53,7 +53,8 @@ TEST(DosWildcard, SpecsSplitIntoFolderAndPattern) {
 
 TEST(DosWildcard, FolderFoundInAnyLetterCase) {
   namespace fs = std::filesystem;
-  fs::path root = fs::temp_directory_path() / ("tablewin-names-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::path root = fs::temp_directory_path() /
+                  ("tablewin-names-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   fs::remove_all(root);
   fs::create_directories(root / "GAME" / "IN");
   EXPECT_EQ(archive::FindFolder((root / "game" / "in/").string()), (root / "GAME" / "IN").string());

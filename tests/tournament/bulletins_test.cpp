@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "game_folder_fixture.h"
 #include "game/league_config.h"
+#include "game_folder_fixture.h"
 #include "platform/platform.h"
 #include "tournament/listings.h"
 
@@ -87,7 +87,8 @@ TEST(BulletinBanners, HaveTheirSizeColoursAndShortLines) {
     std::string rest = banner;
     for (const char* code : {"\x1b[40m", "\x1b[2J", "\x1b[0m", "\x1b[0;36;44m", "\x1b[1;36;44m", "\x1b[s", "\x1b[u",
                              "\x1b[1;2H", "\x1b[2;2H", "\x1b[3;2H", "\x1b[4;2H", "\x1b[5;2H"}) {
-      for (size_t at = rest.find(code); at != std::string::npos; at = rest.find(code)) rest.erase(at, std::strlen(code));
+      for (size_t at = rest.find(code); at != std::string::npos; at = rest.find(code))
+        rest.erase(at, std::strlen(code));
     }
     EXPECT_EQ(rest.find('\x1b'), std::string::npos) << "another control sequence";
     for (char corner : {'\xC9', '\xBB', '\xC8', '\xBC'}) EXPECT_EQ(Count(banner, std::string(1, corner)), 1);
@@ -102,11 +103,12 @@ TEST_F(BulletinsTest, TheFilesHoldTheRowsAsTheBbsShowsThem) {
   WriteTop15Bulletins(kCurrentBulletins);
 
   const std::string title = "     *** Top 15 Players of the Current Tablewin v2.30 Game ***\r\n\r\n";
-  EXPECT_EQ(ReadFile("TOP15PLY.ASC"), "\r\n\r\n" + title + kPlayersHeading + kRule +
-                                          "    1   Carol                $       900   Home Board                         \r\n"
-                                          "    2   Alice                $       900   Home Board                         \r\n"
-                                          "    3   Bob                  $       300   Board 2                            \r\n"
-                                          "    4   Dave                 $        50   BBS 7 (Unknown)                    \r\n");
+  EXPECT_EQ(ReadFile("TOP15PLY.ASC"),
+            "\r\n\r\n" + title + kPlayersHeading + kRule +
+                "    1   Carol                $       900   Home Board                         \r\n"
+                "    2   Alice                $       900   Home Board                         \r\n"
+                "    3   Bob                  $       300   Board 2                            \r\n"
+                "    4   Dave                 $        50   BBS 7 (Unknown)                    \r\n");
   EXPECT_EQ(ReadFile("TOP15PLY.ANS"),
             PlayersBanner() + "\r\n" + title + "\r\n  \x1b[0;1;37m" + kPlayersHeading.substr(2) + kAnsiRule +
                 "  \x1b[0;1;37m  1   \x1b[0;36mCarol                \x1b[0;1;34m$\x1b[0;36m       900   "
@@ -119,10 +121,11 @@ TEST_F(BulletinsTest, TheFilesHoldTheRowsAsTheBbsShowsThem) {
                 "\x1b[0;34mBBS 7 (Unknown)                    \r\n");
 
   const std::string bbs_title = "     *** Top 15 BBSs of the Current Tablewin v2.30 Game ***\r\n\r\n";
-  EXPECT_EQ(ReadFile("TOP15BBS.ASC"), "\r\n\r\n" + bbs_title + kBbssHeading + kRule +
-                                          "    1   Home Board                                   2        $       900 \r\n"
-                                          "    2   Board 2                                      1        $       300 \r\n"
-                                          "    3   Board 3                                      0        $         0 \r\n");
+  EXPECT_EQ(ReadFile("TOP15BBS.ASC"),
+            "\r\n\r\n" + bbs_title + kBbssHeading + kRule +
+                "    1   Home Board                                   2        $       900 \r\n"
+                "    2   Board 2                                      1        $       300 \r\n"
+                "    3   Board 3                                      0        $         0 \r\n");
   EXPECT_EQ(ReadFile("TOP15BBS.ANS"),
             BbssBanner() + "\r\n" + bbs_title + "\r\n  \x1b[0;1;37m" + kBbssHeading.substr(2) + kAnsiRule +
                 "  \x1b[0;37m  1   \x1b[0;36mHome Board                                   2        "
@@ -165,7 +168,8 @@ TEST_F(BulletinsTest, AtMost15RowsAndHeadingsAlone) {
     std::filesystem::remove("PLAYER.DAT");
     if (c.players > 0) WritePlayers(players);
     WriteTop15Bulletins(kCurrentBulletins);
-    for (const char* name : {"TOP15PLY.ASC", "TOP15PLY.ANS"}) EXPECT_EQ(Count(ReadFile(name), "$"), c.player_rows) << name;
+    for (const char* name : {"TOP15PLY.ASC", "TOP15PLY.ANS"})
+      EXPECT_EQ(Count(ReadFile(name), "$"), c.player_rows) << name;
     for (const char* name : {"TOP15BBS.ASC", "TOP15BBS.ANS"}) EXPECT_EQ(Count(ReadFile(name), "$"), c.bbs_rows) << name;
     EXPECT_NE(ReadFile("TOP15PLY.ASC").find(kPlayersHeading + kRule), std::string::npos);
     EXPECT_NE(ReadFile("TOP15BBS.ASC").find(kBbssHeading + kRule), std::string::npos);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game_folder_fixture.h"
 #include "game/league_config.h"
+#include "game_folder_fixture.h"
 
 namespace {
 
@@ -70,9 +70,9 @@ TEST_F(ListingsTest, PlayerListingsPageEvery15RowsAndTheTopListingStopsThere) {
     const char* what;
     int players;
     int selector;
-    int rows;     // rows shown
-    int pauses;   // "Press any key" inside the listing
-    int headings; // column headings shown
+    int rows;      // rows shown
+    int pauses;    // "Press any key" inside the listing
+    int headings;  // column headings shown
   };
   const Case cases[] = {
       {"all, exactly 15: a pause and an empty continuation page", 15, kAllPlayers, 15, 1, 2},

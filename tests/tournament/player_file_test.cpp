@@ -91,8 +91,8 @@ TEST_F(PlayerFileTest, ReadsWholeRecordsOnlyAndRefusesOtherIndexes) {
 TEST_F(PlayerFileTest, AStrayAccountNumberIsRepairedOnReadSoTheRecordIsSaved) {
   WritePlayers({Player("Ann", 10), Player("Bob", 20), Player("Cy", 30)});
   std::string bytes = ReadFile("PLAYER.DAT");
-  bytes[86] = bytes[87] = '\xff';          // Ann says -1
-  bytes[kPlayerRecordSize + 86] = 2;       // Bob says 2, Cy's place
+  bytes[86] = bytes[87] = '\xff';     // Ann says -1
+  bytes[kPlayerRecordSize + 86] = 2;  // Bob says 2, Cy's place
   WriteFile("PLAYER.DAT", bytes);
 
   for (int account : {0, 1}) {
@@ -174,7 +174,8 @@ class HeldFile {
  public:
   explicit HeldFile(const std::string& path) {
     platform::OpenError error;
-    fd_ = platform::ShareOpen(path, platform::Open::kReadWrite | platform::Open::kCreate, platform::Share::kExclusive, &error);
+    fd_ = platform::ShareOpen(path, platform::Open::kReadWrite | platform::Open::kCreate, platform::Share::kExclusive,
+                              &error);
   }
   ~HeldFile() {
     if (fd_ >= 0) close(fd_);
@@ -268,7 +269,7 @@ TEST_F(PlayerFileTest, ADeletionWinsOverTheStaleCopyOfAnOnlinePlayer) {
       {"Bob", "Alice", RecordFile::kPlayerFile, true},    // the later write wins
       {"Bob", "Deleted", RecordFile::kPlayerFile, true},  // the deletion itself
       {"Deleted", "deleted", RecordFile::kPlayerFile, true},
-      {"Deleted", "Alice", RecordFile::kPacket, true},    // packets know no deletions
+      {"Deleted", "Alice", RecordFile::kPacket, true},  // packets know no deletions
   };
   for (const Case& c : cases) {
     const std::string file = c.target == RecordFile::kPlayerFile ? "PLAYER.DAT" : "OUT/ZEP_BJ_P.DAT";
@@ -446,7 +447,7 @@ TEST_F(PlayerFileTest, AJoiningPlayerIsRefusedAHandleOrANameTakenOnItsBbs) {
     int result;
   };
   const Case cases[] = {
-      {"ANN", "Zoe", kHandleTaken},      // this BBS's handle, in other letter case
+      {"ANN", "Zoe", kHandleTaken},       // this BBS's handle, in other letter case
       {"ann", "ann real", kHandleTaken},  // the handle comes first
       {"Ace", "ANN REAL", kNameTaken},    // this caller has a record already
       {"Ace", "Cy Real", kNameTaken},     // a record of no BBS yet is this BBS's

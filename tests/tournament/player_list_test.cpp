@@ -12,15 +12,15 @@ using PlayerListTest = GameFolderTest;
 // negative home BBS number.
 std::vector<PlayerRecord> OrderFixture() {
   return {
-      GameFolderTest::Player("Ann", 500, 3),         // 0
-      GameFolderTest::Player("Bob", 0x80000000, 1),  // 1
-      GameFolderTest::Player("Deleted", 9999999, 9), // 2
-      GameFolderTest::Player("Cid", 500, 3),         // 3
-      GameFolderTest::Player("DELETED", 1, 1),       // 4
-      GameFolderTest::Player("Eve", 100, -2),        // 5
-      GameFolderTest::Player("Fay", 500, 1),         // 6
-      GameFolderTest::Player("deleted", 7, 7),       // 7
-      GameFolderTest::Player("Gus", 0x80000000, 3),  // 8
+      GameFolderTest::Player("Ann", 500, 3),          // 0
+      GameFolderTest::Player("Bob", 0x80000000, 1),   // 1
+      GameFolderTest::Player("Deleted", 9999999, 9),  // 2
+      GameFolderTest::Player("Cid", 500, 3),          // 3
+      GameFolderTest::Player("DELETED", 1, 1),        // 4
+      GameFolderTest::Player("Eve", 100, -2),         // 5
+      GameFolderTest::Player("Fay", 500, 1),          // 6
+      GameFolderTest::Player("deleted", 7, 7),        // 7
+      GameFolderTest::Player("Gus", 0x80000000, 3),   // 8
   };
 }
 

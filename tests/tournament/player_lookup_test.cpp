@@ -16,8 +16,8 @@ TEST(HandleContains, AnywhereAndInAnyLetterCase) {
     bool contains;
   };
   const Case cases[] = {
-      {"Ace", "ace", true}, {"Lucky Ace", "KY A", true}, {"Ace", "", true},
-      {"Ace", "Aces", false}, {"", "a", false}, {"Deuce", "ace", false},
+      {"Ace", "ace", true}, {"Lucky Ace", "KY A", true}, {"Ace", "", true}, {"Ace", "Aces", false},
+      {"", "a", false},     {"Deuce", "ace", false},
   };
   for (const Case& c : cases) EXPECT_EQ(HandleContains(c.handle, c.text), c.contains) << c.handle << " / " << c.text;
 }
@@ -33,10 +33,10 @@ TEST_F(LookupTest, EachMatchIsOfferedUntilOneIsAccepted) {
     int offers;
   };
   const Case cases[] = {
-      {"y", 0, "Lucky Ace", 1},       // the richer match first
-      {"\r", 0, "Lucky Ace", 1},      // Enter accepts
-      {"ny", 0, "Ace", 2},            // N goes on to the next
-      {"nn ", -1, "", 2},             // none accepted: an invalid name
+      {"y", 0, "Lucky Ace", 1},   // the richer match first
+      {"\r", 0, "Lucky Ace", 1},  // Enter accepts
+      {"ny", 0, "Ace", 2},        // N goes on to the next
+      {"nn ", -1, "", 2},         // none accepted: an invalid name
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);

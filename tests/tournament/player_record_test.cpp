@@ -38,10 +38,14 @@ TEST(PlayerRecordTest, EncodesEveryFieldLittleEndianAtItsOffset) {
   std::memcpy(&expected[21], "Ann Lee", 7);
   expected[71] = 'y';
   const std::vector<std::pair<int, std::vector<uint8_t>>> numbers = {
-      {72, {0xFE, 0xFF}},              {74, {0x02, 0x01}},
-      {76, {0xEF, 0xCD, 0xAB, 0x89}},  {80, {0x44, 0x33, 0x22, 0x11}},
-      {84, {0x66, 0x55}},              {86, {0x0B, 0x0A}},
-      {88, {0x77}},                    {185, {0x88}},
+      {72, {0xFE, 0xFF}},
+      {74, {0x02, 0x01}},
+      {76, {0xEF, 0xCD, 0xAB, 0x89}},
+      {80, {0x44, 0x33, 0x22, 0x11}},
+      {84, {0x66, 0x55}},
+      {86, {0x0B, 0x0A}},
+      {88, {0x77}},
+      {185, {0x88}},
   };
   for (const auto& [offset, bytes] : numbers) std::copy(bytes.begin(), bytes.end(), expected.begin() + offset);
 

@@ -1,7 +1,7 @@
 // The presence file: exactly the head of the player's record, replacing a
 // file an earlier crash left behind, and the handle the other nodes read.
-#include "game/game_files.h"
 #include "tournament/presence.h"
+#include "game/game_files.h"
 
 #include <gtest/gtest.h>
 
