@@ -36,18 +36,15 @@ constexpr int kChatLength = 50;
 // after the table's time-out. The table is looked at once a second.
 constexpr int kTableLookMs = 1000;
 
-// Whether the table waits on this node now (read on a fresh copy of the
-// record); nullptr: from the start of the input.
-TableWaitTest table_waits_on_me = nullptr;
-
 // The caller's next key; 0 when the table has waited on this node for its
-// time-out first.
-int TableKey() {
+// time-out first. waits_on_me tells, on a fresh copy of the record, whether
+// the table waits on this node now; nullptr: from the start of the input.
+int TableKey(TableWaitTest waits_on_me) {
   int64_t waited_since = -1;
   for (;;) {
     if (const int key = od_get_key_within(kTableLookMs)) return key;
     ReadTable();
-    if (table_waits_on_me != nullptr && !table_waits_on_me()) {
+    if (waits_on_me != nullptr && !waits_on_me()) {
       waited_since = -1;
       continue;
     }
@@ -62,10 +59,11 @@ int TableKey() {
 void TableWentOn() { PrintInArea("\r\n`Bright red`The table could not wait any longer; nothing was sent.``\r\n"); }
 
 // od_input_str for a caller at the table; false when the table went on.
-bool TableInput(std::string* text, int max_length, unsigned char min_char, unsigned char max_char) {
+bool TableInput(TableWaitTest waits_on_me, std::string* text, int max_length, unsigned char min_char,
+                unsigned char max_char) {
   text->clear();
   for (;;) {
-    const int key = TableKey();
+    const int key = TableKey(waits_on_me);
     if (key == 0) {
       TableWentOn();
       return false;
@@ -79,9 +77,9 @@ bool TableInput(std::string* text, int max_length, unsigned char min_char, unsig
 }
 
 // od_get_answer for a caller at the table; 0 when the table went on.
-int TableAnswer(const char* allowed) {
+int TableAnswer(TableWaitTest waits_on_me, const char* allowed) {
   for (;;) {
-    const int key = TableKey();
+    const int key = TableKey(waits_on_me);
     if (key == 0) return 0;
     if (key > 255) continue;
     for (const char* p = allowed; *p; ++p)
@@ -127,18 +125,18 @@ int TypedNode(const std::string& typed) {
 }
 
 // W)hisper: one message to one seated node.
-void Whisper() {
+void Whisper(TableWaitTest waits_on_me) {
   ListPlayers();
   PrintInArea("``\r\n`Bright Yellow`Which node: `bright white`", false);
   std::string typed;
-  if (!TableInput(&typed, 10, '0', '9')) return;
+  if (!TableInput(waits_on_me, &typed, 10, '0', '9')) return;
   FollowCursor();  // the line end the answer brought
   const int node = typed.empty() ? game_settings.total_nodes : TypedNode(typed);
   ReadTable();
   if (node != table_node.my_node && SeatTaken(node)) {
     PrintInArea("\r\n`Bright Yellow`Message: `bright white`", false);
     std::string message;
-    if (!TableInput(&message, kChatLength, 32, 127)) return;
+    if (!TableInput(waits_on_me, &message, kChatLength, 32, 127)) return;
     FollowCursor();
     AppendChatLine("`Bright Magenta`" + current_player.Handle() + " `Magenta`whispers \"`Bright Cyan`" + message +
                        "`Magenta`\"\r\n",
@@ -149,11 +147,11 @@ void Whisper() {
 }
 
 // The chat prompt: one line to every other seated node.
-void ChatLine() {
+void ChatLine(TableWaitTest waits_on_me) {
   StartLine();
   od_printf("`Bright Blue`Enter chat line: `bright cyan`");
   std::string line;
-  if (!TableInput(&line, kChatLength, 32, 127)) return;
+  if (!TableInput(waits_on_me, &line, kChatLength, 32, 127)) return;
   FollowCursor();  // the line end the answer brought
   if (line.empty()) return;
   BroadcastChat("`Bright Magenta`" + current_player.Handle() + " `Magenta`says \"`Bright Magenta`" + line +
@@ -235,12 +233,11 @@ void HandleWaitingKey(TableWaitTest waits_on_me) {
     ShowChatLines();
     return;
   }
-  table_waits_on_me = waits_on_me;
   if (key == '/') {
     StartLine();
     od_printf("`Bright cyan`W`cyan`)hisper, `bright cyan`L`cyan`)ist players, `bright cyan`?`cyan`) Help: ``");
     AdvanceLine();
-    switch (TableAnswer("?LSW|%\r")) {
+    switch (TableAnswer(waits_on_me, "?LSW|%\r")) {
       case 0:
         TableWentOn();
         return;
@@ -265,7 +262,7 @@ void HandleWaitingKey(TableWaitTest waits_on_me) {
         return;
       case 'W':
       case 'S':
-        Whisper();
+        Whisper(waits_on_me);
         return;
       case '%':
         // The hidden exit key, for a door run without a serial port.
@@ -275,7 +272,7 @@ void HandleWaitingKey(TableWaitTest waits_on_me) {
         break;
     }
   }
-  ChatLine();
+  ChatLine(waits_on_me);
 }
 
 void ListPlayers() {
