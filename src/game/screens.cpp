@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "doorkit/attributes.h"
 #include "game/art_library.h"
 #include "game/identity.h"
 #include "game/shared_file.h"
@@ -17,6 +18,14 @@
 uint8_t screen_buffer[OD_SCREEN_BYTES];
 
 namespace {
+
+// The choice box's colours: a bright blue frame with a bright cyan title,
+// black inside, and its lines in cyan.
+using doorkit::MakeAttribute;
+constexpr uint8_t kChoiceFrameColour = MakeAttribute(doorkit::kBlue | doorkit::kBrightBit, doorkit::kBlack);
+constexpr uint8_t kChoiceTitleColour = MakeAttribute(doorkit::kCyan | doorkit::kBrightBit, doorkit::kBlack);
+constexpr uint8_t kChoiceInsideColour = MakeAttribute(doorkit::kBlack, doorkit::kBlack);
+constexpr uint8_t kChoiceTextColour = MakeAttribute(doorkit::kCyan, doorkit::kBlack);
 
 // The sysop's own screen file, else the library entry.
 bool ShowScreenAs(const std::string& name, const char* extension, ArtLibrary library) {
@@ -99,11 +108,12 @@ int PopupChoice(const std::string& first_line, const std::string& second_line, c
   }
 
   const int top = low ? 20 : 10;
-  ODWindow* window = od_window_create(5, top, 75, top + 3, "Make your choice", 9, 11, 0, 0);
-  od_set_attrib(3);
+  ODWindow* window = od_window_create(5, top, 75, top + 3, "Make your choice", kChoiceFrameColour, kChoiceTitleColour,
+                                      kChoiceInsideColour, 0);
+  od_set_attrib(kChoiceTextColour);
   od_set_cursor(top + 1, 7);
   od_disp_str(first_line);
-  od_set_attrib(3);
+  od_set_attrib(kChoiceTextColour);
   od_set_cursor(top + 2, 7);
   od_disp_str(second_line);
 

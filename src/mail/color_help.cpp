@@ -5,11 +5,19 @@
 // the back-quote.
 #include <string>
 
+#include "doorkit/attributes.h"
 #include "doorkit/opendoor.h"
 #include "game/screens.h"
 #include "mail/mail.h"
 
 namespace {
+
+// The window's colours: a green frame with a bright green title, the text
+// in green.
+using doorkit::MakeAttribute;
+constexpr uint8_t kFrameColour = MakeAttribute(doorkit::kGreen, doorkit::kBlack);
+constexpr uint8_t kTitleColour = MakeAttribute(doorkit::kGreen | doorkit::kBrightBit, doorkit::kBlack);
+constexpr uint8_t kInsideColour = MakeAttribute(doorkit::kGreen, doorkit::kBlack);
 
 const char* const kIntroduction[] = {
     // One line in two pieces: the parentheses tell the compiler no comma is missing.
@@ -60,7 +68,7 @@ void Example(int line) {
 // In a window, each text at its place.
 void ShowInWindow() {
   od_clr_scr();
-  ODWindow* window = od_window_create(3, 2, 77, 19, "Color Help Screen", 2, 10, 2, 0);
+  ODWindow* window = od_window_create(3, 2, 77, 19, "Color Help Screen", kFrameColour, kTitleColour, kInsideColour, 0);
   Delimiter('~');
   for (int i = 0; i < 4; ++i) {
     od_set_cursor(3 + i, 5);
