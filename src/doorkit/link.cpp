@@ -44,7 +44,7 @@ bool WriteAll(int fd, std::string_view bytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
       struct pollfd p = {fd, POLLOUT, 0};
-      if (poll(&p, 1, 5000) <= 0) return false;  // a caller that stopped reading
+      if (platform::Poll(&p, 1, 5000) <= 0) return false;  // a caller that stopped reading
       continue;
     }
     if (n <= 0) return false;
