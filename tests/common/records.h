@@ -1,6 +1,7 @@
 // What tests write into the game's files by hand, in the form the files
 // hold it: a player record as PLAYER.DAT stores it, a day counter (two
-// bytes, low byte first), and today's date as the day file writes it.
+// bytes, low byte first), and today's date as the day file writes it; and
+// the wall clock's second of a local noon, for a test that fixes the date.
 #pragma once
 
 #include <time.h>
@@ -28,4 +29,16 @@ inline std::string Today() {
   char text[16];
   strftime(text, sizeof text, "%m/%d/%y", &local);
   return text;
+}
+
+// The local noon of a date, as the wall clock's seconds: a clock fixed at
+// noon keeps its date whatever the time zone's offset.
+inline int64_t LocalNoon(int year, int month, int day) {
+  tm noon{};
+  noon.tm_year = year - 1900;
+  noon.tm_mon = month - 1;
+  noon.tm_mday = day;
+  noon.tm_hour = 12;
+  noon.tm_isdst = -1;
+  return static_cast<int64_t>(mktime(&noon));
 }

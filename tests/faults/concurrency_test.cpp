@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../common/game_folder.h"
+#include "../common/records.h"
 #include "../common/run_together.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
@@ -196,15 +197,7 @@ TEST_F(ConcurrencyTest, TwoNodesSittingDownAtOnceTakeTheirOwnSeats) {
 // the day moves on by one.
 TEST_F(ConcurrencyTest, FourNodesStartingMaintenanceAdvanceTheDayOnce) {
   constexpr int kNodes = 4;
-  platform::SetWallClockForTests([] {
-    std::tm noon{};
-    noon.tm_year = 2026 - 1900;
-    noon.tm_mon = 6;
-    noon.tm_mday = 4;
-    noon.tm_hour = 12;
-    noon.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&noon));
-  });
+  platform::SetWallClockForTests([] { return LocalNoon(2026, 7, 4); });
   game_settings.tournament_length = 0;
   std::filesystem::create_directory("OUT");
   for (int16_t round = 0; round < kRounds; ++round) {

@@ -4,8 +4,6 @@
 // moment.
 #include "shell/daily_run.h"
 
-#include "game/game_files.h"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "../common/records.h"
 #include "../tournament/game_folder_fixture.h"
+#include "game/game_files.h"
 #include "game/league_config.h"
 #include "game/settings.h"
 #include "platform/platform.h"
@@ -26,15 +26,7 @@ namespace {
 
 const std::string kToday = "07/04/26";
 
-int64_t FourthOfJuly() {
-  std::tm noon{};
-  noon.tm_year = 2026 - 1900;
-  noon.tm_mon = 6;
-  noon.tm_mday = 4;
-  noon.tm_hour = 12;
-  noon.tm_isdst = -1;
-  return static_cast<int64_t>(std::mktime(&noon));
-}
+int64_t FourthOfJuly() { return LocalNoon(2026, 7, 4); }
 
 class MaintenanceTest : public GameFolderTest {
  protected:
