@@ -9,7 +9,6 @@
 // run's result -1, so no job reports a send done that was not.
 #include "league/outbound.h"
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -145,11 +144,7 @@ int SendToLink(const LinkEntry& link) {
 
 }  // namespace
 
-int CentisecondsIntoMinute() {
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() / 10 %
-                          kCentisecondsPerMinute);
-}
+int CentisecondsIntoMinute() { return static_cast<int>(platform::WallMs() / 10 % kCentisecondsPerMinute); }
 
 int AttachArchive(const LinkEntry& link, const std::string& archive) {
   league_config.subject = binkley_mode ? "^" + archive : archive;
