@@ -110,7 +110,9 @@ void CopyNetmailSettings() {
   league_config.crash = s.crash_all;
   league_config.hold = s.hold_all;
   league_config.kill_sent = s.erase_on_send;
-  league_config.league_name = Cut(std::string(kBaseName) + " League " + s.league_id, kLeagueNameLength);
+  // Also the name league netmail is from and to: at most 20 characters of
+  // the game id and 3 of the league id.
+  league_config.league_name = Cut(Cut(kBaseName, 20) + " League " + Cut(s.league_id, 3), kLeagueNameLength);
 }
 
 // First pass: this BBS's number is the LinkNumber that follows the first

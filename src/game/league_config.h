@@ -17,19 +17,16 @@ struct LinkEntry {
   uint8_t direct = 0;  // 1 when we exchange packets with it directly
 };
 
-// The netmail settings and the link table.
+// The netmail settings and the link table, as the settings and INTERBBS.CFG
+// give them; read once, at start-up. What one message says (its names,
+// subject, file attach and text) is the sender's: see NetmailMessage.
 struct LeagueConfig {
   std::string address;         // this BBS, at most 23 characters
-  std::string league_name;     // "ZEP_BJ League <id>"
+  std::string league_name;     // "ZEP_BJ League <id>", also the name league netmail is from and to
   std::string netmail_folder;  // at most 80 characters
-  int16_t crash = 0;
+  int16_t crash = 0;           // every message: crash, hold, kill sent
   int16_t hold = 0;
   int16_t kill_sent = 0;
-  int16_t file_attach = 0;
-  int16_t kill_file_sent = 0;
-  std::string to_name;
-  std::string from_name;
-  std::string subject;
   std::vector<LinkEntry> links;  // INTERBBS.CFG order; links[0] is the hub
 };
 

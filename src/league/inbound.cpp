@@ -249,9 +249,6 @@ InboundReport ProcessInbound() {
   od_clr_scr();
   od_printf("`Bright cyan`Processing Incoming %s Inter-BBS Packages\n\r\n\r", kProgramName);
   od_printf("`bright Cyan`  - Searching for Incoming Player Information.\n\r\n\r");
-  char league_name[64];
-  std::snprintf(league_name, sizeof league_name, "%-.20s League %-.3s", kBaseName, game_settings.league_id.c_str());
-  league_config.league_name = league_name;
 
   od_printf("`bright cyan`     - Finding First Inbound File\n\r");
   // The mailer keeps a second archive of a name already there under that

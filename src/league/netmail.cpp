@@ -1,10 +1,9 @@
 // Netmail messages to the league's members: the stored-message header and
-// its control lines built from the league settings, and the checks made
-// before anything is written.
+// its control lines built from the sender's message and the league
+// settings, and the checks made before anything is written.
 #include "league/netmail.h"
 
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <new>
 #include <string_view>
@@ -37,20 +36,21 @@ static_assert(kNextReplyAt + 2 == kStoredMessageHeaderSize, "the header is 190 b
 constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-uint16_t Attribute(const LeagueConfig& config) {
+uint16_t Attribute(const LeagueConfig& config, const NetmailMessage& message) {
   uint16_t attribute = kAttrPrivate | kAttrLocal;
   if (config.crash) attribute |= kAttrCrash;
   if (config.hold) attribute |= kAttrHold;
   if (config.kill_sent) attribute |= kAttrKillSent;
-  if (config.file_attach) attribute |= kAttrFileAttached;
+  if (message.file_attach) attribute |= kAttrFileAttached;
   return attribute;
 }
 
-StoredMessageHeader BuildHeader(const LeagueConfig& config, const NetAddress& to, const NetAddress& from) {
+StoredMessageHeader BuildHeader(const LeagueConfig& config, const NetmailMessage& message, const NetAddress& to,
+                                const NetAddress& from) {
   StoredMessageHeader header;  // every field zero-filled
-  SetFieldText(&header.from_name, config.from_name);
-  SetFieldText(&header.to_name, config.to_name);
-  SetFieldText(&header.subject, config.subject);
+  SetFieldText(&header.from_name, message.from_name);
+  SetFieldText(&header.to_name, message.to_name);
+  SetFieldText(&header.subject, message.subject);
   SetFieldText(&header.date_time, StoredMessageDate(platform::WallSeconds()));
   header.dest_node = to.node;
   header.orig_node = from.node;
@@ -60,12 +60,15 @@ StoredMessageHeader BuildHeader(const LeagueConfig& config, const NetAddress& to
   header.orig_zone = from.zone;
   header.dest_point = to.point;
   header.orig_point = from.point;
-  header.attribute = Attribute(config);
+  header.attribute = Attribute(config, message);
   return header;
 }
 
 // The control lines, the body and the closing FLAGS line.
-std::string BuildText(const LeagueConfig& config, const NetAddress& to, const NetAddress& from, std::string_view body) {
+std::string BuildText(const NetmailMessage& message, const NetAddress& to, const NetAddress& from) {
+  // The text ends at its first NUL, as the file's text ends at the NUL
+  // written after it: whatever followed would be read by nobody.
+  const std::string_view body = std::string_view(message.text).substr(0, message.text.find('\0'));
   char line[80];
   std::string text;
   text.reserve(body.size() + 3 * sizeof line + 16);
@@ -81,7 +84,7 @@ std::string BuildText(const LeagueConfig& config, const NetAddress& to, const Ne
                 from.node);
   text += line;
   text += body;
-  if (config.kill_file_sent) text += "\001FLAGS KFS";
+  if (message.kill_file_sent) text += "\001FLAGS KFS";
   return text;
 }
 
@@ -144,8 +147,8 @@ int CheckNetmailSettings(const LeagueConfig* config) {
   return kNetmailDone;
 }
 
-int SendNetmail(const LeagueConfig* config, const LinkEntry* destination, const char* text, size_t length) {
-  if (destination == nullptr || text == nullptr) return kNetmailBadParameter;
+int SendNetmail(const LeagueConfig* config, const LinkEntry* destination, const NetmailMessage& message) {
+  if (destination == nullptr) return kNetmailBadParameter;
   const int settings = CheckNetmailSettings(config);
   if (settings != kNetmailDone) return settings;
 
@@ -157,23 +160,22 @@ int SendNetmail(const LeagueConfig* config, const LinkEntry* destination, const 
     return kNetmailBadParameter;
   }
 
-  const StoredMessageHeader header = BuildHeader(*config, to, from);
-  std::string message;
+  const StoredMessageHeader header = BuildHeader(*config, message, to, from);
+  std::string text;
   try {
-    // Never more than the caller's text holds, whatever length it claims.
-    message = BuildText(*config, to, from, std::string_view(text, strnlen(text, length)));
+    text = BuildText(message, to, from);
   } catch (const std::bad_alloc&) {
     return kNetmailNoMemory;
   }
-  return WriteStoredMessage(config->netmail_folder, header, message) ? kNetmailDone : kNetmailGeneralFailure;
+  return WriteStoredMessage(config->netmail_folder, header, text) ? kNetmailDone : kNetmailGeneralFailure;
 }
 
-int SendNetmailToAll(const LeagueConfig* config, const char* text, size_t length, int16_t excluded) {
+int SendNetmailToAll(const LeagueConfig* config, const NetmailMessage& message, int16_t excluded) {
   const int settings = CheckNetmailSettings(config);
   if (settings != kNetmailDone) return settings;
   for (const LinkEntry& link : config->links) {
     if (link.bbs_number == excluded) continue;
-    const int result = SendNetmail(config, &link, text, length);
+    const int result = SendNetmail(config, &link, message);
     if (result != kNetmailDone) return result;
   }
   return kNetmailDone;

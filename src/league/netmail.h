@@ -1,5 +1,6 @@
 // Netmail: FidoNet stored messages (*.msg) written into the mailer's netmail
-// folder, one per league packet or sysop broadcast, with the file attach and
+// folder, one per league packet or sysop broadcast: the message its sender
+// makes (names, subject, file attach, text) sent with the addresses and
 // delivery flags of the league settings. Also the FidoNet address parser and
 // the helpers that number and write a message file.
 //
@@ -33,7 +34,7 @@ inline constexpr size_t PATH_CHARS = 80;
 // Result codes of SendNetmail, SendNetmailToAll and CheckNetmailSettings.
 inline constexpr int kNetmailDone = 0;
 inline constexpr int kNetmailGeneralFailure = 2;  // the message file could not be made or fully written
-inline constexpr int kNetmailBadParameter = 3;    // no settings, destination or text; no league name; a bad address
+inline constexpr int kNetmailBadParameter = 3;    // no settings or destination; no league name; a bad address
 inline constexpr int kNetmailNoMemory = 4;        // no memory for the message text
 inline constexpr int kNetmailMissingFolder = 5;   // the netmail folder is missing or not a folder
 
@@ -83,14 +84,26 @@ std::string StoredMessageDate(int64_t seconds);
 // 0:0/0.0 and false.
 bool ParseNetAddress(const std::string& text, NetAddress* address);
 
-// Writes one message from config's address to the destination link: config's
-// from name, to name, subject and flags, and the first `length` characters of
-// text as the body. A result code.
-int SendNetmail(const LeagueConfig* config, const LinkEntry* destination, const char* text, size_t length);
+// One message as its sender makes it. Everything else a message carries
+// (the addresses, the folder, the crash, hold and kill-sent flags) is the
+// league settings'; so a message is a value of its own, and nothing of one
+// message is left in the settings for the next.
+struct NetmailMessage {
+  std::string from_name;        // at most 35 characters are kept
+  std::string to_name;          // at most 35 characters are kept
+  std::string subject;          // at most 71 characters are kept; a file attach's path
+  bool file_attach = false;     // the subject names a file the mailer sends along
+  bool kill_file_sent = false;  // the mailer deletes that file once it is sent
+  std::string text;             // the body, up to its first NUL
+};
 
-// One message to each link whose BBS number is not `excluded`, in link table
+// Writes the message from config's address to the destination link, with
+// config's delivery flags. A result code.
+int SendNetmail(const LeagueConfig* config, const LinkEntry* destination, const NetmailMessage& message);
+
+// The message to each link whose BBS number is not `excluded`, in link table
 // order; stops at the first result other than 0 and returns it.
-int SendNetmailToAll(const LeagueConfig* config, const char* text, size_t length, int16_t excluded);
+int SendNetmailToAll(const LeagueConfig* config, const NetmailMessage& message, int16_t excluded);
 
 // 3 without settings or with an empty league name, 5 when the netmail folder
 // is not a folder, else 0.

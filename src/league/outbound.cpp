@@ -9,8 +9,6 @@
 // run's result -1, so no job reports a send done that was not.
 #include "league/outbound.h"
 
-#include <chrono>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -145,17 +143,18 @@ int SendToLink(const LinkEntry& link) {
 
 }  // namespace
 
-int CentisecondsIntoMinute() {
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count() / 10 %
-                          kCentisecondsPerMinute);
-}
+int CentisecondsIntoMinute() { return static_cast<int>(platform::WallMs() / 10 % kCentisecondsPerMinute); }
 
 int AttachArchive(const LinkEntry& link, const std::string& archive) {
-  league_config.subject = binkley_mode ? "^" + archive : archive;
-  league_config.file_attach = 1;
-  league_config.kill_file_sent = 1;
-  return SendNetmail(&league_config, &link, "", 0);
+  NetmailMessage message;
+  message.from_name = league_config.league_name;
+  message.to_name = league_config.league_name;
+  // The subject form a BinkleyTerm-style mailer expects: a leading ^ asks it
+  // to delete the file once sent.
+  message.subject = binkley_mode ? "^" + archive : archive;
+  message.file_attach = true;
+  message.kill_file_sent = true;  // the copy in OUTBOUND\ is ours, made for this message
+  return SendNetmail(&league_config, &link, message);
 }
 
 std::string FreeOutboundArchiveName(int16_t bbs_number, int centiseconds) {
@@ -169,11 +168,6 @@ std::string FreeOutboundArchiveName(int16_t bbs_number, int centiseconds) {
 int PackAndSend(int16_t sender, const std::string& routed_archive) {
   const bool routing = !routed_archive.empty();
   // The game folder is the working folder for the whole run (start-up).
-  char league_name[64];
-  std::snprintf(league_name, sizeof league_name, "%-.20s League %-.3s", kBaseName, game_settings.league_id.c_str());
-  league_config.league_name = league_name;
-  league_config.from_name = league_name;
-  league_config.to_name = league_name;
   WriteFromBbs();
 
   bool failed = false;

@@ -45,7 +45,6 @@ void DrawEditorBox() {
 
 int SendToAllMembers() {
   NewScreen();
-  league_config.subject.clear();
   // Without another member a message would go nowhere while the run said
   // it was finished.
   if (!HasOtherMember()) {
@@ -54,27 +53,28 @@ int SendToAllMembers() {
     return -1;
   }
 
+  // From one sysop to the others; a file attached is the sysop's own, so
+  // the mailer must not delete it once sent.
+  NetmailMessage message;
+  message.from_name = "Sysop";
+  message.to_name = "Sysop";
   od_printf("`cyan`Do you wish to attach a file (`bright cyan`y`cyan`/`bright cyan`N`cyan`)?\n\r");
   if (od_get_answer("YN\n\r") == 'Y') {
-    league_config.file_attach = 1;
-    league_config.kill_file_sent = 0;  // the sysop's own file: the mailer must not delete it
+    message.file_attach = true;
     od_printf("\n\r`cyan`Enter FULL path to File: `bright cyan`");
-    league_config.subject = od_input_str(kSubjectLength, 32, 128);
-    if (NothingTyped(league_config.subject, 10)) return 0;
-    if (!platform::FileExists(league_config.subject)) {
-      ReportFailure("SENDALL: " + league_config.subject + " does not exist; nothing sent", "\n\r%s does not exist!\n\r",
-                    league_config.subject.c_str());
+    message.subject = od_input_str(kSubjectLength, 32, 128);
+    if (NothingTyped(message.subject, 10)) return 0;
+    if (!platform::FileExists(message.subject)) {
+      ReportFailure("SENDALL: " + message.subject + " does not exist; nothing sent", "\n\r%s does not exist!\n\r",
+                    message.subject.c_str());
       PressAnyKey();
       return -1;
     }
   } else {
-    // A plain message, whatever the settings held before.
-    league_config.file_attach = 0;
-    league_config.kill_file_sent = 0;
     od_printf("\n\r`cyan`Enter Subject: `bright cyan`");
-    league_config.subject = od_input_str(kSubjectLength, 32, 128);
+    message.subject = od_input_str(kSubjectLength, 32, 128);
   }
-  if (NothingTyped(league_config.subject, 14)) {
+  if (NothingTyped(message.subject, 14)) {
     od_printf("\n\r`bright red`Aborted!\n\r\n\r");
     return 0;
   }
@@ -95,8 +95,8 @@ int SendToAllMembers() {
     ReportFailure("SENDALL: the message editor could not run; nothing sent", "\n\r\n\r`bright red`Aborted!\n\r\n\r");
     return -1;
   }
-  const std::string text(buffer.data(), strnlen(buffer.data(), buffer.size()));
-  if (text.empty()) {
+  message.text.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
+  if (message.text.empty()) {
     od_printf("\n\r\n\r`bright red`Aborted!\n\r\n\r");
     PressAnyKey();
     return 0;
@@ -105,9 +105,7 @@ int SendToAllMembers() {
   NewScreen();
   od_printf("`cyan`Sending the message to ALL league members\n\r");
   od_log_write("Sending Message to all League Members");
-  league_config.from_name = "Sysop";
-  league_config.to_name = "Sysop";
-  const int result = SendNetmailToAll(&league_config, text.data(), text.size(), this_bbs_number);
+  const int result = SendNetmailToAll(&league_config, message, this_bbs_number);
   ShowNetmailResult(result);
   PressAnyKey();
   return result == kNetmailDone ? 0 : -1;

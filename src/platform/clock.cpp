@@ -1,7 +1,8 @@
 // The clocks and the waits, behind one seam: the monotonic clock that waits
 // are measured with (it never jumps when somebody sets the date), the wall
-// clock in whole seconds that dates and the table's time-outs use, and the
-// sleeping in poll(2). The system's clock serves them unless a test has put
+// clock in whole seconds that dates and the table's time-outs use and in
+// milliseconds that the outbound archive names use, and the sleeping in
+// poll(2). The system's clock serves them unless a test has put
 // a clock of its own in its place, so that a test of a 300 s time-out or of
 // 51 paused retries runs in milliseconds.
 #include <poll.h>
@@ -56,6 +57,8 @@ class WallClockOfTest : public Clock {
   int64_t (*wall_seconds)() = nullptr;
   int64_t MonotonicMs() override { return ProgramClock().MonotonicMs(); }
   int64_t WallSeconds() override { return wall_seconds(); }
+  // The test gives whole seconds: its moment is the start of one.
+  int64_t WallMs() override { return wall_seconds() * 1000; }
   int Poll(struct pollfd* fds, int count, int timeout_ms) override {
     return ProgramClock().Poll(fds, count, timeout_ms);
   }
@@ -72,6 +75,12 @@ int64_t Clock::MonotonicMs() {
 
 int64_t Clock::WallSeconds() { return static_cast<int64_t>(time(nullptr)); }
 
+int64_t Clock::WallMs() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 int Clock::Poll(struct pollfd* fds, int count, int timeout_ms) {
   return poll(fds, static_cast<nfds_t>(count), timeout_ms);
 }
@@ -86,6 +95,8 @@ void SetWallClockForTests(int64_t (*wall_seconds)()) {
 int64_t MonotonicMs() { return InUse().MonotonicMs(); }
 
 int64_t WallSeconds() { return InUse().WallSeconds(); }
+
+int64_t WallMs() { return InUse().WallMs(); }
 
 int Poll(struct pollfd* fds, int count, int timeout_ms) { return InUse().Poll(fds, count, timeout_ms); }
 

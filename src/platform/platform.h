@@ -145,6 +145,10 @@ class Clock {
   virtual int64_t MonotonicMs();
   // Whole seconds of the wall clock, for dates and the table's time-outs.
   virtual int64_t WallSeconds();
+  // Milliseconds of the same wall clock, for what needs a part of a second
+  // of it (the outbound archive names); a clock of one's own that sets the
+  // wall clock sets both, so that WallMs() / 1000 is WallSeconds().
+  virtual int64_t WallMs();
   // poll(2): waits until one of the descriptors is ready or timeout_ms
   // (negative: no limit) has passed on this clock. count 0 is a sleep.
   virtual int Poll(struct pollfd* fds, int count, int timeout_ms);
@@ -158,6 +162,7 @@ void SetWallClockForTests(int64_t (*wall_seconds)());
 // The clock in use.
 int64_t MonotonicMs();
 int64_t WallSeconds();
+int64_t WallMs();
 int Poll(struct pollfd* fds, int count, int timeout_ms);
 
 // The local calendar date of the wall clock above (so tests that replace the

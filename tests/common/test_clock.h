@@ -32,6 +32,7 @@ class TestClock : public platform::Clock {
 
   int64_t MonotonicMs() override { return now_ms_; }
   int64_t WallSeconds() override { return wall_start_ + (now_ms_ - kStartMs) / 1000; }
+  int64_t WallMs() override { return wall_start_ * 1000 + (now_ms_ - kStartMs); }
 
   int Poll(struct pollfd* fds, int count, int timeout_ms) override {
     // Without a limit the wait is as real as the system's: only a

@@ -225,11 +225,12 @@ TEST_F(ConcurrencyTest, TwoNetmailWritersAtOnceTakeDistinctNumbers) {
       config.address = "1:234/50";
       config.league_name = "ZEP_BJ League 042";
       config.netmail_folder = "NETMAIL\\";
-      config.from_name = config.to_name = "Sysop";
-      config.subject = "League mail";
+      NetmailMessage message;
+      message.from_name = message.to_name = "Sysop";
+      message.subject = "League mail";
+      message.text = "from writer " + std::to_string(writer);
       const LinkEntry link{"1:2/3", 2, "Other BBS", 1};
-      const std::string body = "from writer " + std::to_string(writer);
-      return SendNetmail(&config, &link, body.c_str(), body.size());
+      return SendNetmail(&config, &link, message);
     });
     EXPECT_EQ(codes, (std::vector<int>{kNetmailDone, kNetmailDone}));
     std::set<std::string> names;

@@ -32,7 +32,9 @@ class InboundTest : public LeagueFolderTest {
     game_settings.inbound_dir = "INBOUND\\";
     game_settings.this_bbs_address = "1:1/1";
     game_settings.tournament_length = 0;
+    // The netmail settings as start-up makes them from the settings above.
     league_config.address = "1:1/1";
+    league_config.league_name = "ZEP_BJ League 001";
     league_config.netmail_folder = "NETMAIL\\";
     binkley_mode = 0;
     archive::MapArchivers();

@@ -138,9 +138,10 @@ class NetmailTest : public GameFolderFixture {
     config_.address = "1:234/50";
     config_.league_name = "ZEP_BJ League 042";
     config_.netmail_folder = "NETMAIL\\";
-    config_.from_name = "Sysop";
-    config_.to_name = "Sysop";
-    config_.subject = "League mail";
+    message_ = NetmailMessage{};
+    message_.from_name = "Sysop";
+    message_.to_name = "Sysop";
+    message_.subject = "League mail";
     fixed_clock_seconds = FifthOfJanuary2001();
     platform::SetWallClockForTests(FixedClock);
   }
@@ -170,17 +171,19 @@ class NetmailTest : public GameFolderFixture {
 
   int Send(const std::string& to, const std::string& body) {
     const LinkEntry link{to, 2, "Other BBS", 1};
-    return SendNetmail(&config_, &link, body.c_str(), body.size());
+    message_.text = body;
+    return SendNetmail(&config_, &link, message_);
   }
 
   LeagueConfig config_;
+  NetmailMessage message_;
 };
 
 TEST_F(NetmailTest, HeaderBytesLieAtTheirOffsets) {
   config_.address = "3:600/70.9";
-  config_.from_name = "Zep Sysop";
-  config_.to_name = "Their Sysop";
-  config_.subject = ".\\OUTBOUND\\BJ020304.ZIP";
+  message_.from_name = "Zep Sysop";
+  message_.to_name = "Their Sysop";
+  message_.subject = ".\\OUTBOUND\\BJ020304.ZIP";
   config_.crash = 1;
 
   ASSERT_EQ(Send("2:300/40.5", "Hi"), kNetmailDone);
@@ -245,8 +248,8 @@ TEST_F(NetmailTest, ControlLinesAndAttributesFollowTheAddressesAndFlags) {
     config_.crash = c.crash;
     config_.hold = c.hold;
     config_.kill_sent = c.kill_sent;
-    config_.file_attach = c.file_attach;
-    config_.kill_file_sent = c.kill_file_sent;
+    message_.file_attach = c.file_attach;
+    message_.kill_file_sent = c.kill_file_sent;
     ASSERT_EQ(Send(c.to, c.body), kNetmailDone) << c.what;
     const std::string bytes = Message(std::to_string(++number) + ".msg");
     EXPECT_EQ(HeaderOf(bytes).attribute, c.attribute) << c.what;
@@ -254,14 +257,12 @@ TEST_F(NetmailTest, ControlLinesAndAttributesFollowTheAddressesAndFlags) {
   }
 }
 
-TEST_F(NetmailTest, TextsAreBoundedByTheirFieldsAndTheBodyByItsLength) {
-  config_.from_name = std::string(50, 'F');
-  config_.subject = std::string(100, 'S');
-  const LinkEntry link{"1:2/3", 2, "Other", 1};
-  const char body[] = "Hello world";
+TEST_F(NetmailTest, TextsAreBoundedByTheirFieldsAndTheBodyByItsNul) {
+  message_.from_name = std::string(50, 'F');
+  message_.subject = std::string(100, 'S');
 
-  ASSERT_EQ(SendNetmail(&config_, &link, body, 5), kNetmailDone);
-  ASSERT_EQ(SendNetmail(&config_, &link, body, 1000), kNetmailDone);  // stops at the text's NUL
+  ASSERT_EQ(Send("1:2/3", "Hello"), kNetmailDone);
+  ASSERT_EQ(Send("1:2/3", std::string("Hello world\0and more", 20)), kNetmailDone);  // stops at the text's NUL
 
   const std::string first = Message("1.msg");
   ASSERT_GE(first.size(), 190u);
@@ -357,9 +358,8 @@ TEST_F(NetmailTest, SettingsAndParametersGiveTheirResultCodes) {
   config_.netmail_folder = "NETMAIL\\";
   config_.league_name = "ZEP_BJ League 042";
   const LinkEntry link{"1:2/3", 2, "Other", 1};
-  EXPECT_EQ(SendNetmail(nullptr, &link, "x", 1), kNetmailBadParameter);
-  EXPECT_EQ(SendNetmail(&config_, nullptr, "x", 1), kNetmailBadParameter);
-  EXPECT_EQ(SendNetmail(&config_, &link, nullptr, 1), kNetmailBadParameter);
+  EXPECT_EQ(SendNetmail(nullptr, &link, message_), kNetmailBadParameter);
+  EXPECT_EQ(SendNetmail(&config_, nullptr, message_), kNetmailBadParameter);
   // An address that is no address would send to 0:0/0 or another node.
   EXPECT_EQ(Send("1:2/3x", "x"), kNetmailBadParameter);
   config_.address = "70000:1/1";
@@ -407,9 +407,16 @@ class NetmailToAllTest : public NetmailTest {
   static void Load(const std::string& text) {
     std::ofstream("INTERBBS.CFG", std::ios::binary) << text;
     LoadLeagueConfig();
-    league_config.from_name = "Sysop";
-    league_config.to_name = "Sysop";
-    league_config.subject = "News";
+  }
+
+  // A message to every member, from and to Sysop.
+  static NetmailMessage News(const std::string& text) {
+    NetmailMessage message;
+    message.from_name = "Sysop";
+    message.to_name = "Sysop";
+    message.subject = "News";
+    message.text = text;
+    return message;
   }
 
   static uint16_t DestNodeOf(const std::string& name) { return HeaderOf(Message(name)).dest_node; }
@@ -423,12 +430,17 @@ TEST_F(NetmailToAllTest, EveryMemberButOurselvesGetsOneMessageInTableOrder) {
   ASSERT_EQ(this_bbs_number, 2);
   ASSERT_EQ(league_config.links.size(), 3u);
 
-  EXPECT_EQ(SendNetmailToAll(&league_config, "Hello all", 9, this_bbs_number), kNetmailDone);
+  EXPECT_EQ(SendNetmailToAll(&league_config, News("Hello all"), this_bbs_number), kNetmailDone);
 
   EXPECT_EQ(Messages(), (std::set<std::string>{"1.msg", "2.msg"}));
   EXPECT_EQ(DestNodeOf("1.msg"), 10);
   EXPECT_EQ(DestNodeOf("2.msg"), 30);
   EXPECT_EQ(TextOf(Message("2.msg")), "\001INTL 1:234/30 1:234/50\rHello all");
+  for (const char* name : {"1.msg", "2.msg"}) {
+    const StoredMessageHeader header = HeaderOf(Message(name));
+    EXPECT_EQ(FieldText(header.from_name), "Sysop") << name;
+    EXPECT_EQ(FieldText(header.subject), "News") << name;
+  }
 }
 
 TEST_F(NetmailToAllTest, StopsAtTheFirstFailureAndKeepsWhatWasWritten) {
@@ -438,16 +450,16 @@ TEST_F(NetmailToAllTest, StopsAtTheFirstFailureAndKeepsWhatWasWritten) {
       "LinkWith 1:234/oops\nLinkNumber 3\n"
       "LinkWith 1:234/30\nLinkNumber 4\n");
 
-  EXPECT_EQ(SendNetmailToAll(&league_config, "x", 1, 2), kNetmailBadParameter);
+  EXPECT_EQ(SendNetmailToAll(&league_config, News("x"), 2), kNetmailBadParameter);
   EXPECT_EQ(Messages(), std::set<std::string>{"1.msg"});
   EXPECT_EQ(DestNodeOf("1.msg"), 10);
 
   // No links: nothing to do. A missing folder: nothing is tried.
   league_config.links.clear();
-  EXPECT_EQ(SendNetmailToAll(&league_config, "x", 1, 2), kNetmailDone);
+  EXPECT_EQ(SendNetmailToAll(&league_config, News("x"), 2), kNetmailDone);
   league_config.netmail_folder = "NOWHERE\\";
-  EXPECT_EQ(SendNetmailToAll(&league_config, "x", 1, 2), kNetmailMissingFolder);
-  EXPECT_EQ(SendNetmailToAll(nullptr, "x", 1, 2), kNetmailBadParameter);
+  EXPECT_EQ(SendNetmailToAll(&league_config, News("x"), 2), kNetmailMissingFolder);
+  EXPECT_EQ(SendNetmailToAll(nullptr, News("x"), 2), kNetmailBadParameter);
 }
 
 // ---- Several processes at once ----

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/test_clock.h"
 #include "archive/archivers.h"
 #include "game/game_files.h"
 #include "league/netmail.h"
@@ -232,6 +233,32 @@ TEST_F(OutboundTest, ArchiveNamesByDestinationAndMoment) {
   EXPECT_EQ(FreeOutboundArchiveName(3, 1257), ".\\OUTBOUND\\BJ031258.001");
   EXPECT_EQ(FreeOutboundArchiveName(3, 5999), ".\\OUTBOUND\\BJ030000.001");
   EXPECT_EQ(FreeOutboundArchiveName(4, 1257), ".\\OUTBOUND\\BJ041257.001");
+}
+
+// The moment in the name is the wall clock's, in hundredths of a second into
+// the minute, so a clock the test sets names the archive and its netmail.
+TEST_F(OutboundTest, ArchiveNameTakesItsMomentFromTheWallClock) {
+  static_assert(TestClock::kNoonFourthOfJuly2026 % 60 == 0, "the test clock starts on a whole minute");
+  struct Case {
+    int64_t ms_into_minute;
+    int centiseconds;
+  };
+  const Case cases[] = {{0, 0}, {12570, 1257}, {12579, 1257}, {59999, 5999}, {60000, 0}, {61005, 100}};
+  for (const Case& c : cases) {
+    TestClock clock;
+    clock.Advance(c.ms_into_minute);
+    EXPECT_EQ(CentisecondsIntoMinute(), c.centiseconds) << c.ms_into_minute;
+  }
+
+  TestClock clock;
+  clock.Advance(12570);
+  JoinAs(3, true);
+  WriteFile("OUT/ZEP_BJ_M.1", "mail");
+  ASSERT_EQ(PackAndSend(3, ""), 0);
+  const std::map<int, Netmail> messages = Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(Subject(messages.at(1)), ".\\OUTBOUND\\BJ011257.001");
+  EXPECT_EQ(UnzipFile(Native(".\\OUTBOUND\\BJ011257.001"), "ZEP_BJ_M.1"), "mail");
 }
 
 // ---- The run ----

@@ -30,9 +30,6 @@ class SendAllTest : public LeagueFolderTest {
     league_config.address = "1:1/2";
     league_config.league_name = "ZEP_BJ League 001";
     league_config.netmail_folder = "NETMAIL\\";
-    // Left over from an earlier send: SENDALL decides these itself.
-    league_config.file_attach = 1;
-    league_config.kill_file_sent = 1;
     UseAnsi(true);
   }
   void TearDown() override {
