@@ -229,16 +229,17 @@ int main() {
   }
   this_bbs_number = 1;
   double standings_ms = 1e9;
+  size_t standings_size = 0;
   for (int run = 0; run < kFastRuns; ++run) {
     doorkit::TypeKeys(std::string(20, ' '));
     doorkit::TakeOutput();
     const double start = NowMs();
     LoadPlayerList(PlayerOrder::kByBbs);
-    BuildBbsStandings(kByAverage);
+    standings_size = BuildBbsStandings(kByAverage).size();
     standings_ms = std::min(standings_ms, NowMs() - start);
   }
   std::printf("standings of %zu BBSs: %.1f ms to load and rank (goal under 100 ms for the first page)\n",
-              bbs_standings.size(), standings_ms);
+              standings_size, standings_ms);
 
   std::filesystem::current_path(previous);
   std::filesystem::remove_all(folder);

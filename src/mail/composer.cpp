@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "doorkit/opendoor.h"
@@ -18,6 +19,7 @@
 #include "game/shared_file.h"
 #include "mail/mail.h"
 #include "platform/platform.h"
+#include "tournament/player_lookup.h"
 
 namespace {
 
@@ -29,16 +31,16 @@ void ShowComposeScreen() {
   if (od_caller_has_ansi()) od_printf("\n\r");
 }
 
-void PrintRecipient() {
-  od_printf("`cyan`To: `bright cyan`%s`cyan` on `bright cyan`%s`cyan`\n\r\n\r", selected_player.handle.c_str(),
-            BbsNameByNumber(selected_player.home_bbs).c_str());
+void PrintRecipient(const PlayerListEntry& recipient) {
+  od_printf("`cyan`To: `bright cyan`%s`cyan` on `bright cyan`%s`cyan`\n\r\n\r", recipient.handle.c_str(),
+            BbsNameByNumber(recipient.home_bbs).c_str());
 }
 
 // The text in the kit's full-screen editor, inside a box under the "To:"
 // line, starting from *text. False when there is nothing to send.
-bool EditFullScreen(std::string* text) {
+bool EditFullScreen(const PlayerListEntry& recipient, std::string* text) {
   od_set_cursor(7, 7);
-  PrintRecipient();
+  PrintRecipient(recipient);
   od_set_cursor(8, 1);
   od_printf("`bright cyan`");
   od_draw_box(4, 9, 76, 23);
@@ -62,9 +64,9 @@ bool EditFullScreen(std::string* text) {
   return !text->empty();
 }
 
-bool EditLineByLine(std::string* text) {
+bool EditLineByLine(const PlayerListEntry& recipient, std::string* text) {
   od_printf("\n\rUse Ctrl-Z, Ctrl-K, or Escape to save message, Ctrl-C to abort (15 line Max)\n\r");
-  PrintRecipient();
+  PrintRecipient(recipient);
   return LineEditor(75, 15, text) != 0;
 }
 
@@ -79,14 +81,14 @@ std::string QuoteMessageText(const std::string& text) {
   return FitMessageText(quoted);  // cut where the NUL would no longer fit
 }
 
-int DeliverMessage(const std::string& text) {
+int DeliverMessage(const PlayerListEntry& recipient, const std::string& text) {
   std::string path;
   std::string bytes;
-  if (selected_player.home_bbs == this_bbs_number) {
-    path = MailboxFileName(selected_player.account);
+  if (recipient.home_bbs == this_bbs_number) {
+    path = MailboxFileName(recipient.account);
   } else {
-    path = OutboundMessageFileName(selected_player.home_bbs);
-    bytes = EncodeLeagueMessageHead(selected_player.handle, selected_player.real_name);
+    path = OutboundMessageFileName(recipient.home_bbs);
+    bytes = EncodeLeagueMessageHead(recipient.handle, recipient.real_name);
   }
   MessageRecord record;
   record.handle = current_player.handle;
@@ -99,13 +101,12 @@ int DeliverMessage(const std::string& text) {
   // their turn, so records never interleave.
   const int fd = NOpen(path, kOpenAppend);
   if (fd < 0) {
-    if (selected_player.home_bbs == this_bbs_number) {
+    if (recipient.home_bbs == this_bbs_number) {
       ReportFailure("ERROR: Couldn't create/open the Player's .MSG file\n\r",
-                    "`bright red`ERROR: Couldn't create/open the Player's %d.MSG file\n\r", selected_player.account);
+                    "`bright red`ERROR: Couldn't create/open the Player's %d.MSG file\n\r", recipient.account);
     } else {
       ReportFailure("ERROR: Couldn't create/open the GAME_M.[BBS] file\n\r",
-                    "`bright red`ERROR: Couldn't create/open the OUT\\%s_M.%d file\n\r", kBaseName,
-                    selected_player.home_bbs);
+                    "`bright red`ERROR: Couldn't create/open the OUT\\%s_M.%d file\n\r", kBaseName, recipient.home_bbs);
     }
     return -1;
   }
@@ -123,11 +124,13 @@ int DeliverMessage(const std::string& text) {
   return 0;
 }
 
-void ComposeMessage(int mode, const std::string& read_text) {
+void ComposeMessage(int mode, const PlayerListEntry& recipient, const std::string& read_text) {
   ShowComposeScreen();
+  std::optional<PlayerListEntry> to = recipient;
   std::string text;
   if (mode == kComposeNew) {
-    if (ChoosePlayer(kNamePrompt) != 0) return;
+    to = ChoosePlayer(kNamePrompt);
+    if (!to) return;
   } else if (mode == kComposeReply) {
     if (PopupChoice("Do you want to quote the original message (`bright cyan`y`cyan`/`bright cyan`N`cyan`)?", "",
                     "YN\n\r", false) == 'Y')
@@ -135,6 +138,6 @@ void ComposeMessage(int mode, const std::string& read_text) {
   }
 
   ShowComposeScreen();
-  const bool have_text = od_caller_has_ansi() ? EditFullScreen(&text) : EditLineByLine(&text);
-  if (have_text) DeliverMessage(text);
+  const bool have_text = od_caller_has_ansi() ? EditFullScreen(*to, &text) : EditLineByLine(*to, &text);
+  if (have_text) DeliverMessage(*to, text);
 }

@@ -1,12 +1,11 @@
 // Player mail as the rest of the game uses it: the waiting messages, the
-// composer and its editors. The recipient is picked through the
-// tournament's player lookup (selected_player).
+// composer and its editors. A new message's recipient is picked through the
+// tournament's player lookup.
 #pragma once
 
 #include <string>
 
 #include "mail/message_record.h"
-#include "tournament/player_lookup.h"
 #include "tournament/players.h"
 
 // Shows and removes every message waiting for current_player, offering a
@@ -15,20 +14,21 @@ void ReadPlayerMessages();
 
 // Composer modes.
 inline constexpr int kComposeNew = 0;    // asks for the recipient
-inline constexpr int kComposeReply = 1;  // to selected_player; read_text may be quoted
-// Any other mode writes to selected_player from an empty text without asking.
+inline constexpr int kComposeReply = 1;  // to the recipient given; read_text may be quoted
+// Any other mode writes to the recipient given from an empty text without
+// asking. A new message takes no recipient: the one picked is written to.
 // read_text: the message just read, which a reply offers to quote.
-void ComposeMessage(int mode, const std::string& read_text = "");
+void ComposeMessage(int mode, const PlayerListEntry& recipient = PlayerListEntry(), const std::string& read_text = "");
 
 // The text with ">" in front of every line (a text ending in a line break
 // ends with a lone ">"), cut to what a message holds.
 std::string QuoteMessageText(const std::string& text);
 
-// Appends the text (cut to what a message holds) from current_player to
-// selected_player's mailbox, or to the league's outbound message file when
-// the player is of another BBS. 0 when written, -1 (after saying so) when
+// Appends the text (cut to what a message holds) from current_player to the
+// recipient's mailbox, or to the league's outbound message file when the
+// recipient is of another BBS. 0 when written, -1 (after saying so) when
 // the file could not be opened.
-int DeliverMessage(const std::string& text);
+int DeliverMessage(const PlayerListEntry& recipient, const std::string& text);
 
 // The line editor for callers without ANSI graphics: numbered rows of
 // `width` columns, word wrap, at most max_lines rows, into *text. The number

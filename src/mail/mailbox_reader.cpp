@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,11 @@ constexpr size_t kShownCharacters = 1126;  // of a text, the most that is shown
 constexpr size_t kScreenColumns = 79;      // a shown line never reaches column 80
 
 // The sender's header over the ZEP_15 art, on a clear screen.
-void ShowPageHead(bool continued) {
+void ShowPageHead(const PlayerListEntry& sender, bool continued) {
   od_clr_scr();
   ShowScreen("ZEP_15");
-  const std::string bbs = BbsNameByNumber(selected_player.home_bbs);
-  const char* handle = selected_player.handle.c_str();
+  const std::string bbs = BbsNameByNumber(sender.home_bbs);
+  const char* handle = sender.handle.c_str();
   if (!od_caller_has_ansi()) {
     od_printf("`cyan`From: `bright cyan`%s`cyan` on `bright cyan`%s`cyan`\n\r\n\r", handle, bbs.c_str());
     return;
@@ -88,9 +89,12 @@ void PrintShown(std::vector<ShownChar>::const_iterator from, std::vector<ShownCh
   if (!run.empty()) od_printf("%s", run.c_str());
 }
 
-// Prints the text lines of one message, 15 to a page.
+// Prints the text lines of one message, 15 to a page, under the sender's
+// header.
 class MessagePages {
  public:
+  explicit MessagePages(const PlayerListEntry& sender) : sender_(sender) {}
+
   // A line of the text. One longer than the screen is shown on several
   // rows, broken after the last blank that lets a row hold at most 79
   // characters (or at 79 when the row has no blank); each row counts as a
@@ -122,17 +126,18 @@ class MessagePages {
     od_printf("\r\n");
     if (++lines_ < kPageLines) return;
     PressAnyKey();
-    ShowPageHead(true);
+    ShowPageHead(sender_, true);
     lines_ = 0;
   }
 
+  const PlayerListEntry& sender_;
   int lines_ = 0;
 };
 
 // The message's text: CR and LF each end a line, so CR LF leaves an empty
 // line after the text's line.
-void ShowMessageText(const std::string& text) {
-  MessagePages pages;
+void ShowMessageText(const PlayerListEntry& sender, const std::string& text) {
+  MessagePages pages(sender);
   std::string line;
   bool collecting = false;
   for (size_t i = 0; i < kShownCharacters && i < text.size(); ++i) {
@@ -152,32 +157,34 @@ void ShowMessageText(const std::string& text) {
 // The reply goes to the sender as the message names him; a sender of this
 // BBS is looked up again (the last of equal handles in wealth order counts)
 // and may have been deleted since.
-void OfferReply(const std::string& text) {
+void OfferReply(const PlayerListEntry& sender, const std::string& text) {
   if (PopupChoice("`cyan`Do you want to reply to this message (`bright cyan`y`cyan`/`bright cyan`N`cyan`) ?", "",
                   "YN\n\r", false) != 'Y')
     return;
-  if (selected_player.home_bbs == this_bbs_number) {
-    LoadPlayerList(PlayerOrder::kByWealth);
-    const PlayerListEntry* found = nullptr;
-    for (const PlayerListEntry& entry : player_list)
-      if (strcasecmp(entry.handle.c_str(), selected_player.handle.c_str()) == 0) found = &entry;
-    if (found == nullptr) {
-      PopupChoice("The user was not found in the database, unable to respond.", "Press any key to continue", "ANY",
-                  false);
-      return;
-    }
-    selected_player = *found;
+  if (sender.home_bbs != this_bbs_number) {
+    ComposeMessage(kComposeReply, sender, text);
+    return;
   }
-  ComposeMessage(kComposeReply, text);
+  LoadPlayerList(PlayerOrder::kByWealth);
+  std::optional<PlayerListEntry> found;
+  for (const PlayerListEntry& entry : player_list)
+    if (strcasecmp(entry.handle.c_str(), sender.handle.c_str()) == 0) found = entry;
+  if (!found) {
+    PopupChoice("The user was not found in the database, unable to respond.", "Press any key to continue", "ANY",
+                false);
+    return;
+  }
+  ComposeMessage(kComposeReply, *found, text);
 }
 
-// Reads the record at *at into selected_player and *text (up to a NUL in
-// it) and moves *at past it; false when no sender's handle is left to read. A record cut
-// short keeps what was read. The length field is taken as unsigned (a
-// writer that counted past 32,767 keeps us in step), and of a text too long
-// for the buffer the part that fits is kept and the rest passed over, so
-// the next record is read where it starts.
-bool ReadMessage(int fd, int64_t* at, std::string* text) {
+// Reads the record at *at into *sender (handle, real name and home BBS) and
+// *text (up to a NUL in it) and moves *at past it; false when no sender's
+// handle is left to read. A record cut short keeps what was read. The
+// length field is taken as unsigned (a writer that counted past 32,767
+// keeps us in step), and of a text too long for the buffer the part that
+// fits is kept and the rest passed over, so the next record is read where
+// it starts.
+bool ReadMessage(int fd, int64_t* at, PlayerListEntry* sender, std::string* text) {
   uint8_t head[kMessageHeadSize] = {};
   const long got = platform::ReadAt(fd, *at, head, sizeof head);
   if (got < static_cast<long>(kMessageHandleSize)) return false;
@@ -189,9 +196,10 @@ bool ReadMessage(int fd, int64_t* at, std::string* text) {
   platform::ReadAt(fd, *at, buffer.data(), std::min(length, kMessageTextSize - 1));
   text->assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
   *at += static_cast<int64_t>(length);
-  selected_player.handle = FieldText(record.handle);
-  selected_player.real_name = FieldText(record.real_name);
-  selected_player.home_bbs = record.home_bbs;
+  *sender = PlayerListEntry();
+  sender->handle = FieldText(record.handle);
+  sender->real_name = FieldText(record.real_name);
+  sender->home_bbs = record.home_bbs;
   return true;
 }
 
@@ -217,12 +225,13 @@ void ReadPlayerMessages() {
     return;
   }
   int64_t at = 0;
+  PlayerListEntry sender;
   std::string text;
-  while (ReadMessage(fd, &at, &text)) {
-    ShowPageHead(false);
-    ShowMessageText(text);
+  while (ReadMessage(fd, &at, &sender, &text)) {
+    ShowPageHead(sender, false);
+    ShowMessageText(sender, text);
     PressAnyKey();
-    OfferReply(text);
+    OfferReply(sender, text);
   }
   platform::RemoveFile(copy);
   platform::CloseShared(fd);

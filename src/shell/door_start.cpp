@@ -12,7 +12,6 @@
 #include "platform/platform.h"
 #include "shell/startup.h"
 #include "table/table.h"
-#include "tournament/listings.h"
 #include "tournament/players.h"
 #include "tournament/presence.h"
 
@@ -80,5 +79,4 @@ void BeforeExit() {
   RemovePresenceFile(node);
   if (platform::FileExists(ChatFileName(node))) platform::RemoveFile(ChatFileName(node));
   player_list.clear();
-  bbs_standings.clear();
 }

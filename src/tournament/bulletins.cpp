@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "doorkit/opendoor.h"
 #include "game/failure.h"
@@ -114,7 +115,7 @@ void WritePlayerFiles(int choice) {
   od_printf("`Cyan`\n\r");
 }
 
-void WriteBbsFiles(int choice) {
+void WriteBbsFiles(int choice, const std::vector<BbsStanding>& standings) {
   od_printf("`Cyan`Opening new BBS score files...\n\r");
   BulletinFile ansi(BulletinFileName(choice == kLastBulletins, true, true));
   BulletinFile ascii(BulletinFileName(choice == kLastBulletins, true, false));
@@ -127,8 +128,8 @@ void WriteBbsFiles(int choice) {
   ascii.Printf("  %-5s %-35s %-15s %-15s\n", "Rank", "BBS Name", "Total Players", "Average Wealth");
   WriteRules(&ansi, &ascii);
 
-  for (size_t rank = 1; rank <= kTopCount && rank <= bbs_standings.size(); ++rank) {
-    const BbsStanding& standing = bbs_standings[rank - 1];
+  for (size_t rank = 1; rank <= kTopCount && rank <= standings.size(); ++rank) {
+    const BbsStanding& standing = standings[rank - 1];
     const std::string name = BbsNameByNumber(standing.bbs_number);
     const auto players = static_cast<long>(standing.player_count);
     const auto average = static_cast<long>(standing.value);
@@ -156,9 +157,9 @@ void WriteTop15Bulletins(int choice) {
 
   LoadPlayerList(PlayerOrder::kByBbs);
   od_printf("`Cyan`Calculating top BBSs...\n\r");
-  BuildBbsStandings(kByAverage);
+  const std::vector<BbsStanding> standings = BuildBbsStandings(kByAverage);
 
-  WriteBbsFiles(choice);
+  WriteBbsFiles(choice, standings);
   od_printf("`Cyan`Closing all files...\n\r");
   od_printf("`Cyan`All finished creating score files\n\r");
 }

@@ -4,6 +4,7 @@
 #include "tournament/deletion.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "doorkit/opendoor.h"
@@ -20,20 +21,22 @@ constexpr char kHandlePrompt[] = "Enter the handle of the person you want to del
 void DeletePlayerMode() {
   NewScreen();
   for (;;) {
-    if (ChoosePlayer(kHandlePrompt) != 0) return;
+    const std::optional<PlayerListEntry> chosen = ChoosePlayer(kHandlePrompt);
+    if (!chosen) return;
+    const PlayerListEntry& player = *chosen;
 
     // Cut to the pop-up window's 68 columns: a real name may be 50 long.
     char first[69];
-    snprintf(first, sizeof first, "Handle: %s,  Real Name: %s", LiteralName(selected_player.handle).c_str(),
-             LiteralName(selected_player.real_name).c_str());
+    snprintf(first, sizeof first, "Handle: %s,  Real Name: %s", LiteralName(player.handle).c_str(),
+             LiteralName(player.real_name).c_str());
     if (PopupChoice(first, "`cyan`Do you want to delete this player (`bright cyan`y`cyan`/`bright cyan`N`cyan`)",
                     "YN\r\n", false) != 'Y')
       continue;
     PlayerRecord record;
-    if (ReadPlayerRecord(&record, selected_player.account, RecordFile::kPlayerFile) != 0) continue;
+    if (ReadPlayerRecord(&record, player.account, RecordFile::kPlayerFile) != 0) continue;
     record.SetHandle("Deleted");
-    WritePlayerRecord(record, selected_player.account, RecordFile::kPlayerFile);
-    od_log_write("Deleted player " + selected_player.handle + " (" + selected_player.real_name + ", account " +
-                 std::to_string(selected_player.account) + ")");
+    WritePlayerRecord(record, player.account, RecordFile::kPlayerFile);
+    od_log_write("Deleted player " + player.handle + " (" + player.real_name + ", account " +
+                 std::to_string(player.account) + ")");
   }
 }

@@ -12,8 +12,6 @@
 #include "game/screens.h"
 #include "tournament/players.h"
 
-std::vector<BbsStanding> bbs_standings;
-
 namespace {
 
 constexpr int kRowsPerPage = 15;
@@ -94,8 +92,8 @@ void ShowPlayerListing(int selector) {
   }
 }
 
-void BuildBbsStandings(int mode) {
-  bbs_standings.clear();
+std::vector<BbsStanding> BuildBbsStandings(int mode) {
+  std::vector<BbsStanding> standings;
   // One pass over the players for every BBS at once: a league of 255
   // members and 32,000 players would otherwise walk the list 255 times.
   struct Tally {
@@ -118,15 +116,16 @@ void BuildBbsStandings(int mode) {
     standing.value = mode == kByAverage ? (tally.count == 0 ? 0 : tally.sum / tally.count) : tally.sum;
     // Before the first entry that is not greater: a later BBS of equal value
     // goes in front of an earlier one.
-    auto at = bbs_standings.begin();
-    while (at != bbs_standings.end() && at->value > standing.value) ++at;
-    bbs_standings.insert(at, standing);
+    auto at = standings.begin();
+    while (at != standings.end() && at->value > standing.value) ++at;
+    standings.insert(at, standing);
   }
+  return standings;
 }
 
 void ShowBbsStandings(int mode) {
   LoadPlayerList(PlayerOrder::kByBbs);
-  BuildBbsStandings(mode);
+  const std::vector<BbsStanding> standings = BuildBbsStandings(mode);
   od_clr_scr();
   StandingsHeading(mode);
   if (this_bbs_number == 0) {
@@ -134,7 +133,7 @@ void ShowBbsStandings(int mode) {
     return;
   }
   int rank = 0;
-  for (const BbsStanding& standing : bbs_standings) {
+  for (const BbsStanding& standing : standings) {
     ++rank;
     od_printf("  `bright white`%3d   `cyan`%-35s %10ld        `bright blue`$`cyan`%10lu\n\r", rank,
               BbsNameByNumber(standing.bbs_number).c_str(), static_cast<long>(standing.player_count),

@@ -22,14 +22,12 @@ struct BbsStanding {
 inline constexpr int kByTotal = 0;
 inline constexpr int kByAverage = 1;
 
-// The standings of the last BuildBbsStandings, highest value first.
-extern std::vector<BbsStanding> bbs_standings;
-
 // One paged listing; the caller calls PressAnyKey after it.
 void ShowPlayerListing(int selector);
-// Rebuilds bbs_standings from player_list and the link table: of two BBSs
-// with equal values, the one later in the link table comes first.
-void BuildBbsStandings(int mode);
+// The standings of the league's BBSs from player_list and the link table,
+// highest value first: of two BBSs with equal values, the one later in the
+// link table comes first.
+std::vector<BbsStanding> BuildBbsStandings(int mode);
 // One paged standings display; the caller calls PressAnyKey after it.
 void ShowBbsStandings(int mode);
 // The league's BBSs in two numbered columns.

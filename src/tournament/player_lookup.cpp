@@ -2,8 +2,8 @@
 // sysop's deletion: the offer to list the players, the name asked, and
 // every match offered in turn, richest first.
 #include <cstdio>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "doorkit/opendoor.h"
 #include "game/league_config.h"
@@ -11,8 +11,6 @@
 #include "platform/text.h"
 #include "tournament/listings.h"
 #include "tournament/player_lookup.h"
-
-PlayerListEntry selected_player;
 
 namespace {
 
@@ -49,39 +47,38 @@ bool HandleContains(const std::string& handle, const std::string& text) {
   return platform::UpperCase(handle).find(platform::UpperCase(text)) != std::string::npos;
 }
 
-int FindPlayerByName(const std::string& text) {
+std::optional<PlayerListEntry> FindPlayerByName(const std::string& text) {
   LoadPlayerList(PlayerOrder::kByWealth);
-  // The list is walked by copy: the pop-ups below do not change it, but the
-  // entry chosen must outlive any later reload.
-  const std::vector<PlayerListEntry> players = player_list;
   char line[256];
-  for (const PlayerListEntry& entry : players) {
+  // The pop-ups below do not change the list; the entry accepted is
+  // returned as a copy, so a later reload leaves it as it was.
+  for (const PlayerListEntry& entry : player_list) {
     if (!HandleContains(entry.handle, text)) continue;
     snprintf(line, sizeof line,
              "`cyan`Do you mean `bright cyan`%s `cyan`on `bright cyan`%s`cyan` (`bright cyan`Y`cyan`/`bright "
              "cyan`n`cyan`) ?",
              LiteralName(entry.handle).c_str(), LiteralName(BbsNameByNumber(entry.home_bbs)).c_str());
     if (PopupChoice(line, "", "YN\r\n", false) == 'N') continue;
-    selected_player = entry;
-    return 0;
+    return entry;
   }
   snprintf(line, sizeof line, "`Bright cyan`%s`cyan` is an Invalid Name!  List the players for valid names.",
            LiteralName(text).c_str());
   PopupChoice(line, "Press any key to continue", "ANY", false);
-  return -1;
+  return std::nullopt;
 }
 
-int ChoosePlayer(const std::string& name_prompt) {
+std::optional<PlayerListEntry> ChoosePlayer(const std::string& name_prompt) {
   for (;;) {
     const int answer = PopupChoice(
         "`cyan`Do you want to view the list of players (`bright cyan`y`cyan`/`bright cyan`N`cyan`) or `bright "
         "cyan`q`cyan`)uit",
         "", "QYN\n\r", false);
-    if (answer == 'Q') return -1;
+    if (answer == 'Q') return std::nullopt;
     if (answer == 'Y') {
       ShowPlayerListing(kAllPlayers);
       PressAnyKey();
     }
-    if (FindPlayerByName(AskPlayerName(name_prompt)) == 0) return 0;
+    std::optional<PlayerListEntry> chosen = FindPlayerByName(AskPlayerName(name_prompt));
+    if (chosen) return chosen;
   }
 }

@@ -3,18 +3,15 @@
 // every match offered in turn, richest first.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "tournament/players.h"
 
-// The player the last lookup picked (also the sender of the message being
-// read, and the one the composer writes to).
-extern PlayerListEntry selected_player;
-
 // Offers each player whose handle contains the text, richest first, until
-// the caller accepts one: 0 with that player in selected_player, or -1
-// (after saying the name is invalid) when none was accepted.
-int FindPlayerByName(const std::string& text);
+// the caller accepts one: that player, or none (after saying the name is
+// invalid) when none was accepted.
+std::optional<PlayerListEntry> FindPlayerByName(const std::string& text);
 
 // The text occurs in the handle, letter case ignored; an empty text occurs
 // in every handle.
@@ -22,6 +19,6 @@ bool HandleContains(const std::string& handle, const std::string& text);
 
 // The dialogue that picks a player: the offer to list the players first (or
 // to quit), then the name asked with the prompt, then FindPlayerByName;
-// again until a player is accepted. 0 with the player in selected_player, -1
-// when the caller quit.
-int ChoosePlayer(const std::string& name_prompt);
+// again until a player is accepted. The player accepted, or none when the
+// caller quit.
+std::optional<PlayerListEntry> ChoosePlayer(const std::string& name_prompt);

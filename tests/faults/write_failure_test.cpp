@@ -162,9 +162,10 @@ Writer MailboxWriter() {
             current_player.SetHandle("Writer");
             current_player.SetRealName("Writer Real");
             current_player.home_bbs = this_bbs_number;
-            selected_player.account = 5;
-            selected_player.home_bbs = this_bbs_number;
-            return DeliverMessage(std::string(100, 'z')) != 0;
+            PlayerListEntry recipient;
+            recipient.account = 5;
+            recipient.home_bbs = this_bbs_number;
+            return DeliverMessage(recipient, std::string(100, 'z')) != 0;
           }};
 }
 

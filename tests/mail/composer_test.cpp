@@ -62,8 +62,7 @@ TEST_F(ComposerTest, APlainCallerWritesToALocalPlayerPickedByName) {
   doorkit::TypeKeys(std::string("\r") + "carol\r" + "y" + "again\x1a");
   ComposeMessage(kComposeNew);
   EXPECT_EQ(ReadFile("2.MSG"), Message("Reader", 0, "again"));
-  selected_player.account = 0;
-  EXPECT_EQ(DeliverMessage("third"), 0);
+  EXPECT_EQ(DeliverMessage(Recipient(0), "third"), 0);
   EXPECT_EQ(ReadFile("0.MSG"), Message("Reader", 0, "Hi Bob\r\nsee you") + Message("Reader", 0, "third"));
 }
 
@@ -99,15 +98,13 @@ TEST_F(ComposerTest, NothingIsSentWhenTheCallerGivesUp) {
 
 TEST_F(ComposerTest, AMailboxThatCannotBeOpenedIsReported) {
   platform::MakeFolder("7.MSG");  // a folder where the mailbox should be
-  selected_player.account = 7;
-  EXPECT_EQ(DeliverMessage("lost"), -1);
+  EXPECT_EQ(DeliverMessage(Recipient(7), "lost"), -1);
   EXPECT_EQ(doorkit::TakeOutput(), "ERROR: Couldn't create/open the Player's 7.MSG file\n\r");
   EXPECT_NE(Log().find("ERROR: Couldn't create/open the Player's .MSG file"), std::string::npos) << Log();
 
   JoinLeague();
   platform::MakeFolder("OUT/ZEP_BJ_M.2");
-  selected_player.home_bbs = 2;
-  EXPECT_EQ(DeliverMessage("lost"), -1);
+  EXPECT_EQ(DeliverMessage(Recipient(7, 2), "lost"), -1);
   EXPECT_EQ(doorkit::TakeOutput(), "ERROR: Couldn't create/open the OUT\\ZEP_BJ_M.2 file\n\r");
   EXPECT_NE(Log().find("ERROR: Couldn't create/open the GAME_M.[BBS] file"), std::string::npos) << Log();
 }

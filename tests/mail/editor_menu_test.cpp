@@ -120,15 +120,14 @@ TEST_F(EditorMenuTest, TheColourHelpShowsBackQuotesAsTextAndColoursAsColours) {
 }
 
 TEST_F(EditorMenuTest, AnAnsiCallerWritesInABoxUnderTheToLine) {
-  selected_player.account = 5;
-  selected_player.handle = "Bob";
+  const PlayerListEntry bob = Recipient(5, 0, "Bob");
   std::vector<std::string> first_screen;
   doorkit::WatchKeyWaits([&] {
     if (!first_screen.empty()) return;
     for (int row = 1; row <= OD_SCREEN_HEIGHT; ++row) first_screen.push_back(ScreenRow(row));
   });
   doorkit::TypeKeys("Hello Bob\x1as");
-  ComposeMessage(2);
+  ComposeMessage(2, bob);
   ASSERT_EQ(first_screen.size(), 25u);
   EXPECT_EQ(first_screen[6], "      To: Bob on Home BBS");
   EXPECT_EQ(first_screen[8].substr(3), "\xda" + std::string(71, '\xc4') + "\xbf");
@@ -137,7 +136,7 @@ TEST_F(EditorMenuTest, AnAnsiCallerWritesInABoxUnderTheToLine) {
 
   // Abort: nothing is sent.
   doorkit::TypeKeys("Never\032a");
-  ComposeMessage(2);
+  ComposeMessage(2, bob);
   EXPECT_EQ(ReadFile("5.MSG"), Message("Reader", 0, "Hello Bob\r\n"));
 }
 

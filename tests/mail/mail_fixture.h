@@ -21,10 +21,18 @@ class MailTest : public GameFolderTest {
     current_player.account = 3;
     this_bbs_number = 0;
     league_config = LeagueConfig{};
-    selected_player = PlayerListEntry();
     od_control.system_name = "Home BBS";
     od_control.user_ansi = false;
     doorkit::TakeOutput();
+  }
+
+  // A player to write to, of the BBS given (0: outside a league).
+  static PlayerListEntry Recipient(int16_t account, int16_t home_bbs = 0, const std::string& handle = "") {
+    PlayerListEntry recipient;
+    recipient.account = account;
+    recipient.home_bbs = home_bbs;
+    recipient.handle = handle;
+    return recipient;
   }
 
   // The caller's terminal: ANSI or plain.

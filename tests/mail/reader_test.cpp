@@ -185,8 +185,7 @@ TEST_F(ReaderTest, AWriterAppendingMeanwhileLosesNothing) {
   for (int i = 0; i < kMessages; ++i) keys += " n";
   doorkit::TypeKeys(keys);
 
-  selected_player.account = current_player.account;
-  selected_player.home_bbs = 0;
+  const PlayerListEntry reader = Recipient(current_player.account);
   // The reader says on a pipe each time it has looked; the writer waits for
   // such a word before every hundredth message, so the looks fall between
   // the writes however busy the machine is.
@@ -200,7 +199,7 @@ TEST_F(ReaderTest, AWriterAppendingMeanwhileLosesNothing) {
     for (int i = 0; i < kMessages; ++i) {
       char word;
       if (i % kPause == 0 && read(looked[0], &word, 1) != 1) _exit(2);
-      if (DeliverMessage("<" + std::to_string(i) + ">") != 0) _exit(1);
+      if (DeliverMessage(reader, "<" + std::to_string(i) + ">") != 0) _exit(1);
     }
     _exit(0);
   }

@@ -41,7 +41,6 @@ class BulletinsTest : public GameFolderTest {
   void TearDown() override {
     league_config.links = saved_links_;
     this_bbs_number = saved_number_;
-    bbs_standings.clear();
     GameFolderTest::TearDown();
   }
 

@@ -23,7 +23,6 @@ class ListingsTest : public GameFolderTest {
   void TearDown() override {
     league_config.links = saved_links_;
     this_bbs_number = saved_number_;
-    bbs_standings.clear();
     GameFolderTest::TearDown();
   }
 
@@ -132,21 +131,20 @@ TEST_F(ListingsTest, StandingsOrderTiesAndRounding) {
       {kByTotal, {2, 1, 4, 3}, {31, 31, 10, 0}},
   };
   for (const Case& c : cases) {
-    BuildBbsStandings(c.mode);
+    const std::vector<BbsStanding> standings = BuildBbsStandings(c.mode);
     std::vector<int16_t> order;
     std::vector<uint32_t> values;
-    for (const BbsStanding& standing : bbs_standings) {
+    for (const BbsStanding& standing : standings) {
       order.push_back(standing.bbs_number);
       values.push_back(standing.value);
     }
     EXPECT_EQ(order, c.order) << "mode " << c.mode;
     EXPECT_EQ(values, c.values) << "mode " << c.mode;
+    EXPECT_EQ(standings.back().player_count, 0u) << "mode " << c.mode;
   }
-  EXPECT_EQ(bbs_standings.back().player_count, 0u);
 
   League({});
-  BuildBbsStandings(kByTotal);
-  EXPECT_TRUE(bbs_standings.empty());
+  EXPECT_TRUE(BuildBbsStandings(kByTotal).empty());
 }
 
 TEST_F(ListingsTest, WithoutALeagueTheBbsScreensSaySo) {

@@ -2,6 +2,7 @@
 // richest first, until one is accepted; none accepted is an invalid name.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "game_folder_fixture.h"
@@ -28,29 +29,30 @@ TEST_F(LookupTest, EachMatchIsOfferedUntilOneIsAccepted) {
   WritePlayers({Player("Ace", 100), Player("Lucky Ace", 900), Player("Deuce", 500)});
   struct Case {
     const char* keys;
-    int result;
-    const char* selected;
+    const char* selected;  // nullptr: none accepted
     int offers;
   };
   const Case cases[] = {
-      {"y", 0, "Lucky Ace", 1},   // the richer match first
-      {"\r", 0, "Lucky Ace", 1},  // Enter accepts
-      {"ny", 0, "Ace", 2},        // N goes on to the next
-      {"nn ", -1, "", 2},         // none accepted: an invalid name
+      {"y", "Lucky Ace", 1},   // the richer match first
+      {"\r", "Lucky Ace", 1},  // Enter accepts
+      {"ny", "Ace", 2},        // N goes on to the next
+      {"nn ", nullptr, 2},     // none accepted: an invalid name
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    selected_player = PlayerListEntry();
     doorkit::TypeKeys(c.keys);
     doorkit::TakeOutput();
-    EXPECT_EQ(FindPlayerByName("aCe"), c.result);
-    EXPECT_EQ(selected_player.handle, c.selected);
+    const std::optional<PlayerListEntry> chosen = FindPlayerByName("aCe");
+    ASSERT_EQ(chosen.has_value(), c.selected != nullptr);
+    if (chosen) {
+      EXPECT_EQ(chosen->handle, c.selected);
+    }
     const std::string out = doorkit::TakeOutput();
     int offers = 0;
     for (size_t at = out.find("Do you mean"); at != std::string::npos; at = out.find("Do you mean", at + 1)) ++offers;
     EXPECT_EQ(offers, c.offers) << out;
     EXPECT_EQ(out.find("aCe is an Invalid Name!  List the players for valid names.") != std::string::npos,
-              c.result == -1)
+              c.selected == nullptr)
         << out;
   }
 }
