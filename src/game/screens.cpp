@@ -85,6 +85,13 @@ std::string LiteralName(std::string name) {
   return name;
 }
 
+ODWindow* OpenChoiceWindow(int top) {
+  ODWindow* window = od_window_create(5, top, 75, top + 3, "Make your choice", kChoiceFrameColour, kChoiceTitleColour,
+                                      kChoiceInsideColour, 0);
+  od_set_attrib(kChoiceTextColour);
+  return window;
+}
+
 int PopupChoice(const std::string& first_line, const std::string& second_line, const std::string& keys, bool low) {
   const bool any_key = SameText(keys, "ANY");
   int key = 0;
@@ -108,9 +115,7 @@ int PopupChoice(const std::string& first_line, const std::string& second_line, c
   }
 
   const int top = low ? 20 : 10;
-  ODWindow* window = od_window_create(5, top, 75, top + 3, "Make your choice", kChoiceFrameColour, kChoiceTitleColour,
-                                      kChoiceInsideColour, 0);
-  od_set_attrib(kChoiceTextColour);
+  ODWindow* window = OpenChoiceWindow(top);
   od_set_cursor(top + 1, 7);
   od_disp_str(first_line);
   od_set_attrib(kChoiceTextColour);

@@ -32,6 +32,10 @@ int WaitKey();
 // pop-up line): without the back-quotes that would start one.
 std::string LiteralName(std::string name);
 
+// The "Make your choice" window of two lines, columns 5 to 75 from row top,
+// in its colours, with the text colour set for its lines.
+ODWindow* OpenChoiceWindow(int top);
+
 // A two-line choice in a pop-up window (or plain lines on a plain
 // terminal); keys is the text of the acceptable keys in upper case, or "ANY".
 int PopupChoice(const std::string& first_line, const std::string& second_line, const std::string& keys, bool low);

@@ -19,8 +19,7 @@ namespace {
 std::string AskPlayerName(const std::string& prompt) {
   std::string typed;
   if (od_caller_has_ansi_or_rip()) {
-    ODWindow* window = od_window_create(5, 10, 75, 13, "Make your choice", 9, 11, 0, 0);
-    od_set_attrib(3);
+    ODWindow* window = OpenChoiceWindow(10);
     od_set_cursor(11, 7);
     od_disp_str(prompt);
     od_set_cursor(12, 7);
