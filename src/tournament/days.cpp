@@ -24,10 +24,18 @@ void AdvanceDay() {
     return;
   }
   uint8_t bytes[2];
-  current_day = std::fread(bytes, 1, sizeof bytes, stream) == sizeof bytes
-                    ? static_cast<int16_t>(DecodeSigned16(bytes) + 1)
-                    : int16_t{1};
-  od_printf("`cyan`Advancing current day to `bright cyan`%d`cyan`.\n\r", current_day);
+  const bool read = std::fread(bytes, 1, sizeof bytes, stream) == sizeof bytes;
+  const int16_t day = read ? DecodeSigned16(bytes) : int16_t{0};
+  if (day == INT16_MAX) {
+    // One further would be -32768, and a player stamped with this day would
+    // never be behind the counter again: the day stays where it is.
+    current_day = day;
+    od_printf("`cyan`The current day stays at `bright cyan`%d`cyan`, the largest it can hold.\n\r", current_day);
+    od_log_write(path + " is at its largest day, " + std::to_string(day) + "; the day is not advanced");
+  } else {
+    current_day = read ? static_cast<int16_t>(day + 1) : int16_t{1};
+    od_printf("`cyan`Advancing current day to `bright cyan`%d`cyan`.\n\r", current_day);
+  }
   EncodeSigned16(bytes, current_day);
   const bool written = std::fseek(stream, 0, SEEK_SET) == 0 && std::fwrite(bytes, 1, sizeof bytes, stream) == 2 &&
                        std::fflush(stream) == 0;

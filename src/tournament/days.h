@@ -4,7 +4,8 @@
 #pragma once
 
 // CURRENT.DAY and current_day one day further (day 1 when the file is
-// missing or short); a file that cannot be opened is shown and logged.
+// missing or short); a file that cannot be opened is shown and logged. The
+// largest day, 32767, stays: shown and logged.
 void AdvanceDay();
 
 // When the tournament's end check resets the tournament.

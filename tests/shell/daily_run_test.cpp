@@ -133,6 +133,40 @@ TEST_F(MaintenanceTest, MaintenanceAdvancesTheDayByOneAndSetsTheMarker) {
   }
 }
 
+// The largest day stays: one further would wrap to -32768, below every
+// player's stamp. Literal bytes of CURRENT.DAY (little-endian).
+TEST_F(MaintenanceTest, TheDayStopsAtItsLargestValue) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+    int16_t day;
+    bool stays;  // shown and logged
+  };
+  const Case cases[] = {
+      {"32766 becomes the largest", std::string("\xfe\x7f", 2), std::string("\xff\x7f", 2), 32767, false},
+      {"32767 stays", std::string("\xff\x7f", 2), std::string("\xff\x7f", 2), 32767, true},
+      {"32767 stays, bytes after kept", std::string("\xff\x7fzz", 4), std::string("\xff\x7fzz", 4), 32767, true},
+      {"-1 becomes 0", std::string("\xff\xff", 2), std::string("\0\0", 2), 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("CURRENT.DAY", c.before);
+    const size_t log_start = Log().size();
+    doorkit::TakeOutput();
+    AdvanceDay();
+    EXPECT_EQ(ReadFile("CURRENT.DAY"), c.after);
+    EXPECT_EQ(current_day, c.day);
+    const std::string screen = doorkit::TakeOutput();
+    EXPECT_EQ(screen, c.stays ? "The current day stays at 32767, the largest it can hold.\n\r"
+                              : "Advancing current day to " + std::to_string(c.day) + ".\n\r");
+    EXPECT_EQ(Log().substr(log_start).find(".\\CURRENT.DAY is at its largest day, 32767; the day is not advanced") !=
+                  std::string::npos,
+              c.stays)
+        << Log().substr(log_start);
+  }
+}
+
 // The tournament ends with the maintenance that takes the day past its
 // length; a length of 0 never ends it.
 TEST_F(MaintenanceTest, TheTournamentEndsWhenTheDayPassesItsLength) {
