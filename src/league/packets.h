@@ -99,5 +99,7 @@ int CreateRouteInfo(const std::string& path);
 // (which ends the merge), else 0.
 int MergePlayerPacket(int16_t owner, const std::string& log_name);
 
-// BBSTIMES.ASC and BBSTIMES.ANS from ROUTEINF.DAT: the ROUTE job.
-void WriteRoutingReport();
+// BBSTIMES.ASC and BBSTIMES.ANS from ROUTEINF.DAT: the ROUTE job. 0, or
+// -1 when ROUTEINF.DAT could not be opened or a bulletin not written (shown
+// and logged).
+int WriteRoutingReport();

@@ -42,11 +42,11 @@ bool WriteBulletin(const std::string& path, const std::string& lines) {
 
 }  // namespace
 
-void WriteRoutingReport() {
+int WriteRoutingReport() {
   const std::string path = RouteInfoFileName();
   if (CreateRouteInfo(path) != 0) {
     ReportFailure("ERROR Opening: ROUTEINF.DAT file", "`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
-    return;
+    return -1;
   }
   od_printf("`Bright cyan`Creating Routing Bulletins.\n\r\n\r");
   od_printf("`Cyan`Removing old files...\n\r");
@@ -59,7 +59,7 @@ void WriteRoutingReport() {
   FILE* route_info = NOpenStream(path, kOpenCreateUpdate, INTENT_UPDATE);
   if (route_info == nullptr) {
     ReportFailure("ERROR Opening: ROUTEINF.DAT file", "`BRIGHT RED`ERROR OPENING %s\n\r", path.c_str());
-    return;
+    return -1;
   }
   od_printf("`Cyan`Writing new bulletins ..");
 
@@ -118,4 +118,5 @@ void WriteRoutingReport() {
   od_printf("`Cyan`Closing all files...\n\r");
   od_printf("`Cyan`All finished creating score files\n\r");
   std::fclose(route_info);
+  return written ? 0 : -1;
 }

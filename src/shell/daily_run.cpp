@@ -130,7 +130,18 @@ bool RunDailyMaintenanceIfDue(bool announce) {
   return true;
 }
 
-bool RunMaintenanceNow() {
+bool RunMaintainJob(MaintainAsk ask) {
   const MaintenanceLock lock;
+  // Decided under the lock, so that a MAINTAIN beside the first callers of
+  // the day (or another MAINTAIN) sees the run they made. A missing marker
+  // is due without IsNewDay's error line: the run makes it.
+  if (MarkerSaysToday()) {
+    if (ask == MaintainAsk::kWhenDue) {
+      od_printf("`cyan`Maintenance has already run today; `bright cyan`MAINTAIN FORCE`cyan` runs it again.\n\r");
+      od_log_write("Maintenance has already run today; nothing done");
+      return true;
+    }
+    od_log_write("Maintenance forced: it had already run today");
+  }
   return RunMaintenance();
 }

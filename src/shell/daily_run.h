@@ -35,6 +35,13 @@ bool RunMaintenance();
 // caller it is running) and of the sysop jobs: under the maintenance lock,
 // runs maintenance when IsNewDay() says it is due. True when it ran here.
 bool RunDailyMaintenanceIfDue(bool announce);
-// MAINTAIN: maintenance whatever the marker says, under the same lock;
-// RunMaintenance's result.
-bool RunMaintenanceNow();
+// How MAINTAIN was asked to run.
+enum class MaintainAsk {
+  kWhenDue,  // once a calendar day: on a day whose maintenance has run, nothing
+  kForced,   // whatever the marker says (MAINTAIN FORCE)
+};
+// MAINTAIN, under the same lock: the day's maintenance when the marker says
+// it is due (a missing marker too) or when forced; otherwise says that it
+// has run today and does nothing more. False when a step's work was not
+// done (RunMaintenance's result).
+bool RunMaintainJob(MaintainAsk ask);

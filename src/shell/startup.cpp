@@ -62,37 +62,37 @@ void RunSysopJob(const std::string& mode) {
     const char* keyword;
     const char* log_line;
     bool log_before;
-    void (*work)();
+    bool (*work)();  // true when its work was done
   };
   static const Job kJobs[] = {
-      {"ROUTE", "Creating routing report", false, WriteRoutingReport},
-      {"BULLETINS", "Creating top 15 bulletins", false, [] { WriteTop15Bulletins(kCurrentBulletins); }},
-      {"INBOUND", "Receiving inbound information", true, ReceiveInbound},
+      {"ROUTE", "Creating routing report", false, [] { return WriteRoutingReport() == 0; }},
+      {"BULLETINS", "Creating top 15 bulletins", false, [] { return WriteTop15Bulletins(kCurrentBulletins) == 0; }},
+      {"INBOUND", "Receiving inbound information", true,
+       [] {
+         ReceiveInbound();
+         return true;
+       }},
       {"OUTBOUND", "Sending Outbound information", true,
-       [] {
-         if (MakeOutboundPackets(PacketSet::kWaitingOnly) != 0) od_exit(-1, false);
-       }},
-      {"SENDALL", nullptr, true,
-       [] {
-         if (SendToAllMembers() != 0) od_exit(-1, false);
-       }},
+       [] { return MakeOutboundPackets(PacketSet::kWaitingOnly) == 0; }},
+      {"SENDALL", nullptr, true, [] { return SendToAllMembers() == 0; }},
       {"MAINTAIN", "Running Maintenance", true,
        [] {
-         if (!RunMaintenanceNow()) od_exit(-1, false);
+         return RunMaintainJob(AsksToForce(od_control.od_cmd_rest) ? MaintainAsk::kForced : MaintainAsk::kWhenDue);
        }},
-      {"RESET", nullptr, true,
+      {"RESET", nullptr, true, [] { return ResetLeague() == 0; }},
+      {"DELETE", nullptr, true,
        [] {
-         if (ResetLeague() != 0) od_exit(-1, false);
+         DeletePlayerMode();
+         return true;
        }},
-      {"DELETE", nullptr, true, DeletePlayerMode},
   };
   for (const Job& job : kJobs) {
     if (mode != job.keyword) continue;
     SysopPreparation(ChecksMaintenanceFirst(mode));
     if (job.log_line && job.log_before) od_log_write(job.log_line);
-    job.work();
+    const bool done = job.work();
     if (job.log_line && !job.log_before) od_log_write(job.log_line);
-    od_exit(0, false);
+    od_exit(done ? 0 : -1, false);
   }
 }
 
@@ -113,6 +113,17 @@ std::string SelectRunMode(const std::string& command_rest) {
   for (const char* keyword : kKeywords)
     if (upper.find(keyword) != std::string::npos) return keyword;
   return "";
+}
+
+bool AsksToForce(const std::string& command_rest) {
+  const std::string upper = platform::UpperCase(command_rest);
+  for (size_t at = upper.find("FORCE"); at != std::string::npos; at = upper.find("FORCE", at + 1)) {
+    const size_t end = at + 5;
+    const bool starts = at == 0 || upper[at - 1] == ' ' || upper[at - 1] == '\t';
+    const bool ends = end == upper.size() || upper[end] == ' ' || upper[end] == '\t';
+    if (starts && ends) return true;
+  }
+  return false;
 }
 
 int RunDoor(int argc, char** argv) {

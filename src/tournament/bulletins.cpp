@@ -63,15 +63,20 @@ class BulletinFile {
     if (made_) text_ += bytes;
   }
 
-  void Close() {
-    if (!made_) return;
-    made_ = false;
-    if (!platform::RewriteFile(path_, text_)) od_log_write("ERROR Writing: " + path_);
+  // True when the file was made and written whole.
+  bool Close() {
+    if (made_) {
+      made_ = false;
+      written_ = platform::RewriteFile(path_, text_);
+      if (!written_) od_log_write("ERROR Writing: " + path_);
+    }
+    return written_;
   }
 
  private:
   std::string path_;
   bool made_ = false;
+  bool written_ = false;
   std::string text_;
 };
 
@@ -82,7 +87,8 @@ void WriteRules(BulletinFile* ansi, BulletinFile* ascii) {
   ascii->Text(std::string(kRuleWidth, '-') + "\n");
 }
 
-void WritePlayerFiles(int choice) {
+// True when both files were written.
+bool WritePlayerFiles(int choice) {
   od_printf("`Cyan`Opening new player score bulletins ...\n\r");
   BulletinFile ascii(BulletinFileName(choice == kLastBulletins, false, false));
   BulletinFile ansi(BulletinFileName(choice == kLastBulletins, false, true));
@@ -113,9 +119,12 @@ void WritePlayerFiles(int choice) {
     od_printf("`Cyan`.");
   }
   od_printf("`Cyan`\n\r");
+  const bool ansi_written = ansi.Close();  // in the order the destructors would
+  return ascii.Close() && ansi_written;
 }
 
-void WriteBbsFiles(int choice, const std::vector<BbsStanding>& standings) {
+// True when both files were written.
+bool WriteBbsFiles(int choice, const std::vector<BbsStanding>& standings) {
   od_printf("`Cyan`Opening new BBS score files...\n\r");
   BulletinFile ansi(BulletinFileName(choice == kLastBulletins, true, true));
   BulletinFile ascii(BulletinFileName(choice == kLastBulletins, true, false));
@@ -139,11 +148,13 @@ void WriteBbsFiles(int choice, const std::vector<BbsStanding>& standings) {
     od_printf("`Cyan`.");
   }
   od_printf("`Cyan`\n\r");
+  const bool ascii_written = ascii.Close();  // in the order the destructors would
+  return ansi.Close() && ascii_written;
 }
 
 }  // namespace
 
-void WriteTop15Bulletins(int choice) {
+int WriteTop15Bulletins(int choice) {
   LoadPlayerList(PlayerOrder::kByWealth);
   od_printf("`Bright cyan`Creating Top 15 Bulletins for the Tournament.\n\r\n\r");
 
@@ -153,13 +164,14 @@ void WriteTop15Bulletins(int choice) {
     if (platform::FileExists(path)) platform::RemoveFile(path);
   }
 
-  WritePlayerFiles(choice);
+  const bool players_written = WritePlayerFiles(choice);
 
   LoadPlayerList(PlayerOrder::kByBbs);
   od_printf("`Cyan`Calculating top BBSs...\n\r");
   const std::vector<BbsStanding> standings = BuildBbsStandings(kByAverage);
 
-  WriteBbsFiles(choice, standings);
+  const bool bbss_written = WriteBbsFiles(choice, standings);
   od_printf("`Cyan`Closing all files...\n\r");
   od_printf("`Cyan`All finished creating score files\n\r");
+  return players_written && bbss_written ? 0 : -1;
 }

@@ -13,8 +13,8 @@ inline constexpr int kLastBulletins = 1;
 
 // Replaces the four files of the choice, telling the caller (or sysop) how
 // it goes. A file that cannot be made is reported and left out; the others
-// are written.
-void WriteTop15Bulletins(int choice);
+// are written. 0 when all four were written, -1 otherwise.
+int WriteTop15Bulletins(int choice);
 
 // The banners the ANSI files start with: the screen cleared to black, a
 // five-row box in cyan and bright cyan on blue, ending with "\e[0m" CR LF.

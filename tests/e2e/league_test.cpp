@@ -250,8 +250,10 @@ void Join(const Bbs& bbs, const std::string& real_name, const std::string& handl
   Quit(*door);
 }
 
-// MAINTAIN, which must succeed; its output for the caller's messages.
+// MAINTAIN on a new day (the marker says an earlier one), which must
+// succeed; its output for the caller's messages.
 std::string Maintain(const Bbs& bbs, const std::vector<std::string>& more = {}) {
+  EXPECT_TRUE(bbs.folder().Write("ZEP_BJ_D.DAT", "01/01/20\n"));
   std::vector<std::string> words = {"MAINTAIN"};
   words.insert(words.end(), more.begin(), more.end());
   e2e::RunResult run = bbs.Job(words);

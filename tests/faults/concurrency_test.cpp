@@ -2,7 +2,8 @@
 // processes at the same moment on fresh files and checks what they leave
 // behind. New players joining on sixteen nodes, two callers choosing one
 // handle, two nodes sitting down at an empty table, four nodes starting
-// the day's maintenance, two netmail writers in an empty folder.
+// the day's maintenance, MAINTAIN jobs beside the first callers of a day,
+// two netmail writers in an empty folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -208,6 +209,31 @@ TEST_F(ConcurrencyTest, FourNodesStartingMaintenanceAdvanceTheDayOnce) {
     const std::vector<int> codes = RunTogether(kNodes, [](int) { return RunDailyMaintenanceIfDue(false) ? 1 : 0; });
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 1), 1);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 0), kNodes - 1);
+    EXPECT_EQ(ReadFile("CURRENT.DAY"), (std::string{char(day + 1), 0}));
+    EXPECT_EQ(ReadFile("ZEP_BJ_D.DAT"), "07/04/26\n");
+  }
+}
+
+// MAINTAIN jobs from cron beside the first callers of a new day, all at the
+// same moment: one of them runs the day's maintenance, every other finds it
+// done (the jobs after waiting for it), and the day moves on by one.
+TEST_F(ConcurrencyTest, MaintainJobsBesideFirstCallersAdvanceTheDayOnce) {
+  constexpr int kJobs = 4;
+  constexpr int kCallers = 16;
+  platform::SetWallClockForTests([] { return LocalNoon(2026, 7, 4); });
+  game_settings.tournament_length = 0;
+  std::filesystem::create_directory("OUT");
+  for (int16_t round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    WriteFile("ZEP_BJ_D.DAT", "07/03/26\n");
+    const int16_t day = static_cast<int16_t>(round + 2);
+    WriteFile("CURRENT.DAY", std::string{char(day), 0});
+    const std::vector<int> codes = RunTogether(kJobs + kCallers, [](int index) {
+      if (index < kJobs) return RunMaintainJob(MaintainAsk::kWhenDue) ? 0 : 1;
+      RunDailyMaintenanceIfDue(true);
+      return 0;
+    });
+    EXPECT_EQ(codes, std::vector<int>(kJobs + kCallers, 0));
     EXPECT_EQ(ReadFile("CURRENT.DAY"), (std::string{char(day + 1), 0}));
     EXPECT_EQ(ReadFile("ZEP_BJ_D.DAT"), "07/04/26\n");
   }

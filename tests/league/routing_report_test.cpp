@@ -2,6 +2,7 @@
 // ROUTEINF.DAT and the link table.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "league_fixture.h"
@@ -52,7 +53,7 @@ TEST_F(RoutingReportTest, OneRowPerLinkInTableOrder) {
   WriteFile("BBSTIMES.ASC",
             "old bulletin that is longer than the new one will be, by far, surely" + std::string(2000, '.'));
 
-  WriteRoutingReport();
+  EXPECT_EQ(WriteRoutingReport(), 0);
 
   EXPECT_EQ(ReadFile("BBSTIMES.ASC"), std::string(kAscHead) +
                                           "  1  Hub Station               25:01 (10/03/26 10:00:00)    2.30\r\n"
@@ -88,6 +89,36 @@ TEST_F(RoutingReportTest, AMemberNumberedPastTheFileHasNoData) {
 
   const std::string asc = ReadFile("BBSTIMES.ASC");
   EXPECT_NE(asc.find("400  Far Away                  No data available\r\n"), std::string::npos) << asc;
+}
+
+// ROUTEINF.DAT that cannot be opened (a folder stands in its place), or a
+// bulletin that cannot be written: said on the screen and in the log, no
+// bulletin left, and -1 for the job's exit code.
+TEST_F(RoutingReportTest, AReportThatCannotBeMadeIsAnError) {
+  struct Case {
+    const char* blocked;
+    const char* told;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"ROUTEINF.DAT", "ERROR OPENING .\\ROUTEINF.DAT\n\r", "ERROR Opening: ROUTEINF.DAT file"},
+      {"BBSTIMES.ASC", "ERROR OPENING .\\BBSTIMES.ASC\n\r", "ERROR Opening: .\\BBSTIMES.ASC"},
+      {"BBSTIMES.ANS", "ERROR OPENING .\\BBSTIMES.ANS\n\r", "ERROR Opening: .\\BBSTIMES.ANS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.blocked);
+    for (const char* name : {"ROUTEINF.DAT", "BBSTIMES.ASC", "BBSTIMES.ANS"}) std::filesystem::remove(name);
+    std::filesystem::create_directory(c.blocked);
+    doorkit::TakeOutput();
+    EXPECT_EQ(WriteRoutingReport(), -1);
+    EXPECT_NE(doorkit::TakeOutput().find(c.told), std::string::npos);
+    EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+    for (const char* name : {"BBSTIMES.ASC", "BBSTIMES.ANS"}) {
+      if (std::string(name) == c.blocked) continue;
+      EXPECT_FALSE(std::filesystem::exists(name)) << name;
+    }
+    std::filesystem::remove(c.blocked);
+  }
 }
 
 }  // namespace

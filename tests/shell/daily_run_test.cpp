@@ -167,6 +167,51 @@ TEST_F(MaintenanceTest, TheDayStopsAtItsLargestValue) {
   }
 }
 
+// MAINTAIN's decision, under the lock with the marker: on a day whose
+// maintenance has run it says so and does nothing more, unless forced; a
+// marker of another day, or none, lets it run (the missing marker without
+// the callers' error line).
+TEST_F(MaintenanceTest, MaintainRunsOnceADayUnlessForced) {
+  struct Case {
+    const char* what;
+    const char* marker;  // nullptr: no marker
+    MaintainAsk ask;
+    bool runs;
+    const char* logged;  // "" for nothing beyond the run
+  };
+  const Case cases[] = {
+      {"yesterday's marker", "07/03/26\n", MaintainAsk::kWhenDue, true, ""},
+      {"no marker", nullptr, MaintainAsk::kWhenDue, true, ""},
+      {"today's marker", "07/04/26\n", MaintainAsk::kWhenDue, false, "Maintenance has already run today; nothing done"},
+      {"today's marker, forced", "07/04/26\n", MaintainAsk::kForced, true,
+       "Maintenance forced: it had already run today"},
+      {"yesterday's marker, forced", "07/03/26\n", MaintainAsk::kForced, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("ZEP_BJ_D.DAT");
+    if (c.marker) WriteFile("ZEP_BJ_D.DAT", c.marker);
+    WriteFile("CURRENT.DAY", Day(9));
+    const size_t log_start = Log().size();
+    doorkit::TakeOutput();
+    EXPECT_TRUE(RunMaintainJob(c.ask));
+    const std::string screen = doorkit::TakeOutput();
+    EXPECT_EQ(ReadFile("CURRENT.DAY"), Day(c.runs ? 10 : 9));
+    EXPECT_EQ(ReadFile("ZEP_BJ_D.DAT"), kToday + "\n");
+    if (c.runs) {
+      EXPECT_NE(screen.find("Advancing current day to 10."), std::string::npos) << screen;
+      EXPECT_EQ(screen.find("ERROR"), std::string::npos) << screen;
+    } else {
+      EXPECT_EQ(screen, "Maintenance has already run today; MAINTAIN FORCE runs it again.\n\r");
+    }
+    if (*c.logged) {
+      EXPECT_NE(Log().substr(log_start).find(c.logged), std::string::npos) << Log().substr(log_start);
+    } else {
+      EXPECT_EQ(Log().substr(log_start).find("Maintenance"), std::string::npos) << Log().substr(log_start);
+    }
+  }
+}
+
 // The tournament ends with the maintenance that takes the day past its
 // length; a length of 0 never ends it.
 TEST_F(MaintenanceTest, TheTournamentEndsWhenTheDayPassesItsLength) {

@@ -41,6 +41,25 @@ TEST(RunMode, KeywordsAreFoundInTheUpperCasedRestInTheirOrder) {
   }
 }
 
+// MAINTAIN FORCE: the word, in any letter case, among the words that are
+// not a kit switch's value; never a part of another word or of a path.
+TEST(RunMode, ForceIsAWordOfTheRest) {
+  struct Case {
+    const char* command_line;
+    bool forced;
+  };
+  const Case cases[] = {
+      {"MAINTAIN", false},        {"MAINTAIN FORCE", true},
+      {"force maintain", true},   {"MAINTAIN BINKLEY Force -N 2", true},
+      {"MAINTAIN FORCED", false}, {"MAINTAIN ENFORCE", false},
+      {"MAINTAINFORCE", false},   {"MAINTAIN -D /bbs/force/door32.sys", false},
+  };
+  for (const Case& c : cases) {
+    doorkit::CommandLine parsed = doorkit::ParseCommandLine(c.command_line);
+    EXPECT_EQ(AsksToForce(parsed.rest), c.forced) << c.command_line;
+  }
+}
+
 TEST(FileNames, DerivedFromTheProgramFileNameAndNode) {
   EXPECT_EQ(SettingsFileName(), ".\\ZEP_BJ.CFG");
   EXPECT_EQ(LogFileName(0), ".\\ZEP0.LOG");

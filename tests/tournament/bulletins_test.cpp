@@ -188,7 +188,7 @@ TEST_F(BulletinsTest, CurrentAndLastLeaveEachOtherAlone) {
     const bool writes_last = choice == kLastBulletins;
     for (const std::string& name : last) WriteFile(name, "before");
     for (const std::string& name : current) WriteFile(name, "before");
-    WriteTop15Bulletins(choice);
+    EXPECT_EQ(WriteTop15Bulletins(choice), 0);
     for (const std::string& name : last) EXPECT_EQ(ReadFile(name) == "before", !writes_last) << name;
     for (const std::string& name : current) EXPECT_EQ(ReadFile(name) == "before", writes_last) << name;
     const std::string which = writes_last ? "Last" : "Current";
@@ -207,7 +207,7 @@ TEST_F(BulletinsTest, AFileThatCannotBeMadeIsReportedAndLeftOut) {
       std::filesystem::remove(name);
     std::filesystem::create_directory(blocked);
     doorkit::TakeOutput();
-    WriteTop15Bulletins(kCurrentBulletins);
+    EXPECT_EQ(WriteTop15Bulletins(kCurrentBulletins), -1);  // the job ends with an error
     const std::string screen = doorkit::TakeOutput();
     EXPECT_NE(screen.find(std::string("ERROR CREATING .\\") + blocked + "\n\r"), std::string::npos) << screen;
     EXPECT_NE(Log().find(std::string("ERROR Creating: .\\") + blocked), std::string::npos) << Log();
