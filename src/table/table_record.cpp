@@ -1,7 +1,7 @@
 // The table record ZEP_BJ.DAT: its encoding, the whole-file lock under which
 // every node reads and changes it, its creation and opening, the release of
-// this node's seat, the start-up preparation of the table (settings checks,
-// shoe file, table file and the terminal's answer to the club symbol), and
+// this node's seat, the start-up preparation of the table (shoe file, table
+// file and the terminal's answer to the club symbol), and
 // the names shown for nodes and their states.
 //
 // The file is 3 + 3N bytes, little-endian: flags, turn_node, node_count (N),
@@ -126,28 +126,6 @@ void ClearTableCopy() {
   PressAnyKey();
   AdvanceLine();
   od_log_write(log_text);
-  od_exit(1, false);
-}
-
-// The first settings fault in the order the sysop is told about them, or
-// nullptr when the table can be played with these settings.
-const char* SettingsFault(const GameSettings& settings) {
-  if (settings.total_decks == 0 || settings.total_decks > kMaxDecks) {
-    return "Invalid number of decks in ZEP_BJ.CFG\r\n";
-  }
-  if (settings.max_bet == 0) return "Invalid max bet in ZEP_BJ.CFG\r\n";
-  if (settings.min_bet > settings.max_bet) return "Invalid min bet in ZEP_BJ.CFG\r\n";
-  if (settings.default_bet > settings.max_bet || settings.default_bet < settings.min_bet) {
-    return "Invalid default bet in ZEP_BJ.CFG\r\n";
-  }
-  return nullptr;
-}
-
-void CheckTableSettings() {
-  const char* fault = SettingsFault(game_settings);
-  if (fault == nullptr) return;
-  od_disp_str(fault);
-  od_get_key(true);
   od_exit(1, false);
 }
 
@@ -280,7 +258,8 @@ void PrepareTable() {
   table_node.my_seat_value = static_cast<uint16_t>(current_player.account + 1);
   table_node.no_serial_port = od_control.port == -1;
 
-  CheckTableSettings();
+  // The table settings were checked at start (DoorStart): a door whose
+  // settings no table can be played with never gets here.
   PrepareShoeFile();
 
   const uint8_t nodes = game_settings.total_nodes;

@@ -1,6 +1,6 @@
 // The table record: the bytes of ZEP_BJ.DAT as start-up makes and re-makes
-// it, damaged files, state names, the handles of other nodes, the checks of
-// the table settings, and the terminal test for the club symbol.
+// it, damaged files, state names, the handles of other nodes, table
+// settings at their limits, and the terminal test for the club symbol.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -38,8 +38,6 @@ class TableRecordTest : public TableFileTest {
     return count;
   }
 };
-
-using TableRecordDeathTest = TableRecordTest;
 
 TEST_F(TableRecordTest, StartUpMakesTheFileForTheNodeCountAndMakesItAnewWhenTheCountChanges) {
   TestClock clock;  // start-up's pause for a terminal's answer to ENQ
@@ -172,43 +170,6 @@ TEST_F(TableRecordTest, NodeHandleComesFromThePresenceFile) {
     platform::RemoveFile("ONLINE.3");
     if (c.presence) WriteFile("ONLINE.3", *c.presence);
     EXPECT_EQ(NodeHandle(3), c.handle);
-  }
-}
-
-// The death test's screen output, bracketed, goes to stderr.
-void ShowOutput() { fprintf(stderr, "[%s]", doorkit::TakeOutput().c_str()); }
-
-TEST_F(TableRecordDeathTest, InvalidSettingsEndTheDoorAfterAKey) {
-  struct Case {
-    int decks, min_bet, max_bet, default_bet;
-    const char* text;
-  };
-  const Case cases[] = {
-      {0, 10, 100, 20, "Invalid number of decks in ZEP_BJ.CFG\r\n"},
-      {101, 10, 0, 20, "Invalid number of decks in ZEP_BJ.CFG\r\n"},
-      {1, 0, 0, 0, "Invalid max bet in ZEP_BJ.CFG\r\n"},
-      {1, 200, 100, 150, "Invalid min bet in ZEP_BJ.CFG\r\n"},
-      {1, 10, 100, 101, "Invalid default bet in ZEP_BJ.CFG\r\n"},
-      {1, 10, 100, 9, "Invalid default bet in ZEP_BJ.CFG\r\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    game_settings.total_decks = static_cast<uint8_t>(c.decks);
-    game_settings.min_bet = static_cast<uint16_t>(c.min_bet);
-    game_settings.max_bet = static_cast<uint16_t>(c.max_bet);
-    game_settings.default_bet = static_cast<uint16_t>(c.default_bet);
-    std::string expected = std::string("\\[") + c.text + "\\]";
-    expected.replace(expected.find('.'), 1, "\\.");
-    // The key typed lets the wait end; only then does the door end, with 1.
-    EXPECT_EXIT(
-        {
-          od_control.od_before_exit = ShowOutput;
-          doorkit::TypeKeys("x");
-          PrepareTable();
-        },
-        testing::ExitedWithCode(1), expected);
-    EXPECT_FALSE(platform::FileExists("ZEP_BJ.DAT"));
-    EXPECT_FALSE(platform::FileExists("ZEP_BJ.CRD"));
   }
 }
 
