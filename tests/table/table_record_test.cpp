@@ -189,11 +189,13 @@ TEST_F(TableRecordTest, BetLimitsThatMeetAreAccepted) {
 
 // A terminal at the other end of two pipes, run by a thread: it answers ENQ
 // with its answerback string (when it has one), and presses a key once the
-// door asks it to disable that string.
+// door asks it to disable that string. The keys its caller typed ahead are
+// on the line before the door sends anything.
 class Terminal {
  public:
-  explicit Terminal(std::string answerback) : answerback_(std::move(answerback)) {
+  explicit Terminal(std::string answerback, const std::string& typed_ahead = "") : answerback_(std::move(answerback)) {
     if (pipe(to_door_) != 0 || pipe(from_door_) != 0) return;
+    if (!typed_ahead.empty()) (void)!write(to_door_[1], typed_ahead.data(), typed_ahead.size());
     thread_ = std::thread([this] { Run(); });
   }
   int door_in() const { return to_door_[0]; }
@@ -242,20 +244,29 @@ TEST_F(TableRecordTest, ATerminalThatAnswersEnqPlaysWithSuitLetters) {
                                 "\r\nYour terminal responded to this control character with an answerback string." +
                                 "\r\nYou will need to disable all Ctrl-E (ENQ) answerback strings (Including \r\n" +
                                 "Compuserve Quick B transfers) if you wish to toggle card symbols on.\r\n\r\n";
+  // Keys typed ahead of the ENQ are no answer to it: they wait for the next
+  // prompt, however many there are (more than one read of the line takes).
+  const std::string burst(300, 'k');
   const struct {
     const char* answerback;
+    std::string typed_ahead;
     bool symbols;
-  } cases[] = {{"", true}, {"VT100 answerback", false}};
+  } cases[] = {
+      {"", "", true},    {"VT100 answerback", "", false},  {"", "x", true}, {"", "m\r", true},
+      {"", burst, true}, {"VT100 answerback", "x", false},
+  };
   od_control.od_inactivity = 10;  // a wait that never ends fails the test instead of hanging it
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.answerback);
+    SCOPED_TRACE(std::string(c.answerback) + " after " + std::to_string(c.typed_ahead.size()) + " keys typed ahead");
     card_symbols = !c.symbols;  // start-up switches them on first
-    Terminal terminal(c.answerback);
+    Terminal terminal(c.answerback, c.typed_ahead);
     doorkit::kit().link = doorkit::MakeTerminalLink(terminal.door_in(), terminal.door_out());
     PrepareTable();
-    // The whole answerback was read and dropped: none of it is left to be
-    // taken for a key.
-    EXPECT_EQ(od_get_key(false), 0);
+    // The keys typed ahead are there, in their order; the whole answerback
+    // was read and dropped: none of it is left to be taken for a key.
+    std::string left;
+    for (int key = od_get_key(false); key != 0; key = od_get_key(false)) left += static_cast<char>(key);
+    EXPECT_EQ(left, c.typed_ahead);
     doorkit::UseMemoryLink(doorkit::Emulation::kPlain);
     doorkit::StayConnected();
     const std::string seen = terminal.Finish();
