@@ -257,6 +257,8 @@ void od_clear_keybuffer() {
   k.keys.Clear();
 }
 
+void od_put_back_keys(const std::vector<int>& keys) { kit().keys.PutBack(keys); }
+
 bool od_wait_for_event(int timeout_ms, int event_fd) {
   doorkit::Kit& k = kit();
   doorkit::CheckLimits(false);

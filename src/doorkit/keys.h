@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <vector>
 
 // Decoded keys lie above the byte range so that they never collide with text.
 enum ODKey : int {
@@ -50,6 +51,8 @@ class KeyDecoder {
   void Flush();
   // Forgets everything buffered.
   void Clear();
+  // Puts decoded keys back in front of those waiting, in their order.
+  void PutBack(const std::vector<int>& keys) { keys_.insert(keys_.begin(), keys.begin(), keys.end()); }
 
  private:
   std::string partial_;

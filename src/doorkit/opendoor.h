@@ -150,6 +150,9 @@ ODLineStep od_edit_line(std::string* line, int key, int max_length, unsigned cha
 // the one erased.
 void od_echo_line_step(ODLineStep step, int key);
 void od_clear_keybuffer();
+// Puts keys taken with od_get_key back in front of those still waiting, in
+// their order, for the next read to take them again.
+void od_put_back_keys(const std::vector<int>& keys);
 void od_sleep(int milliseconds);
 // Output is gathered and written when the door waits (for a key, an event,
 // a pause or another program); a door about to block some other way (on a

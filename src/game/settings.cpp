@@ -107,6 +107,18 @@ void CheckSettingRange(const char* keyword, const char* value, const std::string
   }
 }
 
+const char* TableSettingsFault(const GameSettings& settings) {
+  if (settings.total_decks == 0 || settings.total_decks > kMaxDecks) {
+    return "Invalid number of decks in ZEP_BJ.CFG\r\n";
+  }
+  if (settings.max_bet == 0) return "Invalid max bet in ZEP_BJ.CFG\r\n";
+  if (settings.min_bet > settings.max_bet) return "Invalid min bet in ZEP_BJ.CFG\r\n";
+  if (settings.default_bet > settings.max_bet || settings.default_bet < settings.min_bet) {
+    return "Invalid default bet in ZEP_BJ.CFG\r\n";
+  }
+  return nullptr;
+}
+
 void ConfigKeyword(const char* keyword, const char* value) {
   GameSettings& s = game_settings;
   CheckSettingRange(keyword, value, "ZEP_BJ.CFG");

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+// The most decks Total_Decks may put in the shoe.
+inline constexpr int kMaxDecks = 100;
+
 struct GameSettings {
   uint8_t total_nodes = 0;        // Total_Nodes: seats at the table
   uint8_t total_decks = 0;        // Total_Decks
@@ -37,6 +40,13 @@ void ConfigKeyword(const char* keyword, const char* value);
 // money, bet, length, deck or node number outside what its field holds, so
 // that it is refused at start instead of wrapping. Other keywords pass.
 void CheckSettingRange(const char* keyword, const char* value, const std::string& file);
+
+// The first fault of the table settings that no table can be played with,
+// in the order the sysop is told about them ("Invalid number of decks in
+// ZEP_BJ.CFG\r\n", then the max, min and default bet), or nullptr when the
+// table can be played with them. Start-up refuses such settings with the
+// others, before a caller signs on or a job starts its work.
+const char* TableSettingsFault(const GameSettings& settings);
 
 // Reads a number as the settings files write them: optional blanks, an
 // optional sign, decimal digits; no digits reads as 0. Saturates instead of

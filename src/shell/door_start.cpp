@@ -19,7 +19,8 @@ namespace {
 
 // Ends the run when the settings cannot be played with: ZEP_BJ.CFG missing,
 // empty or unreadable (a job that cron starts in the wrong folder must not
-// report success), or a number its field cannot hold. Nothing else has
+// report success), a number its field cannot hold, or table settings no
+// table can be played with (the league file's included). Nothing else has
 // happened yet; the sysop is told by name and where, and the log says so.
 void RefuseUnusableSettings() {
   const std::string folder = platform::CurrentFolder();
@@ -39,6 +40,14 @@ void RefuseUnusableSettings() {
   }
   if (!game_settings.range_fault.empty()) {
     ReportFailure(game_settings.range_fault, "\r\n`bright red`%s``\r\n", game_settings.range_fault.c_str());
+    od_exit(1, false);
+  }
+  // Table settings no table can be played with: every run but CONFIG ends
+  // here, a caller's before sign-on, as for the faults above.
+  if (const char* fault = TableSettingsFault(game_settings)) {
+    std::string log_line = fault;
+    while (!log_line.empty() && (log_line.back() == '\n' || log_line.back() == '\r')) log_line.pop_back();
+    ReportFailure(log_line, "\r\n`bright red`%s``", fault);
     od_exit(1, false);
   }
 }

@@ -16,8 +16,8 @@ std::string SelectRunMode(const std::string& command_rest);
 bool AsksToForce(const std::string& command_rest);
 
 // Kit set-up and initialisation for every mode but CONFIG: the kit, the
-// settings and the league file; a run whose settings are missing or out of
-// range ends here with exit code 1.
+// settings and the league file; a run whose settings are missing, out of
+// range or unplayable at the table ends here with exit code 1.
 void DoorStart();
 
 // The kit's before-exit clean-up.

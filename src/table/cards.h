@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/settings.h"  // kMaxDecks
+
 // Rank in the low byte (2..10, 11 jack, 12 queen, 13 king, 14 ace), suit in
 // the high byte (0 hearts, 1 diamonds, 2 clubs, 3 spades).
 using Card = uint16_t;
@@ -17,7 +19,6 @@ inline constexpr int CardRank(Card card) { return card & 0xff; }
 inline constexpr int CardSuit(Card card) { return card >> 8; }
 inline constexpr Card MakeCard(int rank, int suit) { return static_cast<Card>((suit << 8) | rank); }
 
-inline constexpr int kMaxDecks = 100;
 inline constexpr int kMaxShoeCards = 52 * kMaxDecks;
 inline constexpr int kMaxDealerCards = 10;
 

@@ -1,7 +1,7 @@
 // The table record ZEP_BJ.DAT: its encoding, the whole-file lock under which
 // every node reads and changes it, its creation and opening, the release of
-// this node's seat, the start-up preparation of the table (settings checks,
-// shoe file, table file and the terminal's answer to the club symbol), and
+// this node's seat, the start-up preparation of the table (shoe file, table
+// file and the terminal's answer to the club symbol), and
 // the names shown for nodes and their states.
 //
 // The file is 3 + 3N bytes, little-endian: flags, turn_node, node_count (N),
@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "doorkit/opendoor.h"
 #include "game/coding.h"
@@ -42,6 +43,9 @@ constexpr int64_t kLockWaitMs = 101 * 30;
 constexpr int kLockPauseMs = 1;
 constexpr int kMaxNodes = 255;
 constexpr size_t kLargestTableFile = TableFileSize(kMaxNodes);
+// The keys typed ahead of the ENQ that are kept for later; a line that sent
+// more than these was not a caller typing, and the rest is dropped.
+constexpr size_t kMostKeysTypedAhead = 1024;
 // Offsets of the fields; the states follow the N seats.
 constexpr size_t kFlagsAt = 0;
 constexpr size_t kTurnNodeAt = 1;
@@ -129,45 +133,32 @@ void ClearTableCopy() {
   od_exit(1, false);
 }
 
-// The first settings fault in the order the sysop is told about them, or
-// nullptr when the table can be played with these settings.
-const char* SettingsFault(const GameSettings& settings) {
-  if (settings.total_decks == 0 || settings.total_decks > kMaxDecks) {
-    return "Invalid number of decks in ZEP_BJ.CFG\r\n";
-  }
-  if (settings.max_bet == 0) return "Invalid max bet in ZEP_BJ.CFG\r\n";
-  if (settings.min_bet > settings.max_bet) return "Invalid min bet in ZEP_BJ.CFG\r\n";
-  if (settings.default_bet > settings.max_bet || settings.default_bet < settings.min_bet) {
-    return "Invalid default bet in ZEP_BJ.CFG\r\n";
-  }
-  return nullptr;
-}
-
-void CheckTableSettings() {
-  const char* fault = SettingsFault(game_settings);
-  if (fault == nullptr) return;
-  od_disp_str(fault);
-  od_get_key(true);
-  od_exit(1, false);
-}
-
 // The club symbol is character 5, ENQ: a terminal with an answerback string
-// replies to it. Such a caller plays with suit letters instead.
+// replies to it. Such a caller plays with suit letters instead. Only what
+// arrives after the ENQ is its answer: the keys the caller typed before it
+// went out are taken off the line first, every one of them (a caller who
+// typed one key too many is no terminal with an answerback), and given back
+// afterwards for the prompt they were typed for.
 void TestClubSymbol() {
-  od_clear_keybuffer();
+  std::vector<int> typed_ahead;
+  for (int key = od_get_key(false); key != 0; key = od_get_key(false)) {
+    if (typed_ahead.size() < kMostKeysTypedAhead) typed_ahead.push_back(key);
+  }
   od_putch(5);
   od_sleep(500);
-  if (od_get_key(false) == 0) return;
-  while (od_get_key(false) != 0) {
+  if (od_get_key(false) != 0) {
+    while (od_get_key(false) != 0) {
+    }
+    od_printf("\r\n`Bright red flashing`*** ATTENTION ***`Bright white`\r\n");
+    od_printf("\r\n%s uses Ctrl-E (ENQ) for the 'club' card symbol.", kProgramName);
+    od_printf("\r\nYour terminal responded to this control character with an answerback string.");
+    od_printf(
+        "\r\nYou will need to disable all Ctrl-E (ENQ) answerback strings (Including \r\n"
+        "Compuserve Quick B transfers) if you wish to toggle card symbols on.\r\n\r\n");
+    card_symbols = false;
+    od_get_key(true);
   }
-  od_printf("\r\n`Bright red flashing`*** ATTENTION ***`Bright white`\r\n");
-  od_printf("\r\n%s uses Ctrl-E (ENQ) for the 'club' card symbol.", kProgramName);
-  od_printf("\r\nYour terminal responded to this control character with an answerback string.");
-  od_printf(
-      "\r\nYou will need to disable all Ctrl-E (ENQ) answerback strings (Including \r\n"
-      "Compuserve Quick B transfers) if you wish to toggle card symbols on.\r\n\r\n");
-  card_symbols = false;
-  od_get_key(true);
+  od_put_back_keys(typed_ahead);
 }
 
 }  // namespace
@@ -280,7 +271,8 @@ void PrepareTable() {
   table_node.my_seat_value = static_cast<uint16_t>(current_player.account + 1);
   table_node.no_serial_port = od_control.port == -1;
 
-  CheckTableSettings();
+  // The table settings were checked at start (DoorStart): a door whose
+  // settings no table can be played with never gets here.
   PrepareShoeFile();
 
   const uint8_t nodes = game_settings.total_nodes;

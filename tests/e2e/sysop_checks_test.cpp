@@ -55,6 +55,13 @@ TEST(SysopChecks, UnusableSettingsEndEveryJobWithTheirReason) {
        "Total_Nodes 300 in ZEP_BJ.CFG is out of range: it must lie between 1 and 255."},
       {"Total_Nodes -1", true, SettingsWith("Total_Nodes", "-1"),
        "Total_Nodes -1 in ZEP_BJ.CFG is out of range: it must lie between 1 and 255."},
+      // Settings no table can be played with, in the table's own words.
+      {"Total_Decks 0", true, SettingsWith("Total_Decks", "0"), "Invalid number of decks in ZEP_BJ.CFG"},
+      {"Total_Decks 101", true, SettingsWith("Total_Decks", "101"), "Invalid number of decks in ZEP_BJ.CFG"},
+      {"Max_Bet 0", true, SettingsWith("Max_Bet", "0"), "Invalid max bet in ZEP_BJ.CFG"},
+      {"Min_Bet above Max_Bet", true, SettingsWith("Min_Bet", "20000"), "Invalid min bet in ZEP_BJ.CFG"},
+      {"Default_Bet below Min_Bet", true, SettingsWith("Default_Bet", "99"), "Invalid default bet in ZEP_BJ.CFG"},
+      {"Default_Bet above Max_Bet", true, SettingsWith("Default_Bet", "10001"), "Invalid default bet in ZEP_BJ.CFG"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -88,6 +95,50 @@ TEST(SysopChecks, ACallerIsToldBeforeSignOn) {
   EXPECT_EQ(door.Text().find("WELCOME"), std::string::npos) << door.Screen();
   EXPECT_FALSE(folder.Exists("PLAYER.DAT"));
   EXPECT_NE(folder.Read("ZEP1.LOG").find("ZEP_BJ.CFG is missing"), std::string::npos);
+}
+
+// Table settings no table can be played with stop a caller before sign-on,
+// with no key to wait for, and the log says why; every sysop job refuses them
+// too, and CONFIG opens on them so that the sysop can mend them.
+TEST(SysopChecks, UnplayableTableSettingsAreRefusedAtStart) {
+  TempFolder folder;
+  ASSERT_TRUE(folder.Write("ZEP_BJ.CFG", SettingsWith("Default_Bet", "99")));
+  ASSERT_TRUE(folder.Write("door32.sys", Door32Sys(0, 0, 1)));
+  {
+    PtyProcess door({TABLEWIN_BINARY, "-D", folder.Path("door32.sys")}, folder.path());
+    int code = -1;
+    ASSERT_TRUE(door.WaitExit(kWaitMs, &code)) << door.Screen();
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(door.Text().find("Invalid default bet in ZEP_BJ.CFG\r\n"), std::string::npos) << door.Screen();
+    EXPECT_EQ(door.Text().find("WELCOME"), std::string::npos) << door.Screen();
+  }
+  EXPECT_FALSE(folder.Exists("PLAYER.DAT"));
+  EXPECT_FALSE(folder.Exists("ZEP_BJ.DAT"));
+  EXPECT_NE(folder.Read("ZEP1.LOG").find("Invalid default bet in ZEP_BJ.CFG\n"), std::string::npos)
+      << folder.Read("ZEP1.LOG");
+
+  for (const char* job : {"INBOUND", "OUTBOUND", "BULLETINS", "ROUTE", "RESET"}) {
+    SCOPED_TRACE(job);
+    e2e::RunResult run = e2e::RunWithoutTerminal({TABLEWIN_BINARY, job}, folder.path(), kWaitMs);
+    EXPECT_EQ(run.exit_code, 1) << run.output;
+    EXPECT_NE(run.output.find("Invalid default bet in ZEP_BJ.CFG"), std::string::npos) << run.output;
+  }
+
+  // CONFIG, where the sysop mends it, opens on the file and saves it.
+  {
+    PtyProcess config({TABLEWIN_BINARY, "CONFIG"}, folder.path());
+    ASSERT_TRUE(config.WaitForText("Press the key corresponding to the option of your choice:", kWaitMs))
+        << config.Screen();
+    EXPECT_EQ(config.Text().find("Invalid"), std::string::npos) << config.Screen();
+    config.Type("Q\r");
+    int code = -1;
+    ASSERT_TRUE(config.WaitExit(kWaitMs, &code)) << config.Screen();
+    EXPECT_EQ(code, 0);
+  }
+  EXPECT_NE(folder.Read("ZEP_BJ.CFG").find("\nDefault_Bet 99\n"), std::string::npos);
+  ASSERT_TRUE(folder.Write("ZEP_BJ.CFG", SettingsWith("Default_Bet", "100")));
+  e2e::RunResult maintain = e2e::RunWithoutTerminal({TABLEWIN_BINARY, "MAINTAIN"}, folder.path(), kWaitMs);
+  EXPECT_EQ(maintain.exit_code, 0) << maintain.output;
 }
 
 // CONFIG in a new folder makes the settings file the other jobs need: the

@@ -136,6 +136,37 @@ TEST(CheckSettingRange, NotesTheFirstNumberItsFieldCannotHold) {
   game_settings = GameSettings();
 }
 
+// The table settings no table can be played with, each in the words the
+// sysop is shown, the first fault in the fixed order; limits that meet pass.
+TEST(TableSettingsFault, NamesTheFirstSettingNoTableCanBePlayedWith) {
+  struct Case {
+    int decks, min_bet, max_bet, default_bet;
+    const char* fault;  // nullptr: playable
+  };
+  const Case cases[] = {
+      {0, 10, 100, 20, "Invalid number of decks in ZEP_BJ.CFG\r\n"},
+      {101, 10, 0, 20, "Invalid number of decks in ZEP_BJ.CFG\r\n"},
+      {1, 0, 0, 0, "Invalid max bet in ZEP_BJ.CFG\r\n"},
+      {1, 200, 100, 150, "Invalid min bet in ZEP_BJ.CFG\r\n"},
+      {1, 10, 100, 101, "Invalid default bet in ZEP_BJ.CFG\r\n"},
+      {1, 10, 100, 9, "Invalid default bet in ZEP_BJ.CFG\r\n"},
+      {1, 10, 100, 20, nullptr},
+      {100, 0, 65535, 0, nullptr},
+      {1, 50, 50, 50, nullptr},
+      {1, 10, 100, 10, nullptr},
+      {1, 10, 100, 100, nullptr},
+  };
+  for (const Case& c : cases) {
+    GameSettings s;
+    s.total_decks = static_cast<uint8_t>(c.decks);
+    s.min_bet = static_cast<uint16_t>(c.min_bet);
+    s.max_bet = static_cast<uint16_t>(c.max_bet);
+    s.default_bet = static_cast<uint16_t>(c.default_bet);
+    const char* fault = TableSettingsFault(s);
+    EXPECT_STREQ(fault, c.fault) << c.decks << " " << c.min_bet << " " << c.max_bet << " " << c.default_bet;
+  }
+}
+
 // A temporary game folder that the test works in.
 class SettingsFile : public GameFolderFixture {
  protected:

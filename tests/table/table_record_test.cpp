@@ -1,6 +1,6 @@
 // The table record: the bytes of ZEP_BJ.DAT as start-up makes and re-makes
-// it, damaged files, state names, the handles of other nodes, the checks of
-// the table settings, and the terminal test for the club symbol.
+// it, damaged files, state names, the handles of other nodes, table
+// settings at their limits, and the terminal test for the club symbol.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -38,8 +38,6 @@ class TableRecordTest : public TableFileTest {
     return count;
   }
 };
-
-using TableRecordDeathTest = TableRecordTest;
 
 TEST_F(TableRecordTest, StartUpMakesTheFileForTheNodeCountAndMakesItAnewWhenTheCountChanges) {
   TestClock clock;  // start-up's pause for a terminal's answer to ENQ
@@ -175,43 +173,6 @@ TEST_F(TableRecordTest, NodeHandleComesFromThePresenceFile) {
   }
 }
 
-// The death test's screen output, bracketed, goes to stderr.
-void ShowOutput() { fprintf(stderr, "[%s]", doorkit::TakeOutput().c_str()); }
-
-TEST_F(TableRecordDeathTest, InvalidSettingsEndTheDoorAfterAKey) {
-  struct Case {
-    int decks, min_bet, max_bet, default_bet;
-    const char* text;
-  };
-  const Case cases[] = {
-      {0, 10, 100, 20, "Invalid number of decks in ZEP_BJ.CFG\r\n"},
-      {101, 10, 0, 20, "Invalid number of decks in ZEP_BJ.CFG\r\n"},
-      {1, 0, 0, 0, "Invalid max bet in ZEP_BJ.CFG\r\n"},
-      {1, 200, 100, 150, "Invalid min bet in ZEP_BJ.CFG\r\n"},
-      {1, 10, 100, 101, "Invalid default bet in ZEP_BJ.CFG\r\n"},
-      {1, 10, 100, 9, "Invalid default bet in ZEP_BJ.CFG\r\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    game_settings.total_decks = static_cast<uint8_t>(c.decks);
-    game_settings.min_bet = static_cast<uint16_t>(c.min_bet);
-    game_settings.max_bet = static_cast<uint16_t>(c.max_bet);
-    game_settings.default_bet = static_cast<uint16_t>(c.default_bet);
-    std::string expected = std::string("\\[") + c.text + "\\]";
-    expected.replace(expected.find('.'), 1, "\\.");
-    // The key typed lets the wait end; only then does the door end, with 1.
-    EXPECT_EXIT(
-        {
-          od_control.od_before_exit = ShowOutput;
-          doorkit::TypeKeys("x");
-          PrepareTable();
-        },
-        testing::ExitedWithCode(1), expected);
-    EXPECT_FALSE(platform::FileExists("ZEP_BJ.DAT"));
-    EXPECT_FALSE(platform::FileExists("ZEP_BJ.CRD"));
-  }
-}
-
 TEST_F(TableRecordTest, BetLimitsThatMeetAreAccepted) {
   const struct { int min_bet, max_bet, default_bet; } cases[] = {{50, 50, 50}, {10, 100, 10}, {10, 100, 100}};
   TestClock clock;
@@ -228,11 +189,13 @@ TEST_F(TableRecordTest, BetLimitsThatMeetAreAccepted) {
 
 // A terminal at the other end of two pipes, run by a thread: it answers ENQ
 // with its answerback string (when it has one), and presses a key once the
-// door asks it to disable that string.
+// door asks it to disable that string. The keys its caller typed ahead are
+// on the line before the door sends anything.
 class Terminal {
  public:
-  explicit Terminal(std::string answerback) : answerback_(std::move(answerback)) {
+  explicit Terminal(std::string answerback, const std::string& typed_ahead = "") : answerback_(std::move(answerback)) {
     if (pipe(to_door_) != 0 || pipe(from_door_) != 0) return;
+    if (!typed_ahead.empty()) (void)!write(to_door_[1], typed_ahead.data(), typed_ahead.size());
     thread_ = std::thread([this] { Run(); });
   }
   int door_in() const { return to_door_[0]; }
@@ -281,20 +244,29 @@ TEST_F(TableRecordTest, ATerminalThatAnswersEnqPlaysWithSuitLetters) {
                                 "\r\nYour terminal responded to this control character with an answerback string." +
                                 "\r\nYou will need to disable all Ctrl-E (ENQ) answerback strings (Including \r\n" +
                                 "Compuserve Quick B transfers) if you wish to toggle card symbols on.\r\n\r\n";
+  // Keys typed ahead of the ENQ are no answer to it: they wait for the next
+  // prompt, however many there are (more than one read of the line takes).
+  const std::string burst(300, 'k');
   const struct {
     const char* answerback;
+    std::string typed_ahead;
     bool symbols;
-  } cases[] = {{"", true}, {"VT100 answerback", false}};
+  } cases[] = {
+      {"", "", true},    {"VT100 answerback", "", false},  {"", "x", true}, {"", "m\r", true},
+      {"", burst, true}, {"VT100 answerback", "x", false},
+  };
   od_control.od_inactivity = 10;  // a wait that never ends fails the test instead of hanging it
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.answerback);
+    SCOPED_TRACE(std::string(c.answerback) + " after " + std::to_string(c.typed_ahead.size()) + " keys typed ahead");
     card_symbols = !c.symbols;  // start-up switches them on first
-    Terminal terminal(c.answerback);
+    Terminal terminal(c.answerback, c.typed_ahead);
     doorkit::kit().link = doorkit::MakeTerminalLink(terminal.door_in(), terminal.door_out());
     PrepareTable();
-    // The whole answerback was read and dropped: none of it is left to be
-    // taken for a key.
-    EXPECT_EQ(od_get_key(false), 0);
+    // The keys typed ahead are there, in their order; the whole answerback
+    // was read and dropped: none of it is left to be taken for a key.
+    std::string left;
+    for (int key = od_get_key(false); key != 0; key = od_get_key(false)) left += static_cast<char>(key);
+    EXPECT_EQ(left, c.typed_ahead);
     doorkit::UseMemoryLink(doorkit::Emulation::kPlain);
     doorkit::StayConnected();
     const std::string seen = terminal.Finish();
