@@ -1,7 +1,9 @@
 // Writing a message: the recipient (asked for, or the sender of the message
 // just read), the text in the full-screen editor for ANSI callers or in the
 // line editor for everybody else, and the append to the recipient's mailbox
-// or to the league's outbound message file for the recipient's BBS.
+// or to the league's outbound message file for the recipient's BBS. A
+// mailbox belongs to one player: the append looks again, under the
+// mailbox's open, whether the recipient still holds his account number.
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -20,6 +22,7 @@
 #include "mail/mail.h"
 #include "platform/platform.h"
 #include "tournament/player_lookup.h"
+#include "tournament/players.h"
 
 namespace {
 
@@ -70,6 +73,32 @@ bool EditLineByLine(const PlayerListEntry& recipient, std::string* text) {
   return LineEditor(75, 15, text) != 0;
 }
 
+// True when PLAYER.DAT still holds the recipient at his account number:
+// the record there is not deleted and has his handle and real name. A
+// player deleted since he was picked, or a new player given his freed
+// number, is someone else, whose mailbox this message must not reach.
+bool StillThePlayer(const PlayerListEntry& recipient) {
+  const std::string path = PlayerFileName();
+  if (recipient.account < 0 || !platform::FileExists(path)) return false;
+  const int fd = NOpen(path, kOpenRead);
+  if (fd < 0) return false;
+  uint8_t bytes[kPlayerRecordSize];
+  const long got = platform::ReadAt(fd, static_cast<int64_t>(recipient.account) * kPlayerRecordSize, bytes,
+                                    sizeof bytes);
+  platform::CloseShared(fd);
+  if (got != static_cast<long>(sizeof bytes)) return false;
+  PlayerRecord record;
+  DecodePlayerRecord(bytes, &record);
+  return !record.IsDeleted() && record.Handle() == recipient.handle && record.RealName() == recipient.real_name;
+}
+
+void ReportRecipientGone(const PlayerListEntry& recipient) {
+  od_log_write("Message from " + current_player.Handle() + " to " + recipient.handle + " (account " +
+               std::to_string(recipient.account) + ") not stored: that player is no longer in the tournament");
+  PopupChoice("`bright red`That player has left the tournament; the message was not sent.", "Press any key to continue",
+              "ANY", false);
+}
+
 }  // namespace
 
 std::string QuoteMessageText(const std::string& text) {
@@ -108,6 +137,14 @@ int DeliverMessage(const PlayerListEntry& recipient, const std::string& text) {
       ReportFailure("ERROR: Couldn't create/open the GAME_M.[BBS] file\n\r",
                     "`bright red`ERROR: Couldn't create/open the OUT\\%s_M.%d file\n\r", kBaseName, recipient.home_bbs);
     }
+    return -1;
+  }
+  // Checked while the mailbox is held: a deletion or a new player's
+  // sign-on removes the mailbox after changing the record, so a message
+  // either finds the record still his or is not written.
+  if (recipient.home_bbs == this_bbs_number && !StillThePlayer(recipient)) {
+    platform::CloseShared(fd);
+    ReportRecipientGone(recipient);
     return -1;
   }
   const int64_t end = platform::FileLength(fd);

@@ -27,7 +27,8 @@ std::string QuoteMessageText(const std::string& text);
 // Appends the text (cut to what a message holds) from current_player to the
 // recipient's mailbox, or to the league's outbound message file when the
 // recipient is of another BBS. 0 when written, -1 (after saying so) when
-// the file could not be opened.
+// the file could not be opened or written, or when a recipient of this BBS
+// no longer holds his account number (deleted, or a new player has it).
 int DeliverMessage(const PlayerListEntry& recipient, const std::string& text);
 
 // The line editor for callers without ANSI graphics: numbered rows of

@@ -1,11 +1,13 @@
-// The caller's waiting messages. The mailbox is renamed away before it is
-// read, so that writers on other nodes start a new one meanwhile; each
-// message is shown in pages under its sender's header, a reply is offered,
-// and the copy is removed at the end.
+// The caller's waiting messages. The mailbox is renamed away and read, so
+// that writers on other nodes start a new one meanwhile (or, when an old
+// copy stands in the way, read and emptied where it stands); each message
+// is then shown in pages under its sender's header and a reply is offered.
+// A damaged record is skipped and logged.
 #include <strings.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -177,30 +179,123 @@ void OfferReply(const PlayerListEntry& sender, const std::string& text) {
   ComposeMessage(kComposeReply, *found, text);
 }
 
-// Reads the record at *at into *sender (handle, real name and home BBS) and
-// *text (up to a NUL in it) and moves *at past it; false when no sender's
-// handle is left to read. A record cut short keeps what was read. The
-// length field is taken as unsigned (a writer that counted past 32,767
-// keeps us in step), and of a text too long for the buffer the part that
-// fits is kept and the rest passed over, so the next record is read where
-// it starts.
-bool ReadMessage(int fd, int64_t* at, PlayerListEntry* sender, std::string* text) {
-  uint8_t head[kMessageHeadSize] = {};
-  const long got = platform::ReadAt(fd, *at, head, sizeof head);
-  if (got < static_cast<long>(kMessageHandleSize)) return false;
-  MessageRecord record;
-  DecodeMessageHead(head, &record);
-  *at += got;
-  const size_t length = got == static_cast<long>(kMessageHeadSize) ? DecodeFixed16(head + kMessageLengthAt) : 0;
-  std::array<char, kMessageTextSize> buffer{};
-  platform::ReadAt(fd, *at, buffer.data(), std::min(length, kMessageTextSize - 1));
-  text->assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
-  *at += static_cast<int64_t>(length);
-  *sender = PlayerListEntry();
-  sender->handle = FieldText(record.handle);
-  sender->real_name = FieldText(record.real_name);
-  sender->home_bbs = record.home_bbs;
+// One message of a mailbox as it is shown.
+struct WaitingMessage {
+  PlayerListEntry sender;
+  std::string text;
+};
+
+void ReportSkipped(const std::string& file, size_t offset, const std::string& what) {
+  od_log_write(file + ": message at byte " + std::to_string(offset) + " " + what);
+}
+
+// The messages of a mailbox's bytes. A record's place follows from the
+// length of the one before, so a length no writer of ours makes (negative,
+// or longer than a message and past the end of the file) leaves nothing
+// after it that can be trusted: that record is skipped and the reading
+// stops there. A text longer than a message that the file holds whole is
+// read in step, what fits kept (up to a NUL in it). A record cut off by the
+// end of the file keeps what was read. What was cut or left unread is said
+// in the log, with the file's name.
+std::vector<WaitingMessage> ParseMailbox(const std::string& bytes, const std::string& file) {
+  std::vector<WaitingMessage> messages;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    const size_t left = bytes.size() - at;
+    if (left < kMessageHandleSize) {
+      ReportSkipped(file, at, "skipped: the file ends inside its sender's handle");
+      break;
+    }
+    uint8_t head[kMessageHeadSize] = {};
+    std::memcpy(head, bytes.data() + at, std::min(left, kMessageHeadSize));
+    MessageRecord record;
+    DecodeMessageHead(head, &record);
+    WaitingMessage message;
+    message.sender.handle = FieldText(record.handle);
+    message.sender.real_name = FieldText(record.real_name);
+    message.sender.home_bbs = record.home_bbs;
+    if (left < kMessageHeadSize) {
+      ReportSkipped(file, at, "cut off: the file ends inside its head");
+      messages.push_back(message);
+      break;
+    }
+    const size_t text_at = at + kMessageHeadSize;
+    const size_t length = DecodeFixed16(head + kMessageLengthAt);
+    const bool whole = length <= bytes.size() - text_at;
+    if (record.length < 0 || (length >= kMessageTextSize && !whole)) {
+      ReportSkipped(file, at,
+                    "skipped: text length " + std::to_string(record.length) + "; the rest of the file (" +
+                        std::to_string(bytes.size() - at) + " bytes) is not read");
+      break;
+    }
+    const size_t kept = std::min({length, kMessageTextSize - 1, bytes.size() - text_at});
+    message.text.assign(bytes.data() + text_at, strnlen(bytes.data() + text_at, kept));
+    messages.push_back(message);
+    if (!whole) {
+      ReportSkipped(file, at, "cut off: the file ends inside its text");
+      break;
+    }
+    if (length >= kMessageTextSize) ReportSkipped(file, at, "cut: text length " + std::to_string(length));
+    at = text_at + length;
+  }
+  return messages;
+}
+
+// The whole file open as fd, or false when it could not be read.
+bool ReadWhole(int fd, std::string* bytes) {
+  const int64_t length = platform::FileLength(fd);
+  if (length < 0) return false;
+  bytes->assign(static_cast<size_t>(length), '\0');
+  return length == 0 || platform::ReadAt(fd, 0, bytes->data(), bytes->size()) == static_cast<long>(length);
+}
+
+void ReportUnreadable() {
+  ReportFailure("ERROR: Couldn't open the Player's .MSG file\n\r",
+                "`bright red`ERROR: Couldn't open the Player's .MSG file\n\r");
+}
+
+// Takes the mailbox away from writers by renaming it to the copy, and reads
+// the copy into *bytes; false when the mailbox could not be renamed (an old
+// copy that cannot be removed stands in the way): it is then as it was.
+// This system renames a file that a writer holds open, and the writer's
+// record then ends up in the copy: a deny-write open waits until such a
+// writer is done. *held gets that open (-1 when the copy could not be
+// read): kept until the copy is removed after the caller has read it, it
+// also turns away a writer that opened the mailbox just before the rename
+// but had not yet taken it, so that one starts the new mailbox. Nobody else
+// opens the copy, so holding it keeps no other node waiting.
+bool TakeByCopy(const std::string& mailbox, const std::string& copy, std::string* bytes, int* held) {
+  *held = -1;
+  if (platform::FileExists(copy) && !platform::RemoveFile(copy)) {
+    const std::string error = std::strerror(errno);
+    od_log_write("An old " + InGameFolder(copy) + " could not be removed: " + error);
+    return false;
+  }
+  if (!platform::RenameFile(mailbox, copy)) {
+    const std::string error = std::strerror(errno);
+    od_log_write(InGameFolder(mailbox) + " could not be renamed to " + InGameFolder(copy) + ": " + error);
+    return false;
+  }
+  const int fd = NOpen(copy, kOpenRead);
+  if (fd >= 0 && ReadWhole(fd, bytes)) {
+    *held = fd;
+  } else if (fd >= 0) {
+    // Not removed: the caller is told, and the sysop may look at it before
+    // the next visit replaces it.
+    platform::CloseShared(fd);
+  }
   return true;
+}
+
+// Reads the mailbox where it stands and empties it, held alone meanwhile
+// (writers wait, and append to the empty file afterwards). False when it
+// could not be read; it is then as it was.
+bool TakeInPlace(const std::string& mailbox, std::string* bytes) {
+  const int fd = NOpen(mailbox, kOpenUpdate);
+  if (fd < 0) return false;
+  const bool read = ReadWhole(fd, bytes) && platform::CutFile(fd, 0);
+  platform::CloseShared(fd);
+  return read;
 }
 
 }  // namespace
@@ -209,30 +304,27 @@ void ReadPlayerMessages() {
   const std::string mailbox = MailboxFileName(current_player.account);
   const std::string copy = MailboxCopyFileName(current_player.account);
   if (!platform::FileExists(mailbox)) return;
-  if (platform::FileExists(copy)) platform::RemoveFile(copy);
-  platform::RenameFile(mailbox, copy);
-
-  // This system renames a file that a writer holds open, and the writer's
-  // record then ends up in the copy: a deny-write open waits until such a
-  // writer is done. Held to the end, it also turns away a writer that
-  // opened the mailbox just before the rename but had not yet taken it, so
-  // that one starts the new mailbox. Nobody else opens the copy, so holding
-  // it while the caller reads keeps no other node waiting.
-  const int fd = NOpen(copy, kOpenRead);
-  if (fd < 0) {
-    ReportFailure("ERROR: Couldn't open the Player's .MSG file\n\r",
-                  "`bright red`ERROR: Couldn't open the Player's .MSG file\n\r");
+  std::string bytes;
+  int held = -1;
+  bool read = false;
+  if (TakeByCopy(mailbox, copy, &bytes, &held)) {
+    read = held >= 0;
+  } else {
+    read = TakeInPlace(mailbox, &bytes);
+    if (read) od_log_write(InGameFolder(mailbox) + " read where it stands");
+  }
+  if (!read) {
+    ReportUnreadable();
     return;
   }
-  int64_t at = 0;
-  PlayerListEntry sender;
-  std::string text;
-  while (ReadMessage(fd, &at, &sender, &text)) {
-    ShowPageHead(sender, false);
-    ShowMessageText(sender, text);
+  for (const WaitingMessage& message : ParseMailbox(bytes, InGameFolder(mailbox))) {
+    ShowPageHead(message.sender, false);
+    ShowMessageText(message.sender, message.text);
     PressAnyKey();
-    OfferReply(sender, text);
+    OfferReply(message.sender, message.text);
   }
-  platform::RemoveFile(copy);
-  platform::CloseShared(fd);
+  if (held >= 0) {
+    platform::RemoveFile(copy);
+    platform::CloseShared(held);
+  }
 }

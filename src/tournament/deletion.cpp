@@ -1,6 +1,7 @@
 // The DELETE job: the sysop picks a player by a part of the handle,
 // confirms, and the record is marked deleted where it stands, so its
-// account number and every other byte stay. The mailbox is left alone.
+// account number and every other byte stay. The mailbox goes with the
+// player: his account number may be given to a new player.
 #include "tournament/deletion.h"
 
 #include <cstdio>
@@ -8,13 +9,22 @@
 #include <string>
 
 #include "doorkit/opendoor.h"
+#include "game/game_files.h"
 #include "game/screens.h"
+#include "platform/platform.h"
 #include "tournament/player_lookup.h"
 #include "tournament/players.h"
 
 namespace {
 
 constexpr char kHandlePrompt[] = "Enter the handle of the person you want to delete:`bright cyan`";
+
+// The player's waiting messages and the copy a visit reads them from.
+void RemoveMailbox(int account) {
+  for (const std::string& path : {MailboxFileName(account), MailboxCopyFileName(account)})
+    if (platform::FileExists(path) && !platform::RemoveFile(path))
+      od_log_write("Could not remove " + InGameFolder(path) + " of a deleted player");
+}
 
 }  // namespace
 
@@ -35,7 +45,10 @@ void DeletePlayerMode() {
     PlayerRecord record;
     if (ReadPlayerRecord(&record, player.account, RecordFile::kPlayerFile) != 0) continue;
     record.SetHandle("Deleted");
-    WritePlayerRecord(record, player.account, RecordFile::kPlayerFile);
+    if (WritePlayerRecord(record, player.account, RecordFile::kPlayerFile) != 0) continue;
+    // After the record: a message written meanwhile finds him deleted, or
+    // went into the mailbox removed here.
+    RemoveMailbox(player.account);
     od_log_write("Deleted player " + player.handle + " (" + player.real_name + ", account " +
                  std::to_string(player.account) + ")");
   }

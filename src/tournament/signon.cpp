@@ -13,10 +13,12 @@
 
 #include "doorkit/opendoor.h"
 #include "game/failure.h"
+#include "game/game_files.h"
 #include "game/identity.h"
 #include "game/league_config.h"
 #include "game/screens.h"
 #include "game/settings.h"
+#include "platform/platform.h"
 #include "tournament/account_lock.h"
 #include "tournament/players.h"
 
@@ -139,6 +141,24 @@ void ShowHandleInUse(const std::string& handle) {
   PopupChoice(first, "Press any key to continue", "ANY", false);
 }
 
+// A new player's account number may have been another player's: whatever
+// mail that one left is not the new player's to read. Removed right after
+// the record is written, so a message to the new player (who nobody could
+// pick before) is never among it; one to the old player written after this
+// finds the new record and is not stored.
+void StartEmptyMailbox(int account) {
+  for (const std::string& path : {MailboxFileName(account), MailboxCopyFileName(account)}) {
+    if (!platform::FileExists(path)) continue;
+    if (platform::RemoveFile(path)) {
+      od_log_write("Removed " + InGameFolder(path) + " left from a former player of account " +
+                   std::to_string(account));
+    } else {
+      od_log_write("Could not remove " + InGameFolder(path) + " left from a former player of account " +
+                   std::to_string(account));
+    }
+  }
+}
+
 // The caller's new record with the handle, in current_player.
 void BuildNewPlayer(const std::string& handle) {
   current_player = PlayerRecord();
@@ -194,6 +214,7 @@ bool JoinDialogue() {
     od_exit(1, false);
   }
   if (account < 0) TournamentFull();
+  StartEmptyMailbox(account);
   if (!LockAccount(account)) AlreadyOnAnotherNode(handle);
   signed_on = true;
 

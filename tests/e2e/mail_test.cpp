@@ -1,9 +1,12 @@
 // Player mail through the real program: a message written by one local
 // player (in the line editor on a plain terminal, in the full-screen editor
 // on an ANSI one) lands in the other's mailbox as one record, and is shown
-// at the recipient's next visit, after which the mailbox is gone.
+// at the recipient's next visit, after which the mailbox is gone. A mailbox
+// belongs to one player: mail to a player the sysop deletes meanwhile is
+// not stored, and a new player given a freed account number finds none.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +40,16 @@ std::string MessageBytes(const char* handle, const char* real_name, const std::s
   SetFieldText(&record.real_name, real_name);
   record.text = text;
   return EncodeMessageRecord(record);
+}
+
+PlayerRecord RecordAt(const TempFolder& folder, int account) {
+  const std::string file = folder.Read("PLAYER.DAT");
+  PlayerRecord record;
+  if (file.size() < static_cast<size_t>(account + 1) * kPlayerRecordSize) return record;
+  uint8_t bytes[kPlayerRecordSize];
+  std::memcpy(bytes, file.data() + account * kPlayerRecordSize, sizeof bytes);
+  DecodePlayerRecord(bytes, &record);
+  return record;
 }
 
 // Ace (Al Smith) and Bee (Bea Jones) play here.
@@ -133,6 +146,81 @@ TEST(Mail, AnAnsiCallerWritesInTheFullScreenEditor) {
   Quit(*door, true);
 
   ReadAsBee(folder, true, "Hi from the editor");
+}
+
+// The sysop's DELETE job deletes Bee.
+void DeleteBee(const TempFolder& folder) {
+  PtyProcess job({TABLEWIN_BINARY, "DELETE"}, folder.path());
+  ASSERT_TRUE(job.WaitForText("Do you want to view the list of players", kWaitMs)) << job.Screen();
+  job.Type("\r");
+  ASSERT_TRUE(job.WaitForText("Enter the handle of the person you want to delete:", kWaitMs)) << job.Screen();
+  job.Type("bee\r");
+  ASSERT_TRUE(job.WaitForText("Do you mean Bee", kWaitMs)) << job.Screen();
+  job.Type("y");
+  ASSERT_TRUE(job.WaitForText("Do you want to delete this player", kWaitMs)) << job.Screen();
+  job.Type("y");
+  job.ReadFor(300);
+  job.Type("q");
+  int code = -1;
+  ASSERT_TRUE(job.WaitExit(kWaitMs, &code)) << job.Screen();
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(RecordAt(folder, 1).Handle(), "Deleted");
+}
+
+// Ace writes to Bee; while he types, the sysop deletes Bee. The message is
+// not stored and Ace is told.
+TEST(Mail, MailToAPlayerDeletedMeanwhileIsNotStored) {
+  TempFolder folder;
+  ASSERT_NO_FATAL_FAILURE(MakeGameFolder(folder));
+  auto door = StartCaller(folder, "Al Smith", false);
+  ASSERT_NO_FATAL_FAILURE(ChooseBee(*door));
+  ASSERT_TRUE(door->WaitForText(" 1:", kWaitMs)) << door->Screen();
+  door->Type("Private note for Bee only: my PIN is 1234.\r");
+  ASSERT_TRUE(door->WaitForText(" 2:", kWaitMs)) << door->Screen();
+
+  ASSERT_NO_FATAL_FAILURE(DeleteBee(folder));
+
+  door->Type("\x1a");
+  ASSERT_TRUE(door->WaitForText("That player has left the tournament; the message was not sent.", kWaitMs))
+      << door->Screen();
+  door->Type(" ");
+  ASSERT_TRUE(door->WaitForText("Which:", kWaitMs)) << door->Screen();
+  EXPECT_EQ(folder.Read("1.MSG").find("PIN"), std::string::npos);
+  EXPECT_NE(folder.Read("ZEP1.LOG").find("Message from Ace to Bee (account 1) not stored"), std::string::npos)
+      << folder.Read("ZEP1.LOG");
+  Quit(*door, false);
+}
+
+// Bee has mail waiting when she stops being a player (deleted by the DELETE
+// job, or deleted by an older version that left her mailbox); a new caller
+// joins and is given her account number: he finds no mail.
+TEST(Mail, ANewPlayerGivenAFreedAccountNumberFindsNoMail) {
+  for (const bool by_job : {true, false}) {
+    SCOPED_TRACE(by_job ? "deleted by the DELETE job" : "a mailbox left beside a deleted record");
+    TempFolder folder;
+    ASSERT_NO_FATAL_FAILURE(MakeGameFolder(folder));
+    ASSERT_TRUE(folder.Write("1.MSG", MessageBytes("Ace", "Al Smith", "Private note for Bee only: my PIN is 1234.")));
+    if (by_job) {
+      ASSERT_NO_FATAL_FAILURE(DeleteBee(folder));
+    } else {
+      ASSERT_TRUE(folder.Write("PLAYER.DAT",
+                               PlayerBytes("Ace", "Al Smith", 5000, 0) + PlayerBytes("Deleted", "Bea Jones", 3000, 1)));
+    }
+
+    auto door = StartCaller(folder, "Cy Young", false);
+    ASSERT_TRUE(door->WaitForText("Would you like to join the Tournament", kWaitMs)) << door->Screen();
+    door->Type("y");
+    ASSERT_TRUE(door->WaitForText("Please enter the handle you want to use:", kWaitMs)) << door->Screen();
+    door->Type("Cy\r");
+    ASSERT_TRUE(door->WaitForText("Would you like to read the instructions", kWaitMs)) << door->Screen();
+    door->Type("n");
+    ASSERT_TRUE(door->WaitForText("Which:", kWaitMs)) << door->Screen();
+    EXPECT_EQ(RecordAt(folder, 1).Handle(), "Cy");
+    EXPECT_EQ(door->Text().find("PIN"), std::string::npos) << door->Text();
+    EXPECT_EQ(door->Text().find("From: Ace"), std::string::npos) << door->Text();
+    EXPECT_FALSE(folder.Exists("1.MSG"));
+    Quit(*door, false);
+  }
 }
 
 }  // namespace

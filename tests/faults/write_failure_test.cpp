@@ -156,23 +156,8 @@ std::string MailboxSeed() {
   return seed;
 }
 
-// A caller on this BBS writes one more message to account 5.
-Writer MailboxWriter() {
-  return {"5.MSG", MailboxSeed(), [] {
-            current_player.SetHandle("Writer");
-            current_player.SetRealName("Writer Real");
-            current_player.home_bbs = this_bbs_number;
-            PlayerListEntry recipient;
-            recipient.account = 5;
-            recipient.home_bbs = this_bbs_number;
-            return DeliverMessage(recipient, std::string(100, 'z')) != 0;
-          }};
-}
-
-// The league's inbound merge brings account 5 a message from BBS 2. The
-// merge has no caller to report to: it tells the sysop on screen and in
-// the log, and goes on.
-Writer MergedMailWriter() {
+// Six players of BBS 1, Rita (Rita Real) at account 5.
+std::string PlayersWithRitaAtFive() {
   std::string players;
   for (int i = 0; i < 6; ++i) {
     PlayerRecord record;
@@ -182,6 +167,31 @@ Writer MergedMailWriter() {
     record.account = static_cast<int16_t>(i);
     players += PlayerRecordBytes(record);
   }
+  return players;
+}
+
+// A caller on this BBS writes one more message to Rita, account 5.
+Writer MailboxWriter() {
+  Writer writer{"5.MSG", MailboxSeed(), [] {
+                  current_player.SetHandle("Writer");
+                  current_player.SetRealName("Writer Real");
+                  current_player.home_bbs = this_bbs_number;
+                  PlayerListEntry recipient;
+                  recipient.account = 5;
+                  recipient.handle = "Rita";
+                  recipient.real_name = "Rita Real";
+                  recipient.home_bbs = this_bbs_number;
+                  return DeliverMessage(recipient, std::string(100, 'z')) != 0;
+                }};
+  writer.others = {{"PLAYER.DAT", PlayersWithRitaAtFive()}};
+  return writer;
+}
+
+// The league's inbound merge brings account 5 a message from BBS 2. The
+// merge has no caller to report to: it tells the sysop on screen and in
+// the log, and goes on.
+Writer MergedMailWriter() {
+  const std::string players = PlayersWithRitaAtFive();
   MessageRecord message;
   std::snprintf(message.handle.data(), message.handle.size(), "Far");
   std::snprintf(message.real_name.data(), message.real_name.size(), "Far Real");

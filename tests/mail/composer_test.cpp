@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "game/game_files.h"
 #include "mail_fixture.h"
@@ -62,7 +63,7 @@ TEST_F(ComposerTest, APlainCallerWritesToALocalPlayerPickedByName) {
   doorkit::TypeKeys(std::string("\r") + "carol\r" + "y" + "again\x1a");
   ComposeMessage(kComposeNew);
   EXPECT_EQ(ReadFile("2.MSG"), Message("Reader", 0, "again"));
-  EXPECT_EQ(DeliverMessage(Recipient(0), "third"), 0);
+  EXPECT_EQ(DeliverMessage(Recipient(0, 0, "Bob"), "third"), 0);
   EXPECT_EQ(ReadFile("0.MSG"), Message("Reader", 0, "Hi Bob\r\nsee you") + Message("Reader", 0, "third"));
 }
 
@@ -93,6 +94,48 @@ TEST_F(ComposerTest, NothingIsSentWhenTheCallerGivesUp) {
     doorkit::TypeKeys(c.keys);
     ComposeMessage(kComposeNew);
     EXPECT_FALSE(platform::FileExists("0.MSG"));
+  }
+}
+
+// The recipient was picked from the list, and then his account number
+// stopped being his: the message is not stored, the sender is told, and
+// the log says so. A recipient still his own gets the message.
+TEST_F(ComposerTest, AMessageReachesOnlyThePlayerWhoStillHoldsTheAccount) {
+  struct Case {
+    const char* what;
+    std::vector<PlayerRecord> on_file;
+    bool stored;
+  };
+  PlayerRecord deleted = Player("Bob", 50);
+  deleted.SetHandle("Deleted");
+  PlayerRecord same_handle = Player("Bob", 50);
+  same_handle.SetRealName("Robert Other");
+  const Case cases[] = {
+      {"still Bob", {Player("Ace"), Player("Bob", 50)}, true},
+      {"deleted", {Player("Ace"), deleted}, false},
+      {"a new player has the number", {Player("Ace"), Player("Newcomer")}, false},
+      {"a new player of the same handle", {Player("Ace"), same_handle}, false},
+      {"past the end of the file", {Player("Ace")}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::RemoveFile("1.MSG");
+    WritePlayers(c.on_file);
+    doorkit::TypeKeys(" ");
+    EXPECT_EQ(DeliverMessage(Recipient(1, 0, "Bob"), "Private note for Bob only"), c.stored ? 0 : -1);
+    const std::string out = doorkit::TakeOutput();
+    const std::string told = "That player has left the tournament; the message was not sent.";
+    if (c.stored) {
+      EXPECT_EQ(ReadFile("1.MSG"), Message("Reader", 0, "Private note for Bob only"));
+      EXPECT_EQ(out.find(told), std::string::npos) << out;
+    } else {
+      EXPECT_EQ(ReadFile("1.MSG").find("Private note"), std::string::npos);
+      EXPECT_NE(out.find(told), std::string::npos) << out;
+      EXPECT_NE(Log().find("Message from Reader to Bob (account 1) not stored: that player is no longer in the "
+                           "tournament"),
+                std::string::npos)
+          << Log();
+    }
   }
 }
 

@@ -120,6 +120,7 @@ TEST_F(EditorMenuTest, TheColourHelpShowsBackQuotesAsTextAndColoursAsColours) {
 }
 
 TEST_F(EditorMenuTest, AnAnsiCallerWritesInABoxUnderTheToLine) {
+  WritePlayers({Player("A"), Player("B"), Player("C"), Player("D"), Player("E"), Player("Bob")});
   const PlayerListEntry bob = Recipient(5, 0, "Bob");
   std::vector<std::string> first_screen;
   doorkit::WatchKeyWaits([&] {

@@ -26,12 +26,14 @@ class MailTest : public GameFolderTest {
     doorkit::TakeOutput();
   }
 
-  // A player to write to, of the BBS given (0: outside a league).
+  // A player to write to, of the BBS given (0: outside a league), named as
+  // Player() names him.
   static PlayerListEntry Recipient(int16_t account, int16_t home_bbs = 0, const std::string& handle = "") {
     PlayerListEntry recipient;
     recipient.account = account;
     recipient.home_bbs = home_bbs;
     recipient.handle = handle;
+    if (!handle.empty()) recipient.real_name = handle + " Real";
     return recipient;
   }
 

@@ -117,9 +117,6 @@ TEST_F(ReaderTest, DamagedAndCutOffRecordsStayInsideTheBuffer) {
        "  n n",
        2,
        {"after"}},
-      // A negative length is a length past 32,767: nothing of it fits after
-      // the two bytes that are there.
-      {"length -1", MessageWithLength("Sender", -1, "zz") + Message("Next", 0, "lost"), " n", 1, {"zz"}},
       // The file ends inside the text: what was read is shown.
       {"cut text", MessageWithLength("Sender", 10, "abc"), " n", 1, {"abc\r\n"}},
       // The file ends inside the next head: its sender shows, no text.
@@ -135,6 +132,69 @@ TEST_F(ReaderTest, DamagedAndCutOffRecordsStayInsideTheBuffer) {
   }
   // Of the 4,000-byte text the first 1,126 characters were shown.
   EXPECT_EQ(Count(ShownText(Read(MessageWithLength("Sender", 4000, std::string(4000, 'y')), "  n")), "y"), 1126);
+}
+
+// A length no writer makes leaves no place after it where the next record
+// can be known to start: the record is skipped, what came before it is
+// shown, and the log says where and how much was left unread.
+TEST_F(ReaderTest, ARecordWithALengthNoMessageHasIsSkippedAndLogged) {
+  struct Case {
+    const char* what;
+    std::string mailbox;
+    std::vector<std::string> shown;  // one reply offered after each
+    std::string logged;
+  };
+  const std::string first = Message("First", 0, "good one");
+  const Case cases[] = {
+      {"negative at the start",
+       MessageWithLength("Sender", -1, "zz") + Message("Next", 0, "lost"),
+       {},
+       "3.MSG: message at byte 0 skipped: text length -1; the rest of the file (" +
+           std::to_string(78 + Message("Next", 0, "lost").size()) + " bytes) is not read"},
+      {"negative after a good message",
+       first + MessageWithLength("Sender", -200, "lost") + Message("Next", 0, "lost"),
+       {"good one"},
+       "3.MSG: message at byte " + std::to_string(first.size()) + " skipped: text length -200"},
+      {"too long, past the end",
+       first + MessageWithLength("Sender", 5000, "lost lost"),
+       {"good one"},
+       "3.MSG: message at byte " + std::to_string(first.size()) + " skipped: text length 5000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseAnsi(false);  // the keys a case leaves unused are dropped
+    // Keys to spare: a record shown that should not be asks for more.
+    const std::string out = Read(c.mailbox, " n n n");
+    EXPECT_EQ(Count(out, kReplyOffer), static_cast<int>(c.shown.size())) << out;
+    for (const std::string& text : c.shown) EXPECT_NE(out.find(text), std::string::npos) << out;
+    EXPECT_EQ(out.find("lost"), std::string::npos) << out;
+    EXPECT_EQ(out.find("zz"), std::string::npos) << out;
+    EXPECT_NE(Log().find(c.logged), std::string::npos) << Log();
+    EXPECT_FALSE(platform::FileExists("3.MSG"));
+    EXPECT_FALSE(platform::FileExists("3.TMP"));
+  }
+}
+
+// An old copy that cannot be removed (here a folder of its name) stands in
+// the way of the rename: the mailbox is read where it stands, once, and
+// the log says why.
+TEST_F(ReaderTest, AnOldCopyThatCannotBeRemovedHidesNothing) {
+  WritePlayers({Player("Ace"), Player("Bee"), Player("Cy"), current_player});
+  platform::MakeFolder("3.TMP");
+  const std::string out = Read(Message("Sender", 0, "still here") + Message("Other", 0, "and me"), " n n");
+  EXPECT_EQ(Count(out, kReplyOffer), 2) << out;
+  EXPECT_NE(out.find("still here"), std::string::npos) << out;
+  EXPECT_NE(out.find("and me"), std::string::npos) << out;
+  EXPECT_NE(Log().find("3.MSG could not be renamed to 3.TMP: Is a directory"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("3.MSG read where it stands"), std::string::npos) << Log();
+
+  // Read once: the next visit finds nothing waiting, and a new message
+  // lands in the emptied mailbox as its only one.
+  doorkit::TypeKeys(" n");
+  ReadPlayerMessages();
+  EXPECT_EQ(Count(doorkit::TakeOutput(), kReplyOffer), 0);
+  EXPECT_EQ(DeliverMessage(Recipient(3, 0, "Reader"), "later"), 0);
+  EXPECT_EQ(ReadFile("3.MSG"), Message("Reader", 0, "later"));
 }
 
 TEST_F(ReaderTest, AnOldCopyIsRemovedUnreadAndAMissingMailboxShowsNothing) {
@@ -185,7 +245,8 @@ TEST_F(ReaderTest, AWriterAppendingMeanwhileLosesNothing) {
   for (int i = 0; i < kMessages; ++i) keys += " n";
   doorkit::TypeKeys(keys);
 
-  const PlayerListEntry reader = Recipient(current_player.account);
+  WritePlayers({Player("Ace"), Player("Bee"), Player("Cy"), current_player});
+  const PlayerListEntry reader = Recipient(current_player.account, 0, "Reader");
   // The reader says on a pipe each time it has looked; the writer waits for
   // such a word before every hundredth message, so the looks fall between
   // the writes however busy the machine is.

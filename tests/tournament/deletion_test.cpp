@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game_folder_fixture.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -39,6 +40,20 @@ TEST_F(DeletionTest, APickedAndConfirmedPlayerIsMarkedDeletedInPlace) {
   LoadPlayerList(PlayerOrder::kByWealth);
   EXPECT_EQ(ListAccounts(), (std::vector<int>{2, 0}));
   EXPECT_NE(Log().find("Deleted player Deuce (Deuce Real, account 1)"), std::string::npos) << Log();
+}
+
+// The mailbox goes with the player (his waiting messages and the copy a
+// visit of his reads them from); the other players' stay.
+TEST_F(DeletionTest, TheDeletedPlayersMailboxGoesWithHim) {
+  WritePlayers({Player("Ace", 100), Player("Deuce", 500), Player("Trey", 300)});
+  for (const char* name : {"0.MSG", "1.MSG", "1.TMP", "2.MSG"}) WriteFile(name, "mail");
+  doorkit::TypeKeys(std::string("\r") + "euc\r" + "y" + "y" + "q");
+  DeletePlayerMode();
+  doorkit::TakeOutput();
+  EXPECT_FALSE(platform::FileExists("1.MSG"));
+  EXPECT_FALSE(platform::FileExists("1.TMP"));
+  EXPECT_EQ(ReadFile("0.MSG"), "mail");
+  EXPECT_EQ(ReadFile("2.MSG"), "mail");
 }
 
 // Several handles match: they are offered richest first, and the first one
