@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "../common/exit_guard.h"
 #include "doorkit/opendoor.h"
 #include "harness.h"
 
@@ -35,6 +36,7 @@ int EditorMenu() {
 // The door's part: the composer's screen, the editor on a quoted reply, then
 // the text handed back with its line ends shown as "|".
 [[noreturn]] void RunDoor() {
+  ThisTestEndsItsProcess();
   od_parse_cmd_line("-L");
   od_control.od_prog_name = "Editor check";
   od_init();
