@@ -18,6 +18,13 @@ constexpr char kHandlePrompt[] = "Enter the handle of the person you want to del
 
 }  // namespace
 
+int DeletePlayer(int account) {
+  PlayerRecord record;
+  if (ReadPlayerRecord(&record, account, RecordFile::kPlayerFile) != 0) return -1;
+  record.SetHandle("Deleted");
+  return WritePlayerRecord(record, account, RecordFile::kPlayerFile);
+}
+
 void DeletePlayerMode() {
   NewScreen();
   for (;;) {
@@ -32,10 +39,7 @@ void DeletePlayerMode() {
     if (PopupChoice(first, "`cyan`Do you want to delete this player (`bright cyan`y`cyan`/`bright cyan`N`cyan`)",
                     "YN\r\n", false) != 'Y')
       continue;
-    PlayerRecord record;
-    if (ReadPlayerRecord(&record, player.account, RecordFile::kPlayerFile) != 0) continue;
-    record.SetHandle("Deleted");
-    WritePlayerRecord(record, player.account, RecordFile::kPlayerFile);
+    if (DeletePlayer(player.account) != 0) continue;
     od_log_write("Deleted player " + player.handle + " (" + player.real_name + ", account " +
                  std::to_string(player.account) + ")");
   }

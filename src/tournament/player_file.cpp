@@ -230,6 +230,8 @@ int WriteCurrentPlayer() {
   return WritePlayerRecord(stored, stored.account, RecordFile::kPlayerFile);
 }
 
+int SaveCurrentPlayerAtExit() { return WriteCurrentPlayer(); }
+
 // Finding the number, checking the handle and the name, and writing the
 // record happen under one exclusive open, so two callers joining on two
 // nodes at once get two numbers, and never one handle or two records of one

@@ -85,6 +85,8 @@ extern uint32_t stake_in_play;
 // Writes current_player to PLAYER.DAT, less the stake in play; the result of
 // WritePlayerRecord.
 int WriteCurrentPlayer();
+// The same write for the exit clean-up, which shows the caller nothing more.
+int SaveCurrentPlayerAtExit();
 // Rebuilds player_list in the order; ties keep reverse file order.
 void LoadPlayerList(PlayerOrder order);
 // Puts one entry into player_list where the order says.
