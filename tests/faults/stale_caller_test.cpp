@@ -22,9 +22,9 @@
 #include "game/identity.h"
 #include "game/league_config.h"
 #include "game/settings.h"
+#include "league/broadcast.h"
 #include "shell/daily_run.h"
 #include "table/stakes.h"
-#include "tournament/days.h"
 #include "tournament/deletion.h"
 #include "tournament/players.h"
 #include "tournament/signon.h"
@@ -156,6 +156,8 @@ class StaleCallerTest : public GameFolderFixture {
   sighandler_t saved_pipe_handler_ = SIG_DFL;
 };
 
+// MAINTAIN past the tournament's length, or the RESET job; a reset the
+// league's coordinator orders runs the RESET job's reset.
 enum class ResetBy { kLength, kResetJob };
 
 class ResetUnderCallersTest : public StaleCallerTest, public testing::WithParamInterface<ResetBy> {};
@@ -185,7 +187,7 @@ TEST_P(ResetUnderCallersTest, OldCallersLeavingKeepNothingAndTheNewPlayerKeepsHe
   if (GetParam() == ResetBy::kLength) {
     RunMaintenanceNow();  // day 4 passes the length of 3
   } else {
-    CheckTournamentEnd(TournamentEnd::kForced);
+    ASSERT_EQ(ResetLeague(), 0);  // the RESET job, on a BBS outside a league
   }
   ASSERT_FALSE(std::filesystem::exists("PLAYER.DAT"));
 
@@ -237,33 +239,63 @@ TEST_F(StaleCallerTest, DeletedCallerLeavingNeitherReturnsNorOverwritesTheNewPla
   EXPECT_EQ(JoinAndLeave("Cid Real", "Cid"), 3);
 }
 
-// Deleted while at the table: his next stake is refused, he is told once
-// and returned to the BBS, and the log has one line, not one per stake.
-TEST_F(StaleCallerTest, APlayerDeletedAtTheTableIsToldOnceAndLoggedOnce) {
-  ASSERT_EQ(JoinAndLeave("Ann Real", "Ann"), 0);
+// Deleted, or the tournament reset, while at the table: his next stake is
+// refused, he is told once and returned to the BBS, and the log has one
+// line, not one per stake. The stakes reach no file.
+TEST_F(StaleCallerTest, ACallerAtTheTableWhoseRecordWentIsToldOnceAndLoggedOnce) {
+  struct Case {
+    const char* name;
+    bool reset;  // the tournament reset; the player deleted otherwise
+    const char* notice;
+    const char* log_line;
+  };
+  static const Case kCases[] = {
+      {"deleted", false, "The sysop has removed you from the tournament.",
+       "Ann was deleted while on-line; record not written back"},
+      {"reset", true, "The tournament you were playing has ended, and a new one has begun.",
+       "Ann no longer holds account 0 in this tournament; record not written back"},
+  };
   constexpr int kToldOnce = 42;
-  const std::vector<int> codes = RunTogether(1, [](int) {
-    od_control.user_name = "Ann Real";
-    SignOn();
-    if (!signed_on) return 1;
-    DeletePlayer(current_player.account);  // the sysop, on another node
-    doorkit::TypeKeys(" ");                // the key after the notice
-    od_control.od_before_exit = [] {
-      const std::string shown = doorkit::TakeOutput();
-      const std::string notice = "The sysop has removed you from the tournament.";
-      const size_t first = shown.find(notice);
-      const bool once = first != std::string::npos && shown.find(notice, first + 1) == std::string::npos;
-      _exit(once && !signed_on ? kToldOnce : 2);
-    };
-    for (int stake = 0; stake < 5; ++stake) Stake(10);
-    return 3;  // played on
-  });
-  ASSERT_EQ(codes, std::vector<int>{kToldOnce});
-  EXPECT_EQ(LinesWith(Log(), "Ann was deleted while on-line; record not written back"), 1) << Log();
-  const std::vector<PlayerRecord> records = StoredPlayers();
-  ASSERT_EQ(records.size(), 1u);
-  EXPECT_TRUE(records[0].IsDeleted());
-  EXPECT_EQ(records[0].wealth, 1000u);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("PLAYER.DAT");
+    std::filesystem::remove("test.log");
+    ASSERT_EQ(JoinAndLeave("Ann Real", "Ann"), 0);
+    static const Case* now;
+    now = &c;
+    const std::vector<int> codes = RunTogether(1, [](int) {
+      od_control.user_name = "Ann Real";
+      SignOn();
+      if (!signed_on) return 1;
+      // The sysop, on another node.
+      if (now->reset) {
+        ResetLeague();
+      } else {
+        DeletePlayer(current_player.account);
+      }
+      doorkit::TakeOutput();
+      doorkit::TypeKeys(" ");  // the key after the notice
+      od_control.od_before_exit = [] {
+        const std::string shown = doorkit::TakeOutput();
+        const size_t first = shown.find(now->notice);
+        const bool once = first != std::string::npos && shown.find(now->notice, first + 1) == std::string::npos;
+        _exit(once && !signed_on ? kToldOnce : 2);
+      };
+      for (int stake = 0; stake < 5; ++stake) Stake(10);
+      return 3;  // played on
+    });
+    ASSERT_EQ(codes, std::vector<int>{kToldOnce});
+    EXPECT_EQ(LinesWith(Log(), "not written back"), 1) << Log();
+    EXPECT_EQ(LinesWith(Log(), c.log_line), 1) << Log();
+    const std::vector<PlayerRecord> records = StoredPlayers();
+    if (c.reset) {
+      EXPECT_TRUE(records.empty());
+    } else {
+      ASSERT_EQ(records.size(), 1u);
+      EXPECT_TRUE(records[0].IsDeleted());
+      EXPECT_EQ(records[0].wealth, 1000u);
+    }
+  }
 }
 
 }  // namespace
