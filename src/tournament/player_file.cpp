@@ -325,6 +325,8 @@ int WriteCurrentPlayer() {
 
 int SaveCurrentPlayerAtExit() { return StoreCurrentPlayer(); }
 
+uint32_t JoinSerialOf(int account) { return ReadJoinSerial(account); }
+
 std::vector<uint32_t> ReadJoinSerials() {
   std::vector<uint32_t> serials;
   const int fd = platform::OpenSharedForReading(JoinSerialFileName());

@@ -108,7 +108,9 @@ int WriteCurrentPlayer();
 // The same write for the exit clean-up, which shows the caller nothing more
 // (a refusal is only logged).
 int SaveCurrentPlayerAtExit();
-// The join serials of every account, by account number (0 where none).
+// The join serial of one account (0 where none), and of every account by
+// account number.
+uint32_t JoinSerialOf(int account);
 std::vector<uint32_t> ReadJoinSerials();
 // Ends the tournament's players: PLAYER.DAT and ZEP_BJ.IDS removed while
 // PLAYER.DAT is held, so no write-back falls between the two.

@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "doorkit/opendoor.h"
@@ -107,17 +108,13 @@ std::string StoredName(const std::string& name) {
 // visit of this player last wrote. False when the account has meanwhile
 // gone to another player (deleted, then joined): sign-on looks again.
 bool SignOnReturning(const PlayerListEntry& entry) {
-  PlayerRecord found;
-  if (ReadPlayerRecord(&found, entry.account, RecordFile::kPlayerFile) != 0) {
-    od_log_write("Could not read the record of " + od_control.user_name);
-    od_exit(1, false);
-  }
-  if (!LockAccount(entry.account, found.join_serial)) AlreadyOnAnotherNode(entry.handle);
+  const uint32_t serial = JoinSerialOf(entry.account);
+  if (!LockAccount(entry.account, serial)) AlreadyOnAnotherNode(entry.handle);
   if (ReadPlayerRecord(&current_player, entry.account, RecordFile::kPlayerFile) != 0) {
     od_log_write("Could not read the record of " + od_control.user_name);
     od_exit(1, false);
   }
-  if (current_player.join_serial != found.join_serial || current_player.IsDeleted()) return false;
+  if (current_player.join_serial != serial || current_player.IsDeleted()) return false;
   AddDailyMoney();
   current_player.day_last_played = current_day;
   signed_on = true;
