@@ -39,6 +39,8 @@ std::string DailyMarkerFileName() { return InFolder(kBaseName) + "_D.DAT"; }
 
 std::string MaintenanceLockFileName() { return InFolder(kBaseName) + "_D.LCK"; }
 
+std::string JoinSerialFileName() { return InFolder(kBaseName) + ".IDS"; }
+
 std::string AccountLockFileName() { return InFolder(kBaseName) + ".LCK"; }
 
 std::string NodeLockFileName() { return InFolder("ZEP_NODE.LCK"); }

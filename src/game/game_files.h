@@ -20,6 +20,8 @@ std::string LeagueFileName();
 
 // PLAYER.DAT: the player records.
 std::string PlayerFileName();
+// ZEP_BJ.IDS: the join serial of each account's player (see players.h).
+std::string JoinSerialFileName();
 // CURRENT.DAY: the day counter of the tournament.
 std::string DayFileName();
 // ZEP_BJ_D.DAT: the date of the last maintenance, "MM/DD/YY" and a newline.

@@ -84,6 +84,7 @@ struct PlayerIndex {
   std::unordered_map<std::string, std::vector<int>> by_key;  // accounts by home BBS and real name
   std::vector<uint32_t> wealth;                              // by account
   std::vector<int16_t> day_last_played;                      // by account
+  std::vector<uint32_t> join_serial;                         // by account: whose record it is
   int highest = -1;                                          // the highest account, -1 when none
 
   static std::string Key(int16_t home_bbs, const std::string& real_name) {
@@ -94,9 +95,11 @@ struct PlayerIndex {
     if (static_cast<size_t>(account) >= wealth.size()) {
       wealth.resize(account + 1);
       day_last_played.resize(account + 1);
+      join_serial.resize(account + 1);
     }
     wealth[account] = record.wealth;
     day_last_played[account] = record.day_last_played;
+    join_serial[account] = record.join_serial;
     by_key[Key(record.home_bbs, record.RealName())].push_back(account);
     highest = std::max(highest, account);
   }
@@ -124,6 +127,8 @@ void LoadIndex(PlayerIndex* index) {
     ReportFailure("ERROR Opening: " + path + "\n", "`Bright Red`ERROR OPENING %s\n\r", path.c_str());
     od_exit(1, false);
   }
+  // Read while PLAYER.DAT is open, so they belong to the records read.
+  const std::vector<uint32_t> serials = ReadJoinSerials();
   std::vector<uint8_t> block(1024 * kPlayerRecordSize);
   int account = 0;
   for (;;) {
@@ -133,6 +138,7 @@ void LoadIndex(PlayerIndex* index) {
       std::copy_n(block.data() + i * kPlayerRecordSize, kPlayerRecordSize, bytes);
       PlayerRecord record;
       DecodePlayerRecord(bytes, &record);
+      if (static_cast<size_t>(account) < serials.size()) record.join_serial = serials[static_cast<size_t>(account)];
       if (!record.IsDeleted()) index->Add(record, account);
     }
     if (got < 1024 || account > kMaxAccountNumber) break;
@@ -149,7 +155,7 @@ const char* AddNewPlayer(PlayerIndex* index, PlayerRecord* record) {
     const int next = index->highest + 1;
     if (next > kMaxAccountNumber) return "no free account number";
     record->account = static_cast<int16_t>(next);
-    const int result = WriteNewPlayerRecord(*record, next);
+    const int result = WriteNewPlayerRecord(*record, next, &record->join_serial);
     if (result == kAccountTaken) {
       LoadIndex(index);
       continue;
@@ -203,6 +209,8 @@ int MergePlayerPacket(int16_t owner, const std::string& log_name) {
     const int account = index.Find(record);
     if (account >= 0) {
       record.account = static_cast<int16_t>(account);
+      // The write goes over the player the index found, or nowhere.
+      record.join_serial = index.join_serial[static_cast<size_t>(account)];
       if (record.day_last_played < index.day_last_played[account]) {
         od_printf("`cyan`Old information for `bright cyan`%s`cyan` ignored\n\r", record.Handle().c_str());
         continue;

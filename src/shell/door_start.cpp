@@ -83,7 +83,7 @@ void DoorStart() {
 
 void BeforeExit() {
   LeaveTableAtExit();
-  if (signed_on) WriteCurrentPlayer();
+  if (signed_on) SaveCurrentPlayerAtExit();
   int node = od_control.od_node;
   RemovePresenceFile(node);
   if (platform::FileExists(ChatFileName(node))) platform::RemoveFile(ChatFileName(node));

@@ -178,7 +178,7 @@ void MainMenu() {
         }
         NewScreen();
         PlayTable();
-        WritePlayerRecord(current_player, current_player.account, RecordFile::kPlayerFile);
+        WriteCurrentPlayer();
         break;
       case 'P':
         PlayersInGame();

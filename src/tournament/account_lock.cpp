@@ -9,24 +9,30 @@
 
 namespace {
 
-// The open that holds the lock, kept for the whole visit, and the account
-// whose byte it holds (-1 for none).
+// The open that holds the lock, kept for the whole visit, and the byte it
+// holds (-1 for none).
 int lock_fd = -1;
-int locked_account = -1;
+int64_t locked_byte = -1;
+
+// Past the 32,768 bytes of serial 0 for every other serial.
+int64_t PlayerByte(int account, uint32_t join_serial) {
+  return (static_cast<int64_t>(join_serial) << 15) | static_cast<int64_t>(account);
+}
 
 }  // namespace
 
-bool LockAccount(int account) {
+bool LockAccount(int account, uint32_t join_serial) {
+  const int64_t byte = PlayerByte(account, join_serial);
   if (lock_fd < 0) lock_fd = platform::OpenShared(AccountLockFileName(), true);
   if (lock_fd < 0) {
     od_log_write("Cannot open " + AccountLockFileName() + "; a player may now sign on at two nodes at once");
     return true;
   }
-  if (locked_account == account) return true;
-  switch (platform::LockByte(lock_fd, account)) {
+  if (locked_byte == byte) return true;
+  switch (platform::LockByte(lock_fd, byte)) {
     case platform::ByteLock::kHeld:
-      if (locked_account >= 0) platform::UnlockByte(lock_fd, locked_account);
-      locked_account = account;
+      if (locked_byte >= 0) platform::UnlockByte(lock_fd, locked_byte);
+      locked_byte = byte;
       return true;
     case platform::ByteLock::kBusy:
       return false;

@@ -28,6 +28,13 @@ void RemoveMailbox(int account) {
 
 }  // namespace
 
+int DeletePlayer(int account) {
+  PlayerRecord record;
+  if (ReadPlayerRecord(&record, account, RecordFile::kPlayerFile) != 0) return -1;
+  record.SetHandle("Deleted");
+  return WritePlayerRecord(record, account, RecordFile::kPlayerFile);
+}
+
 void DeletePlayerMode() {
   NewScreen();
   for (;;) {
@@ -42,10 +49,7 @@ void DeletePlayerMode() {
     if (PopupChoice(first, "`cyan`Do you want to delete this player (`bright cyan`y`cyan`/`bright cyan`N`cyan`)",
                     "YN\r\n", false) != 'Y')
       continue;
-    PlayerRecord record;
-    if (ReadPlayerRecord(&record, player.account, RecordFile::kPlayerFile) != 0) continue;
-    record.SetHandle("Deleted");
-    if (WritePlayerRecord(record, player.account, RecordFile::kPlayerFile) != 0) continue;
+    if (DeletePlayer(player.account) != 0) continue;
     // After the record: a message written meanwhile finds him deleted, or
     // went into the mailbox removed here.
     RemoveMailbox(player.account);

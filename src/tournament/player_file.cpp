@@ -3,6 +3,10 @@
 // that every record read refreshes. Each operation opens its file, makes
 // one transfer and closes it again; readers share, writers hold the file
 // alone for the one write.
+//
+// Here too the one rule of every write-back into PLAYER.DAT (players.h):
+// the join serials of ZEP_BJ.IDS, read and written only while PLAYER.DAT is
+// open, so they change together with the records they stand for.
 #include <strings.h>
 
 #include <algorithm>
@@ -17,6 +21,7 @@
 #include "game/coding.h"
 #include "game/failure.h"
 #include "game/game_files.h"
+#include "game/screens.h"
 #include "game/shared_file.h"
 #include "platform/platform.h"
 #include "tournament/day_counter.h"
@@ -88,6 +93,69 @@ FILE* OpenForWriting(const std::string& path) {
   if (stream != nullptr) return stream;
   ReportFailure("ERROR Opening: " + path, "`bright red`ERROR OPENING %s\n\r", path.c_str());
   od_exit(1, false);
+}
+
+// ZEP_BJ.IDS: 4 bytes per account number, the join serial of the player
+// who holds it; a missing file or a short one reads as 0 (a PLAYER.DAT
+// from before the serials: its players all have serial 0, and a new
+// player's serial is never 0).
+constexpr int kSerialSize = 4;
+
+int64_t SerialOffset(int index) { return static_cast<int64_t>(index) * kSerialSize; }
+
+uint32_t ReadJoinSerial(int index) {
+  const int fd = platform::OpenSharedForReading(JoinSerialFileName());
+  if (fd < 0) return 0;
+  uint8_t bytes[kSerialSize] = {};
+  const bool read = platform::ReadAt(fd, SerialOffset(index), bytes, sizeof bytes) == kSerialSize;
+  platform::CloseShared(fd);
+  return read ? DecodeFixed32(bytes) : 0;
+}
+
+// A serial for a new player of the account: never 0, never the one the
+// account had, so no earlier holder's write-back matches it.
+uint32_t NewJoinSerial(int index) {
+  const uint32_t old = ReadJoinSerial(index);
+  for (;;) {
+    const uint32_t serial = static_cast<uint32_t>(platform::EntropySeed());
+    if (serial != 0 && serial != old) return serial;
+  }
+}
+
+// A failure is logged: the account then keeps its old serial, and an
+// earlier holder's write-back would pass the rule.
+void WriteJoinSerial(int index, uint32_t serial) {
+  const std::string path = JoinSerialFileName();
+  const int fd = platform::OpenShared(path, true);
+  uint8_t bytes[kSerialSize];
+  EncodeFixed32(bytes, serial);
+  const bool written = fd >= 0 && platform::WriteAt(fd, SerialOffset(index), bytes, sizeof bytes);
+  if (fd >= 0) platform::CloseShared(fd);
+  if (!written) od_log_write("ERROR Writing: " + path + ": join serial of account " + std::to_string(index));
+}
+
+// Why the write-back of `record` at index may not be made (kPlayerDeleted,
+// kPlayerGone), or 0. Called with the file held for the write.
+int WriteBackRefusal(FILE* stream, int index, const PlayerRecord& record) {
+  PlayerRecord on_file;
+  if (!HoldsRecord(stream, index) || !ReadRecordAt(stream, index, &on_file)) return kPlayerGone;
+  if (ReadJoinSerial(index) != record.join_serial) return kPlayerGone;
+  // The sysop deleted the player while this process held the record in
+  // memory: the deletion wins over the stale copy.
+  if (on_file.IsDeleted() && !record.IsDeleted()) return kPlayerDeleted;
+  return 0;
+}
+
+// A line for each refused write. The caller's own visit ends at the first
+// (WriteCurrentPlayer), so a caller at the table, who writes at every
+// stake, gives the log one line and not one per write.
+void LogRefusal(const PlayerRecord& record, int index, int refusal) {
+  if (refusal == kPlayerDeleted) {
+    od_log_write(record.Handle() + " was deleted while on-line; record not written back");
+  } else {
+    od_log_write(record.Handle() + " no longer holds account " + std::to_string(index) +
+                 " in this tournament; record not written back");
+  }
 }
 
 }  // namespace
@@ -175,6 +243,7 @@ int ReadPlayerRecord(PlayerRecord* record, int index, RecordFile source) {
   }
   // A negative index names no record either (it would seek before the file).
   const bool read = HoldsRecord(stream, index) && ReadRecordAt(stream, index, record);
+  record->join_serial = read && source == RecordFile::kPlayerFile ? ReadJoinSerial(index) : 0;
   fclose(stream);
   if (!read) {
     od_printf("`Bright red`%d is an Invalid Account Number!`dark cyan` List players for account numbers.\n\r", index);
@@ -205,29 +274,84 @@ int WritePlayerRecord(const PlayerRecord& record, int index, RecordFile target) 
     return -1;
   }
   FILE* stream = OpenForWriting(path);
-  // The sysop may have deleted the player while this process held the
-  // record in memory; that deletion wins over the stale copy. Checked under
-  // the exclusive open, so nobody can change the record in between.
-  if (target == RecordFile::kPlayerFile && !record.IsDeleted() && HoldsRecord(stream, index)) {
-    PlayerRecord on_file;
-    if (ReadRecordAt(stream, index, &on_file) && on_file.IsDeleted()) {
-      fclose(stream);
-      od_log_write(record.Handle() + " was deleted while on-line; record not written back");
-      return 0;
-    }
+  // Checked under the exclusive open, so nobody can change the record or
+  // its serial in between.
+  const int refusal = target == RecordFile::kPlayerFile ? WriteBackRefusal(stream, index, record) : 0;
+  if (refusal != 0) {
+    fclose(stream);
+    LogRefusal(record, index, refusal);
+    return refusal;
   }
   std::string error;
   const bool written = WriteRecordAt(stream, index, record, &error);
   return CloseWritten(stream, written, path, error) ? 0 : -1;
 }
 
-int WriteCurrentPlayer() {
+namespace {
+
+int StoreCurrentPlayer() {
   // The screen is never behind the stored balance: a caller whose line
   // drops right after a settlement has been sent its result.
   od_flush_output();
   PlayerRecord stored = current_player;
   stored.wealth = stake_in_play < stored.wealth ? stored.wealth - stake_in_play : 0;
   return WritePlayerRecord(stored, stored.account, RecordFile::kPlayerFile);
+}
+
+// The caller's record is no longer his: he keeps nothing of what he played
+// since, hears why once, and goes back to the BBS (the exit clean-up then
+// writes nothing, as he is signed on no longer).
+[[noreturn]] void EndVisitOfFormerPlayer(int refusal) {
+  signed_on = false;
+  stake_in_play = 0;
+  od_printf("\n\r\n\r");
+  if (refusal == kPlayerDeleted) {
+    od_printf("`bright red`The sysop has removed you from the tournament.\n\r");
+  } else {
+    od_printf("`bright red`The tournament you were playing has ended, and a new one has begun.\n\r");
+  }
+  od_printf("`cyan`Nothing of this visit is kept; call again to join as a new player.\n\r\n\r");
+  PressAnyKey();
+  od_exit(0, false);
+}
+
+}  // namespace
+
+int WriteCurrentPlayer() {
+  const int result = StoreCurrentPlayer();
+  if (result == kPlayerDeleted || result == kPlayerGone) EndVisitOfFormerPlayer(result);
+  return result;
+}
+
+int SaveCurrentPlayerAtExit() { return StoreCurrentPlayer(); }
+
+uint32_t JoinSerialOf(int account) { return ReadJoinSerial(account); }
+
+std::vector<uint32_t> ReadJoinSerials() {
+  std::vector<uint32_t> serials;
+  const int fd = platform::OpenSharedForReading(JoinSerialFileName());
+  if (fd < 0) return serials;
+  const int64_t length = std::max<int64_t>(0, platform::FileLength(fd));
+  std::vector<uint8_t> bytes(static_cast<size_t>(length));
+  const long got = bytes.empty() ? 0 : platform::ReadAt(fd, 0, bytes.data(), bytes.size());
+  platform::CloseShared(fd);
+  for (long at = 0; at + kSerialSize <= got; at += kSerialSize) serials.push_back(DecodeFixed32(bytes.data() + at));
+  return serials;
+}
+
+void RemovePlayerFile() {
+  const std::string path = PlayerFileName();
+  if (!platform::FileExists(path)) {
+    if (platform::FileExists(JoinSerialFileName())) platform::RemoveFile(JoinSerialFileName());
+    return;
+  }
+  // Held while both go: a write-back waiting for the file then finds the
+  // old file's serials gone, and one that opens the path later finds no
+  // record at its place.
+  FILE* stream = OpenForWriting(path);
+  if (platform::FileExists(JoinSerialFileName())) platform::RemoveFile(JoinSerialFileName());
+  platform::RemoveFile(path);
+  fclose(stream);
 }
 
 // Finding the number, checking the handle and the name, and writing the
@@ -250,6 +374,10 @@ int CreatePlayerRecord(PlayerRecord* record) {
   record->account = static_cast<int16_t>(account);
   std::string error;
   const bool written = WriteRecordAt(stream, account, *record, &error);
+  if (written) {
+    record->join_serial = NewJoinSerial(account);
+    WriteJoinSerial(account, record->join_serial);
+  }
   // A record that did not reach the file is no account the caller may use.
   if (!CloseWritten(stream, written, path, error)) return kNotWritten;
   return account;
@@ -257,7 +385,7 @@ int CreatePlayerRecord(PlayerRecord* record) {
 
 // The check and the write happen under one exclusive open, so a caller who
 // joins on another node cannot be overwritten between them.
-int WriteNewPlayerRecord(const PlayerRecord& record, int index) {
+int WriteNewPlayerRecord(const PlayerRecord& record, int index, uint32_t* serial) {
   if (index < 0 || index > kMaxAccountNumber) return -1;
   const std::string path = PlayerFileName();
   FILE* stream = OpenForWriting(path);
@@ -268,5 +396,10 @@ int WriteNewPlayerRecord(const PlayerRecord& record, int index) {
   }
   std::string error;
   const bool written = WriteRecordAt(stream, index, record, &error);
+  if (written) {
+    const uint32_t new_serial = NewJoinSerial(index);
+    WriteJoinSerial(index, new_serial);
+    if (serial != nullptr) *serial = new_serial;
+  }
   return CloseWritten(stream, written, path, error) ? 0 : -1;
 }

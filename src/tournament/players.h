@@ -26,6 +26,10 @@ struct PlayerRecord {
   uint16_t reserved_84 = 0;
   int16_t account = 0;  // the record's index in PLAYER.DAT
   std::array<uint8_t, 98> reserved_88{};
+  // Not one of the 186 bytes: which player of which tournament holds the
+  // account, as ZEP_BJ.IDS keeps it beside PLAYER.DAT (see below). Read
+  // with the record; 0 for a packet's record and where the file has none.
+  uint32_t join_serial = 0;
 
   std::string Handle() const;  // up to the NUL
   std::string RealName() const;
@@ -67,13 +71,28 @@ extern bool signed_on;
 // LoadPlayerList. Callers walk it and never change it.
 extern std::vector<PlayerListEntry> player_list;
 
+// One rule for every write-back: a record read from PLAYER.DAT is written
+// back only over the same player of the same tournament. Each join (sign-on
+// of a new player, a league packet's new player) draws a new random join
+// serial for its account and keeps it in ZEP_BJ.IDS, 4 bytes per account;
+// the reset removes that file with PLAYER.DAT. A write-back whose serial is
+// not the one on file (the account was handed to another player, or the
+// tournament started again), or that finds the player deleted or no record
+// at its place at all, writes nothing, pads nothing, and is logged once.
+//
+// A write-back refused because the player on file is deleted, or is not
+// the writer's player any more (another player or another tournament).
+inline constexpr int kPlayerDeleted = -6;
+inline constexpr int kPlayerGone = -7;
+
 // 0 when read, -1 when not.
 // A record of PLAYER.DAT always comes back with its index as account number
 // (a differing stored number is repaired, with a log line).
 int ReadPlayerRecord(PlayerRecord* record, int index, RecordFile source);
 // Ends the door when the file cannot be opened. 0 when the file holds what it should; -1 when the record
 // could not be written (a full disk, a file-size limit), which the caller
-// has been shown and the log given, and the file is as it was before.
+// has been shown and the log given, and the file is as it was before;
+// kPlayerDeleted or kPlayerGone when the rule above refused it.
 int WritePlayerRecord(const PlayerRecord& record, int index, RecordFile target);
 
 // What the caller has staked in a table round that is not settled yet. The
@@ -83,8 +102,19 @@ int WritePlayerRecord(const PlayerRecord& record, int index, RecordFile target);
 // stake and winnings back into the balance.
 extern uint32_t stake_in_play;
 // Writes current_player to PLAYER.DAT, less the stake in play; the result of
-// WritePlayerRecord.
+// WritePlayerRecord. When the rule refuses it, the caller is no player of
+// this tournament any more: he is told so once and returned to the BBS.
 int WriteCurrentPlayer();
+// The same write for the exit clean-up, which shows the caller nothing more
+// (a refusal is only logged).
+int SaveCurrentPlayerAtExit();
+// The join serial of one account (0 where none), and of every account by
+// account number.
+uint32_t JoinSerialOf(int account);
+std::vector<uint32_t> ReadJoinSerials();
+// Ends the tournament's players: PLAYER.DAT and ZEP_BJ.IDS removed while
+// PLAYER.DAT is held, so no write-back falls between the two.
+void RemovePlayerFile();
 // Rebuilds player_list in the order; ties keep reverse file order.
 void LoadPlayerList(PlayerOrder order);
 // Puts one entry into player_list where the order says.
@@ -102,12 +132,13 @@ void InsertPlayerSorted(const PlayerListEntry& entry, PlayerOrder order);
 inline constexpr int kHandleTaken = -2;
 inline constexpr int kNameTaken = -3;
 inline constexpr int kNotWritten = -5;
+// The record's join_serial is the new one.
 int CreatePlayerRecord(PlayerRecord* record);
 
 // Writes a player who is new here (one a league packet brings) at an
 // account number that is free: past the end of PLAYER.DAT or holding a
 // deleted record. 0 when written; kAccountTaken when a player holds the
 // number (one who joined on another node meanwhile); -1 when the record
-// could not be written.
+// could not be written. The new join serial in *serial when asked.
 inline constexpr int kAccountTaken = -4;
-int WriteNewPlayerRecord(const PlayerRecord& record, int index);
+int WriteNewPlayerRecord(const PlayerRecord& record, int index, uint32_t* serial = nullptr);

@@ -85,7 +85,7 @@ void ResetTournament() {
   WriteTop15Bulletins(kLastBulletins);
   RemoveMailboxes();
   RemoveOutboundMessageFiles();
-  RemoveIfThere(PlayerFileName());
+  RemovePlayerFile();
   od_printf("`Cyan`Removing player data file...\n\r");
   StartDayCounterAgain();
   LoadPlayerList(PlayerOrder::kByWealth);

@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "doorkit/opendoor.h"
@@ -105,19 +106,24 @@ std::string StoredName(const std::string& name) {
 }
 
 // A returning player: the record, the daily money, today's date. The
-// account is locked first, so the record read is the one another node's
-// visit of this player last wrote.
-void SignOnReturning(const PlayerListEntry& entry) {
-  if (!LockAccount(entry.account)) AlreadyOnAnotherNode(entry.handle);
+// player is locked first, so the record read is the one another node's
+// visit of this player last wrote. False when the account has meanwhile
+// gone to another player (deleted, then joined): sign-on looks again.
+bool SignOnReturning(const PlayerListEntry& entry) {
+  const uint32_t serial = JoinSerialOf(entry.account);
+  if (!LockAccount(entry.account, serial)) AlreadyOnAnotherNode(entry.handle);
   if (ReadPlayerRecord(&current_player, entry.account, RecordFile::kPlayerFile) != 0) {
     od_log_write("Could not read the record of " + od_control.user_name);
     od_exit(1, false);
   }
+  if (current_player.join_serial != serial || current_player.IsDeleted()) return false;
   AddDailyMoney();
   current_player.day_last_played = current_day;
   signed_on = true;
   if (current_player.home_bbs == 0) current_player.home_bbs = this_bbs_number;
-  WritePlayerRecord(current_player, current_player.account, RecordFile::kPlayerFile);
+  stake_in_play = 0;
+  WriteCurrentPlayer();
+  return true;
 }
 
 // Y, N or Enter, echoed as the layout wants it.
@@ -215,7 +221,7 @@ bool JoinDialogue() {
   }
   if (account < 0) TournamentFull();
   StartEmptyMailbox(account);
-  if (!LockAccount(account)) AlreadyOnAnotherNode(handle);
+  if (!LockAccount(account, current_player.join_serial)) AlreadyOnAnotherNode(handle);
   signed_on = true;
 
   At(12, 7);
@@ -270,15 +276,18 @@ void SignOn() {
   for (;;) {
     LoadPlayerList(PlayerOrder::kByWealth);
     int highest = -1;
+    bool look_again = false;
     for (const PlayerListEntry& entry : player_list) {
       highest = std::max<int>(highest, entry.account);
       if (!SameText(entry.real_name, name)) continue;
       if (entry.home_bbs == this_bbs_number || entry.home_bbs == 0) {
-        SignOnReturning(entry);
-        return;
+        if (SignOnReturning(entry)) return;
+        look_again = true;
+        break;
       }
       if (Check_For_Dupes) RejectDuplicate(entry);
     }
+    if (look_again) continue;
 
     // A new caller. Refuse at once when the tournament cannot take another
     // player, rather than after the dialogue.

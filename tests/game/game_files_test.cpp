@@ -17,6 +17,7 @@ TEST(GameFiles, NamesAsTheOtherProgramsAndBbssSpellThem) {
       {DayFileName(), ".\\CURRENT.DAY"},
       {DailyMarkerFileName(), ".\\ZEP_BJ_D.DAT"},
       {AccountLockFileName(), ".\\ZEP_BJ.LCK"},
+      {JoinSerialFileName(), ".\\ZEP_BJ.IDS"},
       {BulletinFileName(true, true, false), ".\\LST15BBS.ASC"},
       {BulletinFileName(false, false, true), ".\\TOP15PLY.ANS"},
       {RoutingBulletinFileName(true), ".\\BBSTIMES.ANS"},

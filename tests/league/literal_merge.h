@@ -50,6 +50,7 @@ inline int LiteralMergePlayerPacket(int16_t owner, const std::string& log_name) 
         od_printf("`cyan`Old information for `bright cyan`%s`cyan` ignored\n\r", record.Handle().c_str());
         continue;
       }
+      record.join_serial = local.join_serial;  // written over the player read
       WritePlayerRecord(record, record.account, RecordFile::kPlayerFile);
     } else {
       int next = 0;

@@ -208,17 +208,20 @@ TEST_F(PlayerFileTest, AnUnreadableDayCountsAsDayZero) {
   EXPECT_TRUE(Has(Log(), "ERROR Opening: .\\CURRENT.DAY"));
 }
 
-TEST_F(PlayerFileTest, WritingFarAheadExtendsTheFileAndLeavesTheDayAlone) {
+// A write-back past the end of PLAYER.DAT has no player of its own there
+// (the tournament started again under its writer): it writes nothing and
+// pads nothing. A packet is written record by record, so there a position
+// past the end extends the file. Neither moves the day.
+TEST_F(PlayerFileTest, WritingFarAheadPadsNoPlayerFileAndLeavesTheDayAlone) {
   WriteFile("CURRENT.DAY", std::string("\x09\x00", 2));
   current_day = 3;
+  WritePlayers({Player("Bob")});
+  const std::string before = ReadFile("PLAYER.DAT");
   PlayerRecord record = Player("Ann", 77, 2);
   record.reserved_88[5] = 0xAB;
-  WritePlayerRecord(record, 5, RecordFile::kPlayerFile);
-
-  const std::string bytes = ReadFile("PLAYER.DAT");
-  ASSERT_EQ(bytes.size(), 6u * kPlayerRecordSize);
-  EXPECT_EQ(bytes.substr(0, 5 * kPlayerRecordSize), std::string(5 * kPlayerRecordSize, '\0'));
-  EXPECT_EQ(bytes.substr(5 * kPlayerRecordSize), Bytes(record));
+  EXPECT_EQ(WritePlayerRecord(record, 5, RecordFile::kPlayerFile), kPlayerGone);
+  EXPECT_EQ(ReadFile("PLAYER.DAT"), before);
+  EXPECT_TRUE(Has(Log(), "Ann no longer holds account 5 in this tournament; record not written back"));
   EXPECT_EQ(ReadFile("CURRENT.DAY"), std::string("\x09\x00", 2));
 
   // The outbound packet.
