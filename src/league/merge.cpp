@@ -21,6 +21,7 @@
 #include "game/league_config.h"
 #include "game/shared_file.h"
 #include "league/packets.h"
+#include "mail/mail.h"
 #include "mail/message_record.h"
 #include "platform/platform.h"
 #include "tournament/players.h"
@@ -48,7 +49,7 @@ void ReportMessageSkipped(const std::string& log_name, int64_t offset, const std
 
 // Appends one message to a player's mailbox.
 void Deliver(int account, const std::string& handle, const std::string& message) {
-  const int mailbox = NOpen(MailboxFileName(account), kOpenAppend);
+  const int mailbox = OpenToAppend(MailboxFileName(account));
   if (mailbox < 0) {
     ReportFailure("ERROR: Couldn't create/open the Player's .MSG file\n\r",
                   "`bright red`ERROR: Couldn't create/open the Player's .MSG file\n\r");

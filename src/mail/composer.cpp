@@ -110,6 +110,18 @@ std::string QuoteMessageText(const std::string& text) {
   return FitMessageText(quoted);  // cut where the NUL would no longer fit
 }
 
+int OpenToAppend(const std::string& path) {
+  // A reader takes the file away at most once a visit: a few tries are
+  // plenty, and a name that keeps moving is reported as not opened.
+  constexpr int kTries = 10;
+  for (int tries = 0; tries < kTries; ++tries) {
+    const int fd = NOpen(path, kOpenAppend);
+    if (fd < 0 || platform::IsStillAt(fd, path)) return fd;
+    platform::CloseShared(fd);
+  }
+  return -1;
+}
+
 int DeliverMessage(const PlayerListEntry& recipient, const std::string& text) {
   std::string path;
   std::string bytes;
@@ -128,7 +140,7 @@ int DeliverMessage(const PlayerListEntry& recipient, const std::string& text) {
 
   // One exclusive open for the whole record: writers on other nodes wait
   // their turn, so records never interleave.
-  const int fd = NOpen(path, kOpenAppend);
+  const int fd = OpenToAppend(path);
   if (fd < 0) {
     if (recipient.home_bbs == this_bbs_number) {
       ReportFailure("ERROR: Couldn't create/open the Player's .MSG file\n\r",

@@ -31,6 +31,13 @@ std::string QuoteMessageText(const std::string& text);
 // no longer holds his account number (deleted, or a new player has it).
 int DeliverMessage(const PlayerListEntry& recipient, const std::string& text);
 
+// Opens a mailbox (or another file that a reader renames away to read) to
+// append one record, held exclusively: the descriptor, or -1. The lock is
+// taken after the open, so a reader may rename the file and finish with it
+// in between; a file no longer at its name is let go and the name opened
+// again, so that no record goes into a file nobody will read.
+int OpenToAppend(const std::string& path);
+
 // The line editor for callers without ANSI graphics: numbered rows of
 // `width` columns, word wrap, at most max_lines rows, into *text. The number
 // of rows used (at least 1), or 0 when the caller aborted (*text is then

@@ -157,6 +157,13 @@ bool CopyFile(std::string_view from, std::string_view to) {
 
 namespace platform {
 
+bool IsStillAt(int fd, std::string_view path) {
+  struct stat open_file {};
+  struct stat named {};
+  return fstat(fd, &open_file) == 0 && StatPath(path, &named) && open_file.st_dev == named.st_dev &&
+         open_file.st_ino == named.st_ino;
+}
+
 bool IsOpenSocket(int fd) {
   struct stat info {};
   return fd >= 0 && fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);

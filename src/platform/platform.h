@@ -227,6 +227,11 @@ bool CutFile(int fd, int64_t length);
 // 64 bits from the system's entropy pool.
 uint64_t EntropySeed();
 
+// True when the path still names the file the descriptor has open (the
+// same device and inode): a file renamed or removed since it was opened is
+// no longer at its path.
+bool IsStillAt(int fd, std::string_view path);
+
 // True when the descriptor is open and a socket.
 bool IsOpenSocket(int fd);
 
