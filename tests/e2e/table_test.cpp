@@ -1394,13 +1394,12 @@ TEST_F(Table, ASlowJoinerComingAndGoingNeverHoldsUpTheTable) {
   // and when he will answer it.
   struct Bot {
     Node* node;
-    bool at_table;
     Clock::time_point since = Clock::now();  // of his last answer
     Prompt thinking = Prompt::kNone;
     Clock::time_point answer_at = Clock::now();
     int rounds_left = 0;  // the joiner's, before he leaves
   };
-  std::vector<Bot> bots = {{&alpha, true}, {&beta, false}, {&gamma, true}};
+  std::vector<Bot> bots = {{&alpha}, {&beta}, {&gamma}};
   Bot& joiner = bots[1];
   enum class Joiner { kAtMenu, kJoining, kSeated, kLeaving } joiner_is = Joiner::kAtMenu;
   const unsigned seed = std::random_device()();
@@ -1440,7 +1439,6 @@ TEST_F(Table, ASlowJoinerComingAndGoingNeverHoldsUpTheTable) {
           longest_join_ms = std::max<int64_t>(
               longest_join_ms, std::chrono::duration_cast<std::chrono::milliseconds>(now - joined_at).count());
           joiner_is = Joiner::kSeated;
-          bot.at_table = true;
           bot.since = now;
           bot.rounds_left = 1;
         } else if (joiner_is == Joiner::kJoining &&
@@ -1476,7 +1474,6 @@ TEST_F(Table, ASlowJoinerComingAndGoingNeverHoldsUpTheTable) {
         Answer(node, " ");
       } else if (&bot == &joiner && bot.rounds_left-- == 0) {
         Answer(node, "q\r");
-        bot.at_table = false;
         joiner_is = Joiner::kLeaving;
       } else {
         if (bot.node == &alpha) ++rounds;
