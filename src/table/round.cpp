@@ -57,11 +57,17 @@ void BroadcastHandleLine(const std::string& phrase) {
   BroadcastChat(od_format("`Bright Magenta`%s `Magenta`%s\r\n", Handle().c_str(), phrase.c_str()));
 }
 
+// A hand is under way at the table as this node's copy has it.
+bool HandUnderWay() { return table_node.players_seated > 0 && table_node.table.HandInProgress(); }
+
 }  // namespace
 
 // Waits for a hand in progress to end and takes this node's seat. False when
 // the caller stops waiting, the wait times out, or this node has no seat at
-// the table at all.
+// the table at all. The seat is taken only under the lock that finds no hand
+// under way: a hand that began after the last look (the lock can be slow to
+// come) is waited for like any other, or the newcomer would join the turn
+// order of a hand he has no part in.
 bool JoinTable() {
   SetMessageArea(kScreenTop);
   ReadTable();
@@ -73,36 +79,45 @@ bool JoinTable() {
     ReadTable();
   }
 
-  if (table_node.players_seated > 0 && table_node.table.HandInProgress()) {
-    Print("\r\n`Bright White`Waiting for end of hand so you can join the current game in");
-    Print("\r\n`Bright White`progress.  (Use Ctrl-A to stop waiting and return)\n\r");
-    const int64_t start = platform::WallSeconds();
-    ReadTable();
-    while (table_node.players_seated > 0 && table_node.table.HandInProgress()) {
-      if (od_get_key(false) == doorkit::kCtrlA) {
-        Print("\r\n");
-        return false;
+  bool waited = false;
+  int64_t start = 0;
+  int others = 0;  // seated at the table when this node sat down
+  for (;;) {
+    if (HandUnderWay()) {
+      if (!waited) {
+        Print("\r\n`Bright White`Waiting for end of hand so you can join the current game in");
+        Print("\r\n`Bright White`progress.  (Use Ctrl-A to stop waiting and return)\n\r");
+        waited = true;
+        start = platform::WallSeconds();
       }
-      SleepUntilTableChanges();
       ReadTable();
-      ClearDeadSeats();  // a hand whose seats are all dead never ends
-      if (table_node.players_seated > 0 && table_node.table.HandInProgress() &&
-          platform::WallSeconds() - start > kJoinWaitSeconds) {
-        Print("\r\nTimed out!\r\n");
-        return false;
+      while (HandUnderWay()) {
+        if (od_get_key(false) == doorkit::kCtrlA) {
+          Print("\r\n");
+          return false;
+        }
+        SleepUntilTableChanges();
+        ReadTable();
+        ClearDeadSeats();  // a hand whose seats are all dead never ends
+        if (HandUnderWay() && platform::WallSeconds() - start > kJoinWaitSeconds) {
+          Print("\r\nTimed out!\r\n");
+          return false;
+        }
       }
     }
-    Print("\r\n");
-  }
-
-  TableLock lock;
-  if (!NodeAtTable()) {
+    TableLock lock;
+    if (!NodeAtTable()) {
+      lock.Write();
+      if (waited) Print("\r\n");
+      return false;
+    }
+    if (HandUnderWay()) continue;        // the lock is given up unwritten
+    others = table_node.players_seated;  // this node's seat is still empty here
+    table_node.table.Seat(table_node.my_node) = table_node.my_seat_value;
     lock.Write();
-    return false;
+    break;
   }
-  const int others = table_node.players_seated;  // this node's seat is still empty here
-  table_node.table.Seat(table_node.my_node) = table_node.my_seat_value;
-  lock.Write();
+  if (waited) Print("\r\n");
 
   if (others == 0) {
     if (shuffle_on_first_seat) ShuffleShoe();

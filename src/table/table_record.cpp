@@ -11,7 +11,9 @@
 // preparation makes the file anew.
 #include "table/table_record.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -32,6 +34,12 @@
 #include "tournament/presence.h"
 
 TableNode table_node;
+
+// Read once, here, at start-up.
+int table_lock_delay_ms = [] {
+  const char* text = std::getenv("TABLEWIN_TEST_TABLE_LOCK_DELAY_MS");
+  return text != nullptr ? std::max(0, std::atoi(text)) : 0;
+}();
 
 namespace {
 
@@ -67,6 +75,7 @@ int CountSeated(const TableRecord& record) {
 void LockTable(int fd, bool for_change = true) {
   const int64_t give_up = platform::MonotonicMs() + kLockWaitMs;
   for (;;) {
+    if (table_lock_delay_ms > 0) od_sleep(table_lock_delay_ms);
     if (for_change ? platform::LockWholeFile(fd) : platform::LockWholeFileForReading(fd)) return;
     if (platform::MonotonicMs() >= give_up) break;
     od_sleep(kLockPauseMs);

@@ -122,6 +122,12 @@ class TableLock {
   bool held_ = true;
 };
 
+// For tests: how long this node sleeps before each try for the table lock
+// (milliseconds of the program's clock; 0, the default, not at all), as a
+// loaded machine or a slow network share makes every lock call slow.
+// TABLEWIN_TEST_TABLE_LOCK_DELAY_MS=N in the environment sets it at start-up.
+extern int table_lock_delay_ms;
+
 void LeaveSeat();
 void LeaveTableAtExit();
 void PrepareTable();
