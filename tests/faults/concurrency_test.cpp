@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "../common/game_folder.h"
 #include "../common/records.h"
 #include "../common/run_together.h"
 #include "doorkit/opendoor.h"
@@ -23,6 +22,7 @@
 #include "game/league_config.h"
 #include "game/settings.h"
 #include "league/netmail.h"
+#include "local_game_fixture.h"
 #include "platform/platform.h"
 #include "shell/daily_run.h"
 #include "table/cards.h"
@@ -35,29 +35,13 @@ namespace {
 
 constexpr int kRounds = 20;
 
-class ConcurrencyTest : public GameFolderFixture {
+class ConcurrencyTest : public LocalGameFixture {
  protected:
-  ConcurrencyTest() : GameFolderFixture("races") {}
-
-  void SetUp() override {
-    doorkit::UseMemoryLink(doorkit::Emulation::kPlain);
-    doorkit::StayConnected();
-    LogToTestFile();
-    game_folder = ".\\";
-    current_day = 0;
-    player_list.clear();
-    signed_on = false;
-    saved_links_ = league_config.links;
-    saved_bbs_number_ = this_bbs_number;
-    league_config.links.clear();
-    this_bbs_number = 0;
-  }
+  ConcurrencyTest() : LocalGameFixture("races") {}
 
   void TearDown() override {
-    player_list.clear();
-    league_config.links = saved_links_;
-    this_bbs_number = saved_bbs_number_;
     platform::SetWallClockForTests(nullptr);
+    LocalGameFixture::TearDown();
   }
 
   static PlayerRecord Player(const std::string& handle, const std::string& real_name, uint32_t wealth) {
@@ -84,10 +68,6 @@ class ConcurrencyTest : public GameFolderFixture {
   // A joining player's result as an exit code: the account, or 200 + the
   // refusal's number.
   static int JoinCode(int result) { return result >= 0 ? result : 200 - result; }
-
- private:
-  std::vector<LinkEntry> saved_links_;
-  int16_t saved_bbs_number_ = 0;
 };
 
 // Sixteen new callers sign on at once, each answering the join dialogue (Y,

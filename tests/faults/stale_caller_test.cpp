@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "../common/game_folder.h"
 #include "../common/run_together.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
@@ -23,6 +22,7 @@
 #include "game/league_config.h"
 #include "game/settings.h"
 #include "league/broadcast.h"
+#include "local_game_fixture.h"
 #include "shell/daily_run.h"
 #include "table/stakes.h"
 #include "tournament/deletion.h"
@@ -94,22 +94,12 @@ class OnlineCaller {
   int account_ = kTurnedAway;
 };
 
-class StaleCallerTest : public GameFolderFixture {
+class StaleCallerTest : public LocalGameFixture {
  protected:
-  StaleCallerTest() : GameFolderFixture("stale") {}
+  StaleCallerTest() : LocalGameFixture("stale") {}
 
   void SetUp() override {
-    doorkit::UseMemoryLink(doorkit::Emulation::kPlain);
-    doorkit::StayConnected();
-    LogToTestFile();
-    game_folder = ".\\";
-    current_day = 0;
-    player_list.clear();
-    signed_on = false;
-    saved_links_ = league_config.links;
-    saved_bbs_number_ = this_bbs_number;
-    league_config.links.clear();
-    this_bbs_number = 0;
+    LocalGameFixture::SetUp();
     // A caller turned away has ended before we tell him to leave.
     saved_pipe_handler_ = signal(SIGPIPE, SIG_IGN);
     game_settings.start_money = 1000;
@@ -118,10 +108,8 @@ class StaleCallerTest : public GameFolderFixture {
   }
 
   void TearDown() override {
-    player_list.clear();
-    league_config.links = saved_links_;
-    this_bbs_number = saved_bbs_number_;
     signal(SIGPIPE, saved_pipe_handler_);
+    LocalGameFixture::TearDown();
   }
 
   // A new caller joining on a node of his own, who leaves at once: his
@@ -151,8 +139,6 @@ class StaleCallerTest : public GameFolderFixture {
   }
 
  private:
-  std::vector<LinkEntry> saved_links_;
-  int16_t saved_bbs_number_ = 0;
   sighandler_t saved_pipe_handler_ = SIG_DFL;
 };
 
