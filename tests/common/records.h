@@ -1,12 +1,14 @@
 // What tests write into the game's files by hand, in the form the files
-// hold it: a player record as PLAYER.DAT stores it, a day counter (two
-// bytes, low byte first), and today's date as the day file writes it; and
+// hold it, and read back from them: a player record as PLAYER.DAT stores
+// it, a day counter (two bytes, low byte first), and today's date as the
+// day file writes it; and
 // the wall clock's second of a local noon, for a test that fixes the date.
 #pragma once
 
 #include <time.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "tournament/players.h"
@@ -15,6 +17,17 @@ inline std::string PlayerRecordBytes(const PlayerRecord& record) {
   uint8_t bytes[kPlayerRecordSize];
   EncodePlayerRecord(record, bytes);
   return std::string(reinterpret_cast<const char*>(bytes), kPlayerRecordSize);
+}
+
+// The record of an account in PLAYER.DAT's bytes; an empty record when the
+// file does not reach it.
+inline PlayerRecord RecordIn(const std::string& player_file, int account) {
+  PlayerRecord record;
+  if (account < 0 || player_file.size() < static_cast<size_t>(account + 1) * kPlayerRecordSize) return record;
+  uint8_t bytes[kPlayerRecordSize];
+  std::memcpy(bytes, player_file.data() + static_cast<size_t>(account) * kPlayerRecordSize, sizeof bytes);
+  DecodePlayerRecord(bytes, &record);
+  return record;
 }
 
 inline std::string Day(int day) {

@@ -42,15 +42,7 @@ std::string MessageBytes(const char* handle, const char* real_name, const std::s
   return EncodeMessageRecord(record);
 }
 
-PlayerRecord RecordAt(const TempFolder& folder, int account) {
-  const std::string file = folder.Read("PLAYER.DAT");
-  PlayerRecord record;
-  if (file.size() < static_cast<size_t>(account + 1) * kPlayerRecordSize) return record;
-  uint8_t bytes[kPlayerRecordSize];
-  std::memcpy(bytes, file.data() + account * kPlayerRecordSize, sizeof bytes);
-  DecodePlayerRecord(bytes, &record);
-  return record;
-}
+PlayerRecord RecordAt(const TempFolder& folder, int account) { return RecordIn(folder.Read("PLAYER.DAT"), account); }
 
 // Ace (Al Smith) and Bee (Bea Jones) play here.
 void MakeGameFolder(const TempFolder& folder) {

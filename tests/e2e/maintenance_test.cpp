@@ -59,15 +59,7 @@ std::string PlayerBytes(const char* handle, const char* real_name, int16_t day, 
   return PlayerRecordBytes(record);
 }
 
-PlayerRecord RecordAt(const TempFolder& folder, int account) {
-  const std::string file = folder.Read("PLAYER.DAT");
-  PlayerRecord record;
-  if (file.size() < static_cast<size_t>(account + 1) * kPlayerRecordSize) return record;
-  uint8_t bytes[kPlayerRecordSize];
-  std::memcpy(bytes, file.data() + account * kPlayerRecordSize, sizeof bytes);
-  DecodePlayerRecord(bytes, &record);
-  return record;
-}
+PlayerRecord RecordAt(const TempFolder& folder, int account) { return RecordIn(folder.Read("PLAYER.DAT"), account); }
 
 // A remote plain-text caller on a node, with a drop file of its own.
 std::unique_ptr<PtyProcess> StartCaller(const TempFolder& folder, int node, const std::string& real_name) {
