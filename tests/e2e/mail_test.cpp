@@ -6,7 +6,6 @@
 // not stored, and a new player given a freed account number finds none.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
