@@ -47,12 +47,23 @@ void ReportMessageSkipped(const std::string& log_name, int64_t offset, const std
   od_log_write(log_name + ": message at byte " + std::to_string(offset) + " skipped: " + reason);
 }
 
-// Appends one message to a player's mailbox.
-void Deliver(int account, const std::string& handle, const std::string& message) {
+// Appends one message to a player's mailbox. The recipient is looked at
+// again while his mailbox is held, as a local sender's message is: one
+// deleted (or whose number a new player took) since the merge read the
+// player list gets nothing.
+void Deliver(const PlayerListEntry& recipient, const std::string& handle, const std::string& log_name, int64_t at,
+             const std::string& message) {
+  const int account = recipient.account;
   const int mailbox = OpenToAppend(MailboxFileName(account));
   if (mailbox < 0) {
     ReportFailure("ERROR: Couldn't create/open the Player's .MSG file\n\r",
                   "`bright red`ERROR: Couldn't create/open the Player's .MSG file\n\r");
+    return;
+  }
+  if (!StillThePlayer(recipient)) {
+    platform::CloseShared(mailbox);
+    ReportMessageSkipped(
+        log_name, at, recipient.handle + " (account " + std::to_string(account) + ") is no longer in the tournament");
     return;
   }
   od_printf("`cyan`Message for `bright cyan`%s`cyan` received.\n\r", handle.c_str());
@@ -81,9 +92,9 @@ int MergeMessagePacket(const std::string& archive_name) {
   const std::string log_name = LogName(archive_name, file);
   LoadPlayerList(PlayerOrder::kByWealth);
   // The first player of the list with the handle and the real name.
-  std::unordered_map<std::string, int> recipients;
+  std::unordered_map<std::string, PlayerListEntry> recipients;
   for (const PlayerListEntry& entry : player_list)
-    recipients.emplace(RecipientKey(entry.handle, entry.real_name), entry.account);
+    recipients.emplace(RecipientKey(entry.handle, entry.real_name), entry);
 
   int64_t offset = 0;
   for (;;) {
@@ -128,7 +139,7 @@ int MergeMessagePacket(const std::string& archive_name) {
                            "sender's home BBS " + std::to_string(message.home_bbs) + " is no member of the league");
       continue;
     }
-    Deliver(recipient->second, FieldText(handle), bytes);
+    Deliver(recipient->second, FieldText(handle), log_name, at, bytes);
   }
   platform::CloseShared(fd);
   platform::RemoveFile(path);

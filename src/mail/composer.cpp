@@ -73,25 +73,6 @@ bool EditLineByLine(const PlayerListEntry& recipient, std::string* text) {
   return LineEditor(75, 15, text) != 0;
 }
 
-// True when PLAYER.DAT still holds the recipient at his account number:
-// the record there is not deleted and has his handle and real name. A
-// player deleted since he was picked, or a new player given his freed
-// number, is someone else, whose mailbox this message must not reach.
-bool StillThePlayer(const PlayerListEntry& recipient) {
-  const std::string path = PlayerFileName();
-  if (recipient.account < 0 || !platform::FileExists(path)) return false;
-  const int fd = NOpen(path, kOpenRead);
-  if (fd < 0) return false;
-  uint8_t bytes[kPlayerRecordSize];
-  const long got = platform::ReadAt(fd, static_cast<int64_t>(recipient.account) * kPlayerRecordSize, bytes,
-                                    sizeof bytes);
-  platform::CloseShared(fd);
-  if (got != static_cast<long>(sizeof bytes)) return false;
-  PlayerRecord record;
-  DecodePlayerRecord(bytes, &record);
-  return !record.IsDeleted() && record.Handle() == recipient.handle && record.RealName() == recipient.real_name;
-}
-
 void ReportRecipientGone(const PlayerListEntry& recipient) {
   od_log_write("Message from " + current_player.Handle() + " to " + recipient.handle + " (account " +
                std::to_string(recipient.account) + ") not stored: that player is no longer in the tournament");

@@ -201,3 +201,18 @@ void InsertPlayerSorted(const PlayerListEntry& entry, PlayerOrder order) {
     ReportNoMemory(player_list.empty());
   }
 }
+
+bool StillThePlayer(const PlayerListEntry& recipient) {
+  const std::string path = PlayerFileName();
+  if (recipient.account < 0 || !platform::FileExists(path)) return false;
+  const int fd = NOpen(path, kOpenRead);
+  if (fd < 0) return false;
+  uint8_t bytes[kPlayerRecordSize];
+  const long got = platform::ReadAt(fd, static_cast<int64_t>(recipient.account) * kPlayerRecordSize, bytes,
+                                    sizeof bytes);
+  platform::CloseShared(fd);
+  if (got != static_cast<long>(sizeof bytes)) return false;
+  PlayerRecord record;
+  DecodePlayerRecord(bytes, &record);
+  return !record.IsDeleted() && record.Handle() == recipient.handle && record.RealName() == recipient.real_name;
+}

@@ -119,6 +119,12 @@ void RemovePlayerFile();
 void LoadPlayerList(PlayerOrder order);
 // Puts one entry into player_list where the order says.
 void InsertPlayerSorted(const PlayerListEntry& entry, PlayerOrder order);
+// True when PLAYER.DAT still holds the entry's player at its account
+// number: the record there is not deleted and has his handle and real name.
+// A player deleted since the entry was read, or a new player given the freed
+// number, is someone else, whose mailbox a message for the entry must not
+// reach.
+bool StillThePlayer(const PlayerListEntry& entry);
 
 // Gives a new player the next account number and writes the record, as one
 // step that no other node can interleave with: the number is one more than

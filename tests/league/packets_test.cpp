@@ -3,14 +3,18 @@
 // the records other BBSs may send that must not be merged; and the merge of
 // players against the plain algorithm on random files.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
+#include "game/game_files.h"
 #include "league_fixture.h"
 #include "literal_merge.h"
 #include "mail/message_record.h"
+#include "tournament/deletion.h"
 
 namespace {
 
@@ -369,6 +373,35 @@ TEST_F(PacketTest, MessagesReachTheirRecipientsByHandleAndRealName) {
   EXPECT_EQ(doorkit::TakeOutput(), "Message for ANN received.\n\rMessage for Bob received.\n\r");
   EXPECT_FALSE(platform::FileExists("IN/ZEP_BJ_M.1"));
   EXPECT_TRUE(platform::FileExists("IN/ZEP_BJ_M.2"));
+}
+
+// The sysop's DELETE on another node while a long message packet is merged:
+// what the merge delivers after the deletion must not wait in the mailbox
+// for whoever is given the number next.
+TEST_F(PacketTest, MessagesForAPlayerDeletedDuringTheMergeAreNotStored) {
+  WritePlayers(LocalPlayers());
+  std::string packet;
+  for (int i = 0; i < 10000; ++i) packet += LeagueMessage("Ann", "Ann Local", "note " + std::to_string(i));
+  WriteFile("IN/ZEP_BJ_M.1", packet);
+
+  const pid_t deleter = fork();
+  if (deleter == 0) {
+    // Once the first messages are in, as the DELETE job does it.
+    for (int tries = 0; tries < 20000 && ReadFile("0.MSG").empty(); ++tries) usleep(500);
+    const int deleted = DeletePlayer(0);
+    platform::RemoveFile(MailboxFileName(0));
+    _exit(deleted == 0 ? 0 : 1);
+  }
+  MergeInboundPackets(2);
+  int status = -1;
+  waitpid(deleter, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  PlayerRecord ann;
+  ASSERT_EQ(ReadPlayerRecord(&ann, 0, RecordFile::kPlayerFile), 0);
+  EXPECT_TRUE(ann.IsDeleted());
+  EXPECT_EQ(ReadFile("0.MSG"), "") << "messages delivered after the deletion";
+  EXPECT_NE(Log().find("Ann (account 0) is no longer in the tournament"), std::string::npos) << Log();
 }
 
 TEST_F(PacketTest, DamagedMessagePacketsAreReadOnlyAsFarAsTheyCanBeTrusted) {
