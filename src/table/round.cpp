@@ -114,6 +114,9 @@ bool JoinTable() {
     if (HandUnderWay()) continue;        // the lock is given up unwritten
     others = table_node.players_seated;  // this node's seat is still empty here
     table_node.table.Seat(table_node.my_node) = table_node.my_seat_value;
+    // Not the state the seat's last holder left (one who hung up while he
+    // synchronised the hand would make this seat look like its dealer).
+    table_node.table.State(table_node.my_node) = kStateBetting;
     lock.Write();
     break;
   }

@@ -265,7 +265,10 @@ bool TableLock::Write() {
 
 void LeaveSeat() {
   TableLock lock;
-  if (NodeAtTable()) table_node.table.Seat(table_node.my_node) = 0;
+  if (NodeAtTable()) {
+    table_node.table.Seat(table_node.my_node) = 0;
+    table_node.table.State(table_node.my_node) = kStateBetting;  // as a dead seat is cleared
+  }
   lock.Write();
 }
 

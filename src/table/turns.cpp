@@ -127,23 +127,29 @@ void SyncAsDealer(TableLock held) {
 
   const int64_t start = platform::WallSeconds();
   ReadTable();
-  while (table_node.players_seated > 0 && SomebodyNotSynchronizing()) {
-    Poll(OthersSynchronized);
-    RestoreSeatIfCleared();
-    if (TimedOut(start)) {
-      PrintInArea("\r\nsyncdealer: timeout\r\n");
-      break;
+  for (bool timed_out = false;;) {
+    while (!timed_out && table_node.players_seated > 0 && SomebodyNotSynchronizing()) {
+      Poll(OthersSynchronized);
+      RestoreSeatIfCleared();
+      if (TimedOut(start)) {
+        PrintInArea("\r\nsyncdealer: timeout\r\n");
+        timed_out = true;
+      }
     }
-  }
-
-  {
+    // Looked at again under the lock that starts the hand: a newcomer who
+    // sat down since the last look (while no hand was in progress) is
+    // waited for like the others, never handed a turn he is not there to
+    // take.
     TableLock lock;
+    if (NodeAtTable() && !timed_out && table_node.players_seated > 0 && SomebodyNotSynchronizing())
+      continue;  // the lock is let go unwritten
     if (NodeAtTable()) {
       table_node.table.flags |= kHandInProgress;
       table_node.table.SetDealerStage(kDealerNoCards);
       table_node.table.turn_node = static_cast<uint8_t>(FirstSeat());
     }
     lock.Write();
+    break;
   }
 
   ShowChatLines();

@@ -1367,131 +1367,149 @@ TEST_F(Table, EveryLineOfALongRoundStaysReadable) {
   EXPECT_GE(prompts, 6);
 }
 
-// A caller whose table lock calls are slow (a loaded machine, a slow share)
-// joins and leaves in a loop while Alpha and Gamma play round after round:
-// he comes back at random moments of their rounds, the results included,
-// plays a round and leaves at his next bet prompt. Whenever he
-// finds a hand under way he waits for it to end; no caller at the table is
-// ever kept waiting more than a few seconds. The loop runs for
-// TABLEWIN_JOIN_LOOP_SECONDS (40 when not set; the long run is 300).
-TEST_F(Table, ASlowJoinerComingAndGoingNeverHoldsUpTheTable) {
-  real_clock_ = true;
-  constexpr int kLockDelayMs = 250;  // before each of the joiner's tries for the table lock
-  constexpr int kThinkMs = 800;      // a caller takes a quarter to three quarters of this over his bet
-  constexpr int kGlanceMs = 150;     // over any other prompt, and the joiner over his J
-  // The joiner's own turns take seconds with his slowed locks.
-  constexpr int64_t kMostWaitMs = 8000;
-  const char* asked = std::getenv("TABLEWIN_JOIN_LOOP_SECONDS");
-  const int seconds = asked != nullptr ? std::atoi(asked) : 40;
+// Callers join and leave in a loop while Alpha and Gamma play round after
+// round: the joiner, Beta, comes back at random moments of their rounds, the
+// results included, plays a round and leaves at his next bet prompt.
+// Whenever he finds a hand under way he waits for it to end; no caller at
+// the table is ever kept waiting more than a few seconds. Some of the nodes'
+// table lock calls are slow (a loaded machine, a slow share), which widens
+// every moment between a look at the table and the lock that acts on it.
+// The loop runs for TABLEWIN_JOIN_LOOP_SECONDS (40 when not set; the long
+// run is 300).
+class JoinLoop : public Table {
+ protected:
+  enum class Slowed { kJoiner, kPlayers };
+  void Run(Slowed slowed) {
+    real_clock_ = true;
+    // Before each of a slowed node's tries for the table lock: a player
+    // takes many locks in a round, the joiner few.
+    const int lock_delay_ms = slowed == Slowed::kJoiner ? 250 : 60;
+    constexpr int kThinkMs = 800;   // a caller takes a quarter to three quarters of this over his bet
+    constexpr int kGlanceMs = 150;  // over any other prompt, and the joiner over his J
+    // The joiner's own turns take seconds with his slowed locks.
+    constexpr int64_t kMostWaitMs = 8000;
+    const char* asked = std::getenv("TABLEWIN_JOIN_LOOP_SECONDS");
+    const int seconds = asked != nullptr ? std::atoi(asked) : 40;
 
-  Node& alpha = Start(1, Caller::kPlain, 1);
-  Node& beta = Start(2, Caller::kPlain, 2, {"TABLEWIN_TEST_TABLE_LOCK_DELAY_MS=" + std::to_string(kLockDelayMs)});
-  Node& gamma = Start(3, Caller::kPlain, 3);
-  SeatAll({&alpha, &gamma});
-  SignOn(beta);
+    const std::vector<std::string> slow = {"TABLEWIN_TEST_TABLE_LOCK_DELAY_MS=" + std::to_string(lock_delay_ms)};
+    Node& alpha = Start(1, Caller::kPlain, 1, slowed == Slowed::kPlayers ? slow : std::vector<std::string>{});
+    Node& beta = Start(2, Caller::kPlain, 2, slowed == Slowed::kJoiner ? slow : std::vector<std::string>{});
+    Node& gamma = Start(3, Caller::kPlain, 3, slowed == Slowed::kPlayers ? slow : std::vector<std::string>{});
+    SeatAll({&alpha, &gamma});
+    SignOn(beta);
 
-  // Each caller: when he last answered, or the prompt he is thinking over
-  // and when he will answer it.
-  struct Bot {
-    Node* node;
-    Clock::time_point since = Clock::now();  // of his last answer
-    Prompt thinking = Prompt::kNone;
-    Clock::time_point answer_at = Clock::now();
-    int rounds_left = 0;  // the joiner's, before he leaves
-  };
-  std::vector<Bot> bots = {{&alpha}, {&beta}, {&gamma}};
-  Bot& joiner = bots[1];
-  enum class Joiner { kAtMenu, kJoining, kSeated, kLeaving } joiner_is = Joiner::kAtMenu;
-  const unsigned seed = std::random_device()();
-  std::mt19937 random(seed);
-  const auto think = [&](int most) { return std::chrono::milliseconds(random() % most); };
-  joiner.answer_at = Clock::now() + think(kThinkMs);
+    // Each caller: when he last answered, or the prompt he is thinking over
+    // and when he will answer it.
+    struct Bot {
+      Node* node;
+      Clock::time_point since = Clock::now();  // of his last answer
+      Prompt thinking = Prompt::kNone;
+      Clock::time_point answer_at = Clock::now();
+      int rounds_left = 0;  // the joiner's, before he leaves
+    };
+    std::vector<Bot> bots = {{&alpha}, {&beta}, {&gamma}};
+    Bot& joiner = bots[1];
+    enum class Joiner { kAtMenu, kJoining, kSeated, kLeaving } joiner_is = Joiner::kAtMenu;
+    const unsigned seed = std::random_device()();
+    std::mt19937 random(seed);
+    const auto think = [&](int most) { return std::chrono::milliseconds(random() % most); };
+    joiner.answer_at = Clock::now() + think(kThinkMs);
 
-  int joins = 0, waited_joins = 0, rounds = 0;
-  int64_t longest_wait_ms = 0, longest_join_ms = 0;
-  Clock::time_point joined_at;
-  const auto end = Clock::now() + std::chrono::seconds(seconds);
-  // The prompt a caller is at: written since his last answer and on the
-  // cursor's row.
-  const auto fresh_prompt = [this](const Node& node) {
-    const std::string& text = node.door->Text();
-    const Prompt prompt = PromptOf(node);
-    const char* written = prompt == Prompt::kPlay     ? "or [Stand]: "
-                          : prompt == Prompt::kAnyKey ? "< Press any key to continue >"
-                                                      : "Bet amount or Quit [";
-    return prompt != Prompt::kNone && text.find(written, node.answered_at) != std::string::npos ? prompt
-                                                                                                : Prompt::kNone;
-  };
-  std::string stuck;
-  while (Clock::now() < end && stuck.empty()) {
-    for (Bot& bot : bots) {
-      Node& node = *bot.node;
-      node.door->ReadFor(2);
-      const auto now = Clock::now();
-      if (&bot == &joiner && joiner_is != Joiner::kSeated) {
-        if (joiner_is == Joiner::kAtMenu && now >= bot.answer_at) {
-          Answer(node, "j");
-          joined_at = now;
-          joiner_is = Joiner::kJoining;
-        } else if (joiner_is == Joiner::kJoining && fresh_prompt(node) == Prompt::kBet) {
-          ++joins;
-          if (node.door->Text().find("Waiting for end of hand", node.answered_at) != std::string::npos) ++waited_joins;
-          longest_join_ms = std::max<int64_t>(
-              longest_join_ms, std::chrono::duration_cast<std::chrono::milliseconds>(now - joined_at).count());
-          joiner_is = Joiner::kSeated;
-          bot.since = now;
-          bot.rounds_left = 1;
-        } else if (joiner_is == Joiner::kJoining &&
-                   node.door->Text().find("Which:", node.answered_at) != std::string::npos) {
-          stuck = "Beta was sent back to the menu without a seat";
-        } else if (joiner_is == Joiner::kLeaving &&
-                   node.door->Text().find("Which:", node.answered_at) != std::string::npos) {
-          joiner_is = Joiner::kAtMenu;
-          bot.answer_at = now + think(kGlanceMs);
+    int joins = 0, waited_joins = 0, rounds = 0;
+    int64_t longest_wait_ms = 0, longest_join_ms = 0;
+    Clock::time_point joined_at;
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    // The prompt a caller is at: written since his last answer and on the
+    // cursor's row.
+    const auto fresh_prompt = [this](const Node& node) {
+      const std::string& text = node.door->Text();
+      const Prompt prompt = PromptOf(node);
+      const char* written = prompt == Prompt::kPlay     ? "or [Stand]: "
+                            : prompt == Prompt::kAnyKey ? "< Press any key to continue >"
+                                                        : "Bet amount or Quit [";
+      return prompt != Prompt::kNone && text.find(written, node.answered_at) != std::string::npos ? prompt
+                                                                                                  : Prompt::kNone;
+    };
+    std::string stuck;
+    while (Clock::now() < end && stuck.empty()) {
+      for (Bot& bot : bots) {
+        Node& node = *bot.node;
+        node.door->ReadFor(2);
+        const auto now = Clock::now();
+        if (&bot == &joiner && joiner_is != Joiner::kSeated) {
+          if (joiner_is == Joiner::kAtMenu && now >= bot.answer_at) {
+            Answer(node, "j");
+            joined_at = now;
+            joiner_is = Joiner::kJoining;
+          } else if (joiner_is == Joiner::kJoining && fresh_prompt(node) == Prompt::kBet) {
+            ++joins;
+            if (node.door->Text().find("Waiting for end of hand", node.answered_at) != std::string::npos)
+              ++waited_joins;
+            longest_join_ms = std::max<int64_t>(
+                longest_join_ms, std::chrono::duration_cast<std::chrono::milliseconds>(now - joined_at).count());
+            joiner_is = Joiner::kSeated;
+            bot.since = now;
+            bot.rounds_left = 1;
+          } else if (joiner_is == Joiner::kJoining &&
+                     node.door->Text().find("Which:", node.answered_at) != std::string::npos) {
+            stuck = "Beta was sent back to the menu without a seat";
+          } else if (joiner_is == Joiner::kLeaving &&
+                     node.door->Text().find("Which:", node.answered_at) != std::string::npos) {
+            joiner_is = Joiner::kAtMenu;
+            bot.answer_at = now + think(kGlanceMs);
+          }
+          if (joiner_is != Joiner::kSeated) continue;
         }
-        if (joiner_is != Joiner::kSeated) continue;
-      }
-      if (bot.thinking == Prompt::kNone) {
-        const Prompt prompt = fresh_prompt(node);
-        if (prompt == Prompt::kNone) {
-          const int64_t waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - bot.since).count();
-          if (waited > 2 * kMostWaitMs) stuck = node.handle + " has waited " + std::to_string(waited) + " ms";
-          continue;
+        if (bot.thinking == Prompt::kNone) {
+          const Prompt prompt = fresh_prompt(node);
+          if (prompt == Prompt::kNone) {
+            const int64_t waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - bot.since).count();
+            if (waited > 2 * kMostWaitMs) stuck = node.handle + " has waited " + std::to_string(waited) + " ms";
+            continue;
+          }
+          longest_wait_ms = std::max<int64_t>(
+              longest_wait_ms, std::chrono::duration_cast<std::chrono::milliseconds>(now - bot.since).count());
+          bot.thinking = prompt;
+          bot.answer_at = now + (prompt == Prompt::kBet ? std::chrono::milliseconds(kThinkMs / 4) + think(kThinkMs / 2)
+                                                        : think(kGlanceMs));
         }
-        longest_wait_ms = std::max<int64_t>(
-            longest_wait_ms, std::chrono::duration_cast<std::chrono::milliseconds>(now - bot.since).count());
-        bot.thinking = prompt;
-        bot.answer_at = now + (prompt == Prompt::kBet ? std::chrono::milliseconds(kThinkMs / 4) + think(kThinkMs / 2)
-                                                      : think(kGlanceMs));
-      }
-      if (now < bot.answer_at) continue;
-      const Prompt prompt = bot.thinking;
-      bot.thinking = Prompt::kNone;
-      bot.since = now;
-      if (prompt == Prompt::kPlay) {
-        Answer(node, HandTotal(*node.door) < 17 ? "h" : "\r");
-      } else if (prompt == Prompt::kAnyKey) {
-        Answer(node, " ");
-      } else if (&bot == &joiner && bot.rounds_left-- == 0) {
-        Answer(node, "q\r");
-        joiner_is = Joiner::kLeaving;
-      } else {
-        if (bot.node == &alpha) ++rounds;
-        Answer(node, "\r");
+        if (now < bot.answer_at) continue;
+        const Prompt prompt = bot.thinking;
+        bot.thinking = Prompt::kNone;
+        bot.since = now;
+        if (prompt == Prompt::kPlay) {
+          Answer(node, HandTotal(*node.door) < 17 ? "h" : "\r");
+        } else if (prompt == Prompt::kAnyKey) {
+          Answer(node, " ");
+        } else if (&bot == &joiner && bot.rounds_left-- == 0) {
+          Answer(node, "q\r");
+          joiner_is = Joiner::kLeaving;
+        } else {
+          if (bot.node == &alpha) ++rounds;
+          Answer(node, "\r");
+        }
       }
     }
+    std::printf(
+        "[ figure ] seed %u, %d s: %d joins (%d waited for a hand to end), %d rounds; longest wait for a live "
+        "node %lld ms, longest join %lld ms\n",
+        seed, seconds, joins, waited_joins, rounds, static_cast<long long>(longest_wait_ms),
+        static_cast<long long>(longest_join_ms));
+    const std::string dat = folder_->Read("ZEP_BJ.DAT");
+    std::string record;
+    for (unsigned char c : dat) record += std::to_string(c) + " ";
+    EXPECT_EQ(stuck, "") << "ZEP_BJ.DAT: " << record;
+    EXPECT_LE(longest_wait_ms, kMostWaitMs);
+    EXPECT_GE(joins, seconds / 20) << "the joiner hardly got a seat";
   }
-  std::printf(
-      "[ figure ] seed %u, %d s: %d joins (%d waited for a hand to end), %d rounds; longest wait for a live "
-      "node %lld ms, longest join %lld ms\n",
-      seed, seconds, joins, waited_joins, rounds, static_cast<long long>(longest_wait_ms),
-      static_cast<long long>(longest_join_ms));
-  const std::string dat = folder_->Read("ZEP_BJ.DAT");
-  std::string record;
-  for (unsigned char c : dat) record += std::to_string(c) + " ";
-  EXPECT_EQ(stuck, "") << "ZEP_BJ.DAT: " << record;
-  EXPECT_LE(longest_wait_ms, kMostWaitMs);
-  EXPECT_GE(joins, seconds / 20) << "the joiner hardly got a seat";
-}
+};
+
+// The joiner's own lock calls are slow: he must never take a seat in a hand
+// that is still passing its turns.
+TEST_F(JoinLoop, ASlowJoinerComingAndGoingNeverHoldsUpTheTable) { Run(Slowed::kJoiner); }
+
+// The players' lock calls are slow: the node that starts a hand must never
+// start it over a joiner who sat down after it last looked.
+TEST_F(JoinLoop, AJoinerBesideSlowPlayersNeverHoldsUpTheTable) { Run(Slowed::kPlayers); }
 
 }  // namespace

@@ -119,9 +119,12 @@ TEST_F(TableRecordTest, ADamagedFileIsNeverReadAndIsReportedOnce) {
   }
 }
 
-// The exit clean-up gives up the seat of a signed-on caller, and only that.
+// The exit clean-up gives up the seat of a signed-on caller, and only that:
+// the seat is left free, with a free seat's state. A caller who hung up
+// while his node synchronised the hand must not leave the seat looking like
+// the hand's dealer to whoever sits down there next.
 TEST_F(TableRecordTest, LeavingTheTableAtExit) {
-  const std::string seated = TableBytes(4, 2, {{2, 8}, {3, 9}}, {{2, 2}, {3, 1}}, 1);
+  const std::string seated = TableBytes(4, 2, {{2, 8}, {3, 9}}, {{2, kStateSynchronizingDealer}, {3, 1}}, 1);
   const struct {
     const char* what;
     bool signed_on;
@@ -129,7 +132,7 @@ TEST_F(TableRecordTest, LeavingTheTableAtExit) {
     bool file_open;
     std::string after;
   } cases[] = {
-      {"signed on", true, 2, true, TableBytes(4, 2, {{3, 9}}, {{2, 2}, {3, 1}}, 1)},
+      {"signed on", true, 2, true, TableBytes(4, 2, {{3, 9}}, {{3, 1}}, 1)},
       {"not signed on", false, 2, true, seated},
       {"a node beyond the table", true, 5, true, seated},
       {"no table file open", true, 2, false, seated},
