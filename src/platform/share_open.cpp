@@ -57,15 +57,24 @@ int ShareOpen(std::string_view path, Open open_flags, Share share, OpenError* er
   const std::string native = NativePath(path);
   const bool truncate = Has(open_flags, Open::kTruncate);
   const int flags = PosixFlags(open_flags);
-
-  int fd;
-  do {
-    fd = open(native.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Fail(-1, OpenError::kOther, error);
-
   const int operation = LockOperation(share);
-  if (operation != 0) {
+
+  // The lock is taken after the open: another node may remove or rename the
+  // file in between (a tournament reset removing PLAYER.DAT under its lock,
+  // a reader taking a mailbox away). An exclusive lock on a file no longer
+  // at its name guards nothing the next opener sees, and what we wrote there
+  // would be lost, so the name is opened again. A name that keeps moving is
+  // given up after a few tries, with the file as last opened. A reader's
+  // shared lock keeps what it opened: it only reads.
+  constexpr int kTries = 10;
+  int fd = -1;
+  for (int tries = 1;; ++tries) {
+    do {
+      fd = open(native.c_str(), flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return Fail(-1, OpenError::kOther, error);
+    if (operation == 0) break;
+
     int result;
     do {
       result = flock(fd, operation);
@@ -73,6 +82,8 @@ int ShareOpen(std::string_view path, Open open_flags, Share share, OpenError* er
     if (result < 0) {
       return Fail(fd, errno == EWOULDBLOCK ? OpenError::kAccessDenied : OpenError::kOther, error);
     }
+    if (share != Share::kExclusive || tries == kTries || IsStillAt(fd, path)) break;
+    close(fd);
   }
 
   if (truncate && ftruncate(fd, 0) < 0) return Fail(fd, OpenError::kOther, error);

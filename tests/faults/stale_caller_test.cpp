@@ -16,13 +16,16 @@
 #include <vector>
 
 #include "../common/run_together.h"
+#include "archive/archivers.h"
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
 #include "game/identity.h"
 #include "game/league_config.h"
 #include "game/settings.h"
 #include "league/broadcast.h"
+#include "league/packets.h"
 #include "local_game_fixture.h"
+#include "platform/platform.h"
 #include "shell/daily_run.h"
 #include "table/stakes.h"
 #include "tournament/deletion.h"
@@ -142,9 +145,31 @@ class StaleCallerTest : public LocalGameFixture {
   sighandler_t saved_pipe_handler_ = SIG_DFL;
 };
 
-// MAINTAIN past the tournament's length, or the RESET job; a reset the
-// league's coordinator orders runs the RESET job's reset.
-enum class ResetBy { kLength, kResetJob };
+// MAINTAIN past the tournament's length, the RESET job, or the league
+// coordinator's reset notice arriving at this member in an archive that
+// INBOUND receives.
+enum class ResetBy { kLength, kResetJob, kCoordinator };
+
+// This BBS as member 2 of the coordinator's league, with the coordinator's
+// archive carrying the reset notice in the inbound folder.
+void CoordinatorResetArrives() {
+  for (const char* folder : {"IN", "OUTBOUND", "NETMAIL", "INBOUND", "STAGE"})
+    std::filesystem::create_directory(folder);
+  league_config.links = {{"1:1/1", 1, "Hub Station", 1}, {"1:1/2", 2, "This Board", 1}};
+  league_config.address = "1:1/2";
+  league_config.netmail_folder = "NETMAIL\\";
+  this_bbs_number = 2;
+  game_settings.league_id = "001";
+  game_settings.inbound_dir = "INBOUND\\";
+  game_settings.netmail_dir = "NETMAIL\\";
+  game_settings.this_bbs_address = "1:1/2";
+  archive::MapArchivers();
+  GameFolderFixture::WriteFile("STAGE/FROMBBS.DAT", "1:1/1\n");
+  GameFolderFixture::WriteFile("STAGE/ZEP_BJ_N.DAT", EncodeResetNotice());
+  ASSERT_EQ(platform::RunProgram({"zip", "-q", "-j", "INBOUND/BJ020001.001", "STAGE/FROMBBS.DAT", "STAGE/ZEP_BJ_N.DAT"},
+                                 true),
+            0);
+}
 
 class ResetUnderCallersTest : public StaleCallerTest, public testing::WithParamInterface<ResetBy> {};
 
@@ -170,10 +195,18 @@ TEST_P(ResetUnderCallersTest, OldCallersLeavingKeepNothingAndTheNewPlayerKeepsHe
   ASSERT_EQ(ann.account(), 1);
   ASSERT_EQ(cid.account(), 2);
 
-  if (GetParam() == ResetBy::kLength) {
-    RunMaintainJob(MaintainAsk::kForced);  // day 4 passes the length of 3
-  } else {
-    ASSERT_EQ(ResetLeague(), 0);  // the RESET job, on a BBS outside a league
+  switch (GetParam()) {
+    case ResetBy::kLength:
+      RunMaintainJob(MaintainAsk::kForced);  // day 4 passes the length of 3
+      break;
+    case ResetBy::kResetJob:
+      ASSERT_EQ(ResetLeague(), 0);  // the RESET job, on a BBS outside a league
+      break;
+    case ResetBy::kCoordinator:
+      CoordinatorResetArrives();
+      ReceiveInbound();
+      ASSERT_FALSE(std::filesystem::exists("INBOUND/BJ020001.001"));
+      break;
   }
   ASSERT_FALSE(std::filesystem::exists("PLAYER.DAT"));
 
@@ -195,8 +228,8 @@ TEST_P(ResetUnderCallersTest, OldCallersLeavingKeepNothingAndTheNewPlayerKeepsHe
   EXPECT_EQ(LinesWith(Log(), "not written back"), 2) << Log();
 }
 
-INSTANTIATE_TEST_SUITE_P(MaintainAndResetJob, ResetUnderCallersTest,
-                         testing::Values(ResetBy::kLength, ResetBy::kResetJob));
+INSTANTIATE_TEST_SUITE_P(MaintainResetJobAndCoordinator, ResetUnderCallersTest,
+                         testing::Values(ResetBy::kLength, ResetBy::kResetJob, ResetBy::kCoordinator));
 
 // The sysop deletes Cid, the player with the highest account number, while
 // Cid is on line; Dora joins and is given his number; then Cid leaves. Dora

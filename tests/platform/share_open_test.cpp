@@ -153,3 +153,42 @@ TEST_F(ShareOpenTest, CreatesTranslatesAndReportsOtherErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+// One node removes the file under its exclusive open, again and again, as a
+// tournament reset removes PLAYER.DAT; another opens it exclusively and
+// looks, while it holds the lock, whether what it opened is still the file
+// at the name. It must always be: a lock taken on a removed file guards
+// nothing, and what was written there would be lost.
+TEST_F(ShareOpenTest, AnExclusiveOpenIsAlwaysOfTheFileAtTheName) {
+  const auto open_exclusive = [this] {
+    for (;;) {
+      OpenError error;
+      const int fd = platform::ShareOpen(path_, platform::Open::kReadWrite | platform::Open::kCreate, Share::kExclusive,
+                                         &error);
+      if (fd >= 0 || error != OpenError::kAccessDenied) return fd;
+    }
+  };
+  const pid_t remover = fork();
+  if (remover == 0) {
+    for (int i = 0; i < 20000; ++i) {
+      const int fd = open_exclusive();
+      unlink(path_.c_str());
+      close(fd);
+    }
+    _exit(0);
+  }
+  int opens = 0, moved = 0;
+  for (int status; waitpid(remover, &status, WNOHANG) == 0;) {
+    const int fd = open_exclusive();
+    ASSERT_GE(fd, 0);
+    ++opens;
+    if (!platform::IsStillAt(fd, path_)) ++moved;
+    close(fd);
+  }
+  EXPECT_EQ(moved, 0) << "of " << opens << " opens";
+  EXPECT_GT(opens, 100);
+}
+
+}  // namespace
