@@ -142,30 +142,46 @@ void ClearTableCopy() {
   od_exit(1, false);
 }
 
+// The keys on the line now, taken off it (at most kMostKeysTypedAhead kept).
+std::vector<int> TakeWaitingKeys() {
+  std::vector<int> keys;
+  for (int key = od_get_key(false); key != 0; key = od_get_key(false)) {
+    if (keys.size() < kMostKeysTypedAhead) keys.push_back(key);
+  }
+  return keys;
+}
+
 // The club symbol is character 5, ENQ: a terminal with an answerback string
 // replies to it. Such a caller plays with suit letters instead. Only what
 // arrives after the ENQ is its answer: the keys the caller typed before it
 // went out are taken off the line first, every one of them (a caller who
 // typed one key too many is no terminal with an answerback), and given back
-// afterwards for the prompt they were typed for.
+// afterwards for the prompt they were typed for. A key already on its way
+// when the ENQ went out arrives after it all the same; so whatever came back
+// is asked for once more: a terminal answers every ENQ, a caller's key does
+// not come twice. The second ENQ goes where the first one went (a terminal
+// without an answerback may show it as the club).
 void TestClubSymbol() {
-  std::vector<int> typed_ahead;
-  for (int key = od_get_key(false); key != 0; key = od_get_key(false)) {
-    if (typed_ahead.size() < kMostKeysTypedAhead) typed_ahead.push_back(key);
-  }
+  std::vector<int> typed_ahead = TakeWaitingKeys();
   od_putch(5);
   od_sleep(500);
-  if (od_get_key(false) != 0) {
-    while (od_get_key(false) != 0) {
+  const std::vector<int> first = TakeWaitingKeys();
+  if (!first.empty()) {
+    od_putch(8);  // back over the first
+    od_putch(5);
+    od_sleep(500);
+    if (TakeWaitingKeys().empty()) {
+      typed_ahead.insert(typed_ahead.end(), first.begin(), first.end());
+    } else {
+      od_printf("\r\n`Bright red flashing`*** ATTENTION ***`Bright white`\r\n");
+      od_printf("\r\n%s uses Ctrl-E (ENQ) for the 'club' card symbol.", kProgramName);
+      od_printf("\r\nYour terminal responded to this control character with an answerback string.");
+      od_printf(
+          "\r\nYou will need to disable all Ctrl-E (ENQ) answerback strings (Including \r\n"
+          "Compuserve Quick B transfers) if you wish to toggle card symbols on.\r\n\r\n");
+      card_symbols = false;
+      od_get_key(true);
     }
-    od_printf("\r\n`Bright red flashing`*** ATTENTION ***`Bright white`\r\n");
-    od_printf("\r\n%s uses Ctrl-E (ENQ) for the 'club' card symbol.", kProgramName);
-    od_printf("\r\nYour terminal responded to this control character with an answerback string.");
-    od_printf(
-        "\r\nYou will need to disable all Ctrl-E (ENQ) answerback strings (Including \r\n"
-        "Compuserve Quick B transfers) if you wish to toggle card symbols on.\r\n\r\n");
-    card_symbols = false;
-    od_get_key(true);
   }
   od_put_back_keys(typed_ahead);
 }

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <thread>
@@ -190,13 +191,16 @@ TEST_F(TableRecordTest, BetLimitsThatMeetAreAccepted) {
   }
 }
 
-// A terminal at the other end of two pipes, run by a thread: it answers ENQ
-// with its answerback string (when it has one), and presses a key once the
-// door asks it to disable that string. The keys its caller typed ahead are
-// on the line before the door sends anything.
+// A terminal at the other end of two pipes, run by a thread: it answers
+// every ENQ with its answerback string (when it has one), and presses a key
+// once the door asks it to disable that string. The keys its caller typed
+// ahead are on the line before the door sends anything; a key in transit
+// reaches the door just after the first ENQ, as one pressed a moment before
+// it over a slow line.
 class Terminal {
  public:
-  explicit Terminal(std::string answerback, const std::string& typed_ahead = "") : answerback_(std::move(answerback)) {
+  explicit Terminal(std::string answerback, const std::string& typed_ahead = "", std::string in_transit = "")
+      : answerback_(std::move(answerback)), in_transit_(std::move(in_transit)) {
     if (pipe(to_door_) != 0 || pipe(from_door_) != 0) return;
     if (!typed_ahead.empty()) (void)!write(to_door_[1], typed_ahead.data(), typed_ahead.size());
     thread_ = std::thread([this] { Run(); });
@@ -216,16 +220,16 @@ class Terminal {
 
  private:
   void Run() {
-    bool answered = false;
+    size_t answered = 0;  // ENQs
     bool pressed = false;
     char buffer[256];
     for (;;) {
       ssize_t n = read(from_door_[0], buffer, sizeof buffer);
       if (n <= 0) return;
       seen_.append(buffer, static_cast<size_t>(n));
-      if (!answered && seen_.find('\x05') != std::string::npos) {
-        answered = true;
-        if (!answerback_.empty()) (void)!write(to_door_[1], answerback_.data(), answerback_.size());
+      for (size_t enq = std::count(seen_.begin(), seen_.end(), '\x05'); answered < enq; ++answered) {
+        const std::string& answer = answered == 0 ? in_transit_ + answerback_ : answerback_;
+        if (!answer.empty()) (void)!write(to_door_[1], answer.data(), answer.size());
       }
       if (!pressed && seen_.find("toggle card symbols on.\r\n\r\n") != std::string::npos) {
         pressed = true;
@@ -235,6 +239,7 @@ class Terminal {
   }
 
   std::string answerback_;
+  std::string in_transit_;
   int to_door_[2] = {-1, -1};
   int from_door_[2] = {-1, -1};
   std::thread thread_;
@@ -249,32 +254,47 @@ TEST_F(TableRecordTest, ATerminalThatAnswersEnqPlaysWithSuitLetters) {
                                 "Compuserve Quick B transfers) if you wish to toggle card symbols on.\r\n\r\n";
   // Keys typed ahead of the ENQ are no answer to it: they wait for the next
   // prompt, however many there are (more than one read of the line takes).
+  // Nor is a key that was on its way: it does not come again for a second
+  // ENQ, as an answerback does.
   const std::string burst(300, 'k');
   const struct {
     const char* answerback;
     std::string typed_ahead;
+    std::string in_transit;
     bool symbols;
   } cases[] = {
-      {"", "", true},    {"VT100 answerback", "", false},  {"", "x", true}, {"", "m\r", true},
-      {"", burst, true}, {"VT100 answerback", "x", false},
+      {"", "", "", true},
+      {"VT100 answerback", "", "", false},
+      {"", "x", "", true},
+      {"", "m\r", "", true},
+      {"", burst, "", true},
+      {"VT100 answerback", "x", "", false},
+      {"", "", "q", true},
+      {"", "m", "\r", true},
+      {"VT100 answerback", "", "q", false},
   };
   od_control.od_inactivity = 10;  // a wait that never ends fails the test instead of hanging it
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.answerback) + " after " + std::to_string(c.typed_ahead.size()) + " keys typed ahead");
+    SCOPED_TRACE(std::string(c.answerback) + " after " + std::to_string(c.typed_ahead.size()) + " keys typed ahead, " +
+                 std::to_string(c.in_transit.size()) + " in transit");
     card_symbols = !c.symbols;  // start-up switches them on first
-    Terminal terminal(c.answerback, c.typed_ahead);
+    Terminal terminal(c.answerback, c.typed_ahead, c.in_transit);
     doorkit::kit().link = doorkit::MakeTerminalLink(terminal.door_in(), terminal.door_out());
     PrepareTable();
     // The keys typed ahead are there, in their order; the whole answerback
     // was read and dropped: none of it is left to be taken for a key.
     std::string left;
     for (int key = od_get_key(false); key != 0; key = od_get_key(false)) left += static_cast<char>(key);
-    EXPECT_EQ(left, c.typed_ahead);
+    // An answerback's terminal loses a key in transit with the answer.
+    EXPECT_EQ(left, c.typed_ahead + (c.symbols ? c.in_transit : ""));
     doorkit::UseMemoryLink(doorkit::Emulation::kPlain);
     doorkit::StayConnected();
     const std::string seen = terminal.Finish();
     EXPECT_EQ(card_symbols, c.symbols);
-    EXPECT_EQ(Count(seen, "\x05"), 1u);
+    // A second ENQ, back over the first, only when something came back.
+    const bool asked_again = !c.in_transit.empty() || *c.answerback != '\0';
+    EXPECT_EQ(Count(seen, "\x05"), asked_again ? 2u : 1u);
+    EXPECT_EQ(Count(seen, "\b\x05"), asked_again ? 1u : 0u);
     EXPECT_EQ(Count(seen, attention), c.symbols ? 0u : 1u);
   }
 }
