@@ -200,7 +200,9 @@ int PackAndSend(int16_t sender, const std::string& routed_archive) {
       if (routing && first) {
         od_printf("`bright cyan`     - Copying file for routing\n\r");
         if (platform::FileExists(routed_archive) && CopyPacketFile(routed_archive, TempArchive()) != 0) {
-          failed = true;
+          // The received archive stays, to be passed on by a later run.
+          platform::RemoveFile(TempArchive());
+          return -1;
         }
         platform::RemoveFile(routed_archive);
       }
