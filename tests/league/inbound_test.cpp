@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/archivers.h"
+#include "doorkit/opendoor.h"
 #include "game/settings.h"
 #include "league/inbound.h"
 #include "league/netmail.h"
@@ -205,6 +206,37 @@ TEST_F(InboundTest, AForcedResetNoticeResetsTheGameOnce) {
     for (const std::string& name : Netmail()) platform::RemoveFile("NETMAIL/" + name);
     for (const std::string& name : platform::FindFiles("OUTBOUND", "*.*")) platform::RemoveFile("OUTBOUND/" + name);
   }
+}
+
+// A PKUNZIP that is ended by a signal while it unzips the packets (killed,
+// or dead of a full disk's SIGXFSZ) did not do its work: the archive stays
+// for the next run, logged, with nothing of it left in IN\; the next run
+// merges it.
+TEST_F(InboundTest, AnUnzipEndedByASignalKeepsTheArchiveForTheNextRun) {
+  const std::string killer = platform::CurrentFolder() + "/killed-pkunzip";
+  WriteFile("killed-pkunzip", "#!/bin/sh\ncase \"$*\" in *'IN\\'*) kill -KILL $$ ;; esac\nexec " +
+                                  std::string(TABLEWIN_BUILD_DIR) + "/pkunzip \"$@\"\n");
+  fs::permissions("killed-pkunzip", fs::perms::owner_all);
+  od_spawn_map_program("PKUNZIP.EXE", killer);
+  const PlayerRecord cat = Remote("Cat", "Cat There", 2, 3, 500);
+  Arrives("BJ010203.001", {{"FROMBBS.DAT", From(2)}, {"ZEP_BJ_P.DAT", Packet({cat})}});
+  const std::string arrived = ReadFile("INBOUND/BJ010203.001");
+
+  EXPECT_TRUE(ProcessInbound().failed);
+  EXPECT_EQ(ReadFile("INBOUND/BJ010203.001"), arrived);
+  EXPECT_FALSE(fs::exists("PLAYER.DAT"));
+  EXPECT_TRUE(platform::FindFiles("IN", "*.*").empty());
+  EXPECT_TRUE(Netmail().empty());
+  const std::string log = Log();
+  for (const char* line : {"killed-pkunzip was ended by signal 9",
+                           "Inbound archive BJ010203.001: PKUNZIP did not run to its end; it stays for the next run"})
+    EXPECT_TRUE(Has(log, line)) << line << "\n" << log;
+
+  archive::MapArchivers();
+  EXPECT_FALSE(ProcessInbound().failed);
+  EXPECT_FALSE(fs::exists("INBOUND/BJ010203.001"));
+  EXPECT_EQ(ReadFile("PLAYER.DAT").size(), kPlayerRecordSize);
+  EXPECT_EQ(Netmail().size(), 1u);
 }
 
 TEST(InboundNames, OnlyPlainNamesReachTheArchiver) {
