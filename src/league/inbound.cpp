@@ -309,7 +309,11 @@ ArchiveOutcome ProcessArchive(const std::string& name) {
 
   if (from_known) {
     outcome.failed = PackAndSend(sender, path) != 0;
-    if (outcome.failed && platform::FileExists(path)) HoldForRouting(path, name, sender);
+    // Not passed on: held, or (when it cannot be moved) left where it is.
+    if (outcome.failed && platform::FileExists(path)) {
+      HoldForRouting(path, name, sender);
+      return outcome;
+    }
   } else {
     od_printf("`bright cyan`     - Will not route information without FROMBBS.DAT file.\n\r");
   }

@@ -240,7 +240,7 @@ class InboundFailure : public testing::Test {
   void ExpectKept(const JobRun& run, const std::string& players_before, const std::string& reason,
                   const std::string& kept_at) {
     EXPECT_EQ(run.exit_code, kJobFailed) << run.output;
-    EXPECT_EQ(Read(fs::path(kept_at)), archive_bytes_) << kept_at << " is not the archive as it came";
+    EXPECT_TRUE(Read(fs::path(kept_at)) == archive_bytes_) << kept_at << " is not the archive as it came";
     const std::string log = Log();
     EXPECT_NE(log.find(std::string("Inbound archive ") + kArchive + ": " + reason), std::string::npos) << log;
     for (const std::string& file : FilesUnder(game_.string())) {
@@ -328,7 +328,8 @@ TEST_F(InboundFailure, UnderAFileSizeLimitTheArchiveStaysAndTheJobFails) {
     const std::string players = Read(game_ / "PLAYER.DAT");
 
     const JobRun limited = Run(kLimit);
-    const std::string reason = c.mailbox > 0 || c.local_players > 0 ? "not all of it could be stored" : "no room to unzip it";
+    const std::string reason = c.mailbox > 0 || c.local_players > 0 ? "not all of it could be stored"
+                                                                    : "no room to unzip it";
     const bool unzipped = c.mailbox > 0 || c.local_players > 0;
     ExpectKept(limited, unzipped ? "" : players, reason, (inbound_ / kArchive).string());
     if (c.local_players > 0) {
@@ -368,7 +369,7 @@ TEST_F(InboundFailure, OnAFullDiskTheArchiveStaysOrIsHeldAndTheJobFails) {
   const JobRun full = Run();
   EXPECT_EQ(full.exit_code, kJobFailed) << full.output;
   EXPECT_FALSE(fs::exists(inbound_ / kArchive));
-  EXPECT_EQ(Read(game_ / "HELD" / "2" / kArchive), archive_bytes_);
+  EXPECT_TRUE(Read(game_ / "HELD" / "2" / kArchive) == archive_bytes_) << "not held as it came";
   EXPECT_NE(Log().find(std::string("Inbound archive ") + kArchive + ": merged, but not passed on; held as"),
             std::string::npos)
       << Log();
@@ -413,7 +414,7 @@ TEST_F(InboundFailure, AnArchiveWithADamagedOrRefusedEntryIsSetAsideWhole) {
 
     const JobRun run = Run();
     EXPECT_EQ(run.exit_code, kJobFailed) << run.output;
-    EXPECT_EQ(Read(game_ / "REFUSED" / kArchive), bytes);
+    EXPECT_TRUE(Read(game_ / "REFUSED" / kArchive) == bytes) << "not set aside as it came";
     EXPECT_TRUE(fs::is_empty(inbound_));
     EXPECT_NE(Log().find(std::string("Inbound archive ") + kArchive + ": " + c.reason), std::string::npos) << Log();
     EXPECT_EQ(Read(game_ / "PLAYER.DAT"), players) << "merged";

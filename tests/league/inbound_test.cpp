@@ -239,6 +239,48 @@ TEST_F(InboundTest, AnUnzipEndedByASignalKeepsTheArchiveForTheNextRun) {
   EXPECT_EQ(Netmail().size(), 1u);
 }
 
+// When PKZIP cannot put our FROMBBS.DAT into the archive: the hub holds it
+// merged for the next run, and when even that cannot be done the archive
+// stays in the inbound folder; a spoke, which passes nothing on, has no use
+// for our FROMBBS.DAT and is done with it.
+TEST_F(InboundTest, AnArchiveThatCannotBeUpdatedForRoutingIsNeverDeletedUnsent) {
+  struct Case {
+    const char* what;
+    int16_t bbs;
+    bool held_blocked;  // a file named HELD where the folder would be
+    bool fails;
+    const char* left;  // where the archive is afterwards, or nullptr
+  };
+  const Case cases[] = {{"the hub", 1, false, true, "HELD/2/BJ010203.001"},
+                        {"the hub, nowhere to hold it", 1, true, true, "INBOUND/BJ010203.001"},
+                        {"a spoke", 3, false, false, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    this_bbs_number = c.bbs;
+    game_settings.this_bbs_address = "1:1/" + std::to_string(c.bbs);
+    platform::RemoveFile("HELD");
+    fs::remove_all("HELD");
+    if (c.held_blocked) WriteFile("HELD", "in the way");
+    od_spawn_map_program("PKZIP.EXE", "/bin/false");
+    Arrives("BJ010203.001", {{"FROMBBS.DAT", From(2)}, {"ZEP_BJ_P.DAT", Packet({Remote("Cat", "Cat There", 2, 3)})}});
+    const std::string arrived = ReadFile("INBOUND/BJ010203.001");
+
+    EXPECT_EQ(ProcessInbound().failed, c.fails);
+    archive::MapArchivers();
+    EXPECT_EQ(ReadFile("PLAYER.DAT").size(), kPlayerRecordSize) << "merged";
+    EXPECT_TRUE(Netmail().empty());
+    if (c.left != nullptr) {
+      EXPECT_EQ(ReadFile(c.left), arrived);
+    } else {
+      EXPECT_TRUE(platform::FindFiles("INBOUND", "*.*").empty());
+    }
+    platform::RemoveFile("INBOUND/BJ010203.001");
+    platform::RemoveFile("PLAYER.DAT");
+  }
+  EXPECT_TRUE(Has(Log(), "BJ010203.001: merged, but not passed on; it stays for the next run, which merges it again"))
+      << Log();
+}
+
 TEST(InboundNames, OnlyPlainNamesReachTheArchiver) {
   for (const char* name : {"BJ021257.001", "bj021257.abc", "BJ_1-2.001"}) EXPECT_TRUE(IsPlainArchiveName(name)) << name;
   for (const char* name :
