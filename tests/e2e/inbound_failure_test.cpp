@@ -119,10 +119,11 @@ struct JobRun {
   std::string output;
 };
 
-// Runs "tablewin INBOUND" in the game folder with no terminal, as cron
-// does; size_limit, when not 0, is the job's RLIMIT_FSIZE, set in the
+// Runs "tablewin INBOUND" (or another job) in the game folder with no
+// terminal, as cron does; size_limit, when not 0, is the job's RLIMIT_FSIZE, set in the
 // child before the exec (as a shell's ulimit -f, SIGXFSZ at its default).
-JobRun Inbound(const std::string& game, const std::string& output_file, rlim_t size_limit = 0) {
+JobRun Inbound(const std::string& game, const std::string& output_file, rlim_t size_limit = 0,
+               const char* job = "INBOUND") {
   const pid_t child = fork();
   if (child == 0) {
     const int out = ::open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -138,7 +139,7 @@ JobRun Inbound(const std::string& game, const std::string& output_file, rlim_t s
     setenv("LC_ALL", "C", 1);
     setenv("TABLEWIN_TEST_CLOCK_SPEED", "10", 1);
     if (chdir(game.c_str()) != 0) _exit(122);
-    execl(TABLEWIN_BINARY, TABLEWIN_BINARY, "INBOUND", static_cast<char*>(nullptr));
+    execl(TABLEWIN_BINARY, TABLEWIN_BINARY, job, static_cast<char*>(nullptr));
     _exit(123);
   }
   JobRun run;
@@ -229,7 +230,9 @@ class InboundFailure : public testing::Test {
     archive_bytes_ = Read(inbound_ / kArchive);
   }
 
-  JobRun Run(rlim_t size_limit = 0) { return Inbound(game_.string(), (scratch_ / "output").string(), size_limit); }
+  JobRun Run(rlim_t size_limit = 0, const char* job = "INBOUND") {
+    return Inbound(game_.string(), (scratch_ / "output").string(), size_limit, job);
+  }
 
   std::string Log() const { return Read(game_ / "ZEP0.LOG"); }
 
@@ -339,6 +342,22 @@ TEST_F(InboundFailure, UnderAFileSizeLimitTheArchiveStaysAndTheJobFails) {
 
     ExpectMergedWhole(c.spoke_players);
   }
+}
+
+// MAINTAIN runs the same inbound run first: the day goes on, but the job
+// that kept an archive for the next run does not report its work done.
+TEST_F(InboundFailure, MaintainFailsWhenItsInboundRunKeptAnArchive) {
+  ASSERT_NO_FATAL_FAILURE(MakeHub());
+  Write(game_ / "ZEP_BJ_D.DAT", "01/01/20\n");
+  ASSERT_NO_FATAL_FAILURE(Arrives(SpokeFiles(40)));
+
+  const JobRun run = Run(6000, "MAINTAIN");
+  EXPECT_EQ(run.exit_code, kJobFailed) << run.output;
+  EXPECT_TRUE(Read(inbound_ / kArchive) == archive_bytes_) << "the archive is gone";
+  EXPECT_NE(Log().find(std::string("Inbound archive ") + kArchive + ": no room to unzip it; it stays for the next run"),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(Read(game_ / "CURRENT.DAY"), Day(1)) << "the day did not advance";
 }
 
 // The game folder on a full tmpfs: nothing of the archive can be unzipped.
