@@ -20,7 +20,8 @@ constexpr int kZipCannotOpenFile = 18;  // a file to add could not be read
 
 // PKUNZIP's exit codes.
 constexpr int kUnzipOk = 0;
-constexpr int kUnzipWarning = 1;  // entries skipped: refused as unsafe, or already there without -o
+constexpr int kUnzipWarning = 1;  // entries skipped: already there without -o
+constexpr int kUnzipRefused = 2;  // entries refused: a name reaching outside the target, or a link
 constexpr int kUnzipNoArchive = 9;
 constexpr int kUnzipBadParameters = 10;
 constexpr int kUnzipNoMatch = 11;

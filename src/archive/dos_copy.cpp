@@ -32,7 +32,10 @@ int DosCopy(const std::vector<std::string>& args) {
 
   fs::path temporary = destination;
   temporary += ".COPY.TMP";
-  if (!fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, error)) return 1;
+  if (!fs::copy_file(source, temporary, fs::copy_options::overwrite_existing, error)) {
+    fs::remove(temporary, error);  // a copy cut short by a full disk
+    return 1;
+  }
   fs::rename(temporary, destination, error);
   if (error) {
     fs::remove(temporary, error);

@@ -1,11 +1,13 @@
 // PKUNZIP: extracts files from a ZIP archive, flat by base name, into the
 // working folder or a target folder given as an argument ending in "\".
 // Options: -o overwrite existing files (without it they are kept, never
-// asked about: there is no one to ask), -x<files> exclude. Entries whose
-// stored names are absolute, carry a drive letter or a ".." component, and
-// symbolic links are refused. Every file is first written whole to a
-// temporary name in the target folder; only when all of them are complete
-// are they renamed into place, so a damaged archive leaves nothing behind.
+// asked about: there is no one to ask), -x<files> exclude, -t test: every
+// selected entry is read whole and its checksum checked, nothing written.
+// Entries whose stored names are absolute, carry a drive letter or a ".."
+// component, and symbolic links are refused (error level kUnzipRefused).
+// Every file is first written whole to a temporary name in the target
+// folder; only when all of them are complete are they renamed into place,
+// so a damaged archive, or one that does not fit, leaves nothing behind.
 #include <zip.h>
 
 #include <chrono>
@@ -27,6 +29,7 @@ namespace {
 
 struct UnzipOptions {
   bool overwrite = false;
+  bool test = false;
   std::string archive;
   std::string target = ".";
   std::vector<std::string> specs;
@@ -54,6 +57,8 @@ bool ParseUnzipOptions(const std::vector<std::string>& args, UnzipOptions* optio
       for (char c : option) {
         if (c == 'O') {
           options->overwrite = true;
+        } else if (c == 'T') {
+          options->test = true;
         } else {
           out << "PKUNZIP: unknown option " << arg << "\n";
           return false;
@@ -149,12 +154,57 @@ WriteResult WriteEntry(zip_t* zip, Extraction* extraction) {
   return result;
 }
 
+// Reads one entry to its end: false when it cannot be read to its stored
+// length with a good checksum.
+bool EntryIsSound(zip_t* zip, zip_uint64_t index, zip_uint64_t size) {
+  zip_file_t* entry = zip_fopen_index(zip, index, 0);
+  if (!entry) return false;
+  zip_uint64_t total = 0;
+  char buffer[16384];
+  zip_int64_t got;
+  while ((got = zip_fread(entry, buffer, sizeof buffer)) > 0) total += static_cast<zip_uint64_t>(got);
+  const bool closed = zip_fclose(entry) == 0;
+  return got == 0 && closed && total == size;
+}
+
+// The test: every selected entry read, none written. Damage outweighs a
+// refused name.
+int TestEntries(zip_t* zip, const UnzipOptions& options, std::ostream& out) {
+  int result = kUnzipOk;
+  bool matched = false;
+  const zip_int64_t count = zip_get_num_entries(zip, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    auto index = static_cast<zip_uint64_t>(i);
+    zip_stat_t stat;
+    if (zip_stat_index(zip, index, 0, &stat) != 0 || !stat.name) {
+      out << "  Damaged: entry " << i << "\n";
+      result = kUnzipDamaged;
+      continue;
+    }
+    const std::string name = stat.name;
+    if (!name.empty() && (name.back() == '/' || name.back() == '\\')) continue;  // a folder
+    if (!Selected(options, BaseName(name))) continue;
+    matched = true;
+    if (UnsafeName(name) || IsSymbolicLink(zip, index)) {
+      out << "  Refused: " << name << " (unsafe name or link)\n";
+      if (result == kUnzipOk) result = kUnzipRefused;
+    } else if (!EntryIsSound(zip, index, stat.size)) {
+      out << "  Damaged: " << name << "\n";
+      result = kUnzipDamaged;
+    } else {
+      out << "  Testing: " << name << " OK\n";
+    }
+  }
+  if (!matched) out << "PKUNZIP: no file matched\n";
+  return matched || result != kUnzipOk ? result : kUnzipNoMatch;
+}
+
 }  // namespace
 
 int RunPkunzip(const std::vector<std::string>& args, std::ostream& out) {
   UnzipOptions options;
   if (!ParseUnzipOptions(args, &options, out)) {
-    out << "PKUNZIP: usage: PKUNZIP [-o] [-x<files>] archive[.ZIP] [files...] [target\\]\n";
+    out << "PKUNZIP: usage: PKUNZIP [-o] [-t] [-x<files>] archive[.ZIP] [files...] [target\\]\n";
     return kUnzipBadParameters;
   }
   std::error_code error;
@@ -177,6 +227,11 @@ int RunPkunzip(const std::vector<std::string>& args, std::ostream& out) {
     return kUnzipDamaged;
   }
   out << "Searching ZIP: " << options.archive << "\n";
+  if (options.test) {
+    const int tested = TestEntries(zip, options, out);
+    zip_discard(zip);
+    return tested;
+  }
 
   int result = kUnzipOk;
   bool matched = false;
@@ -193,13 +248,13 @@ int RunPkunzip(const std::vector<std::string>& args, std::ostream& out) {
     matched = true;
     if (UnsafeName(name) || IsSymbolicLink(zip, index)) {
       out << "  Refused: " << name << " (unsafe name or link)\n";
-      result = kUnzipWarning;
+      result = kUnzipRefused;
       continue;
     }
     Extraction extraction{index, base, {}, fs::path(options.target) / base, stat.mtime, stat.size};
     if (!options.overwrite && fs::exists(fs::symlink_status(extraction.final_path, error))) {
       out << "  Skipped: " << base << " (exists; -o overwrites)\n";
-      result = kUnzipWarning;
+      if (result == kUnzipOk) result = kUnzipWarning;
       continue;
     }
     // A later entry of the same base name replaces an earlier one.

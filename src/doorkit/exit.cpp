@@ -41,6 +41,7 @@ void InstallSignalHandlers() {
   sigemptyset(&action.sa_mask);
   for (int s : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) sigaction(s, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);  // a closed connection shows up as a failed write
+  signal(SIGXFSZ, SIG_IGN);  // so does a file past the size limit: reported, not a death
   struct sigaction fatal = {};
   fatal.sa_handler = OnFatalSignal;
   sigemptyset(&fatal.sa_mask);

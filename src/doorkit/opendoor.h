@@ -206,7 +206,9 @@ int od_popup_menu(const char* title, const char* items, int left, int top, int l
 // the first word names the program, ">NUL" discards its output. A program
 // name (without folder and .EXE/.COM) can be mapped to a program of ours or
 // to code in the door; unmapped names are looked up on the PATH. True when
-// the program ran, whatever its exit code; od_spawn_errorlevel() gives that.
+// the program ran to its end, whatever its exit code; od_spawn_errorlevel()
+// gives that. False when it could not be started or was ended by a signal
+// (logged, with the signal's number).
 bool od_spawn(const std::string& command_line);
 int od_spawn_errorlevel();
 using ODBuiltin = int (*)(const std::vector<std::string>& arguments);

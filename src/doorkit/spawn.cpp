@@ -82,7 +82,13 @@ bool od_spawn(const std::string& command_line) {
   // translates the path.
   if (found != doorkit::mappings().end()) words[0] = found->second.program;
   doorkit::FlushOutput();  // what we showed comes before the program's own output
-  int status = platform::RunProgram(words, discard);
+  int signal_number = 0;
+  int status = platform::RunProgram(words, discard, &signal_number);
+  if (status == -2) {
+    // It ran, but did not finish its work: no error level speaks for it.
+    doorkit::WriteLog(words[0] + " was ended by signal " + std::to_string(signal_number));
+    return false;
+  }
   if (status < 0) {
     doorkit::WriteLog("Could not run " + words[0]);
     return false;

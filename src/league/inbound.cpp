@@ -32,36 +32,124 @@ constexpr size_t kLongestArchiveName = 64;
 constexpr const char* kNeverShipped[] = {"tablewin",    "pkzip",        "pkunzip", "ZEP*.*", "PLAYER.DAT",
                                          "CURRENT.DAY", "ROUTEINF.DAT", "*.MSG",   "*.TMP",  "CHATLINE.*"};
 
-enum class Unzip { kDone, kNotRun, kDamaged, kNotWritten };
+// What one PKUNZIP run came to.
+enum class Unzip {
+  kDone,     // done, or nothing of that kind in the archive
+  kDamaged,  // a damaged or vanished archive: set aside
+  kRefused,  // entries refused (a name reaching outside, a link): set aside
+  kNotDone,  // not run, ended by a signal, no room, another error: kept
+};
+struct Unzipped {
+  Unzip kind = Unzip::kDone;
+  std::string why;  // for kNotDone: the reason the log gives
+};
 
-// Runs one PKUNZIP command line. The archiver's error level tells a damaged
-// archive (set aside) and a full disk (the archive stays for the next run)
-// from the rest, which only means "nothing of that kind in it".
-Unzip RunPkunzip(const std::string& line) {
+// Runs one PKUNZIP command line and reads its error level.
+Unzipped RunPkunzip(const std::string& line) {
   if (!od_spawn(line)) {
     ReportFailure("ERROR: PKUNZIP execution error.", "`bright red`ERROR: PKUNZIP execution error.\n\r");
-    return Unzip::kNotRun;
+    return {Unzip::kNotDone, "PKUNZIP did not run to its end"};
   }
-  switch (od_spawn_errorlevel()) {
+  switch (const int level = od_spawn_errorlevel()) {
+    case archive::kUnzipOk:
+    case archive::kUnzipWarning:
+    case archive::kUnzipNoMatch:
+      return {};
     case archive::kUnzipDamaged:
     case archive::kUnzipNoArchive:
-      return Unzip::kDamaged;
+      return {Unzip::kDamaged, ""};
+    case archive::kUnzipRefused:
+      return {Unzip::kRefused, ""};
     case archive::kUnzipDiskFull:
-      return Unzip::kNotWritten;
+      return {Unzip::kNotDone, "no room to unzip it"};
     default:
-      return Unzip::kDone;
+      return {Unzip::kNotDone, "PKUNZIP ended with error level " + std::to_string(level)};
   }
 }
 
-// Moves a refused archive to REFUSED\ under a name not yet taken there.
+// What the unzipping leaves behind when an archive is not used after all:
+// the packets taken out of it, PKUNZIP's half-written files, FROMBBS.DAT.
+// The archive gives them again on the next run.
+void RemoveUnzipLeftovers() {
+  const std::string in = game_folder + "IN";
+  for (const std::string& pattern :
+       {std::string(kBaseName) + "*.DAT", std::string(kBaseName) + "*." + std::to_string(this_bbs_number),
+        std::string(".PKUNZIP.*.TMP")})
+    for (const std::string& file : platform::FindFiles(in, pattern)) platform::RemoveFile(in + "\\" + file);
+  for (const std::string& file : platform::FindFiles(game_folder, ".PKUNZIP.*.TMP"))
+    platform::RemoveFile(game_folder + file);
+  platform::RemoveFile(FromBbsFileName());
+}
+
+// An archive that could not be used whole this time: it stays where it is
+// for the next run, which finds the packets as they came.
+void KeepForNextRun(const std::string& name, const std::string& reason) {
+  RemoveUnzipLeftovers();
+  ReportFailure("ERROR: Inbound archive " + name + ": " + reason + "; it stays for the next run",
+                "`bright red`     ERROR: %s: %s; it stays for the next run.\n\r", name.c_str(), reason.c_str());
+}
+
+// Moves an archive to a folder below the game folder, under a name not yet
+// taken there; the name it has there, or empty when it stays where it was
+// (a copy that did not complete is removed).
+std::string MoveArchive(const std::string& path, const std::string& name, const std::string& folder) {
+  for (size_t end = folder.find('\\');; end = folder.find('\\', end + 1)) {
+    const std::string at = game_folder + folder.substr(0, end);
+    if (!platform::IsFolder(at)) platform::MakeFolder(at);
+    if (end == std::string::npos) break;
+  }
+  const std::string base = game_folder + folder + "\\" + name;
+  std::string kept = base;
+  for (int n = 1; platform::FileExists(kept); ++n) kept = base + "." + std::to_string(n);
+  if (platform::RenameFile(path, kept)) return kept;
+  if (platform::CopyFile(path, kept) && platform::RemoveFile(path)) return kept;
+  platform::RemoveFile(kept);
+  return "";
+}
+
+// Moves a refused archive to REFUSED\ for the sysop to look at.
 void SetAside(const std::string& path, const std::string& name, const std::string& reason) {
-  const std::string folder = game_folder + kRefusedFolder;
-  if (!platform::IsFolder(folder)) platform::MakeFolder(folder);
-  std::string kept = folder + "\\" + name;
-  for (int n = 1; platform::FileExists(kept); ++n) kept = folder + "\\" + name + "." + std::to_string(n);
-  const bool moved = platform::RenameFile(path, kept) || (platform::CopyFile(path, kept) && platform::RemoveFile(path));
-  ReportFailure("ERROR: Inbound archive " + name + ": " + reason + (moved ? "; kept as " + kept : "; left in place"),
-                "`bright red`     ERROR: %s: %s.\n\r", name.c_str(), reason.c_str());
+  RemoveUnzipLeftovers();
+  const std::string kept = MoveArchive(path, name, kRefusedFolder);
+  ReportFailure(
+      "ERROR: Inbound archive " + name + ": " + reason + (!kept.empty() ? "; kept as " + kept : "; left in place"),
+      "`bright red`     ERROR: %s: %s.\n\r", name.c_str(), reason.c_str());
+}
+
+// The folder where merged archives from the sender wait to be passed on.
+std::string HeldFolder(int16_t sender) { return std::string(kHeldFolder) + "\\" + std::to_string(sender); }
+
+// A merged archive that could not be passed on waits in HELD\<sender>\ for
+// the next run, which only passes it on: what it carries is merged already.
+void HoldForRouting(const std::string& path, const std::string& name, int16_t sender) {
+  const std::string held = MoveArchive(path, name, HeldFolder(sender));
+  const std::string where = held.empty() ? "it stays for the next run, which merges it again"
+                                         : "held as " + held + " for the next run";
+  ReportFailure("ERROR: Inbound archive " + name + ": merged, but not passed on; " + where,
+                "`bright red`     ERROR: %s: merged, but not passed on; %s.\n\r", name.c_str(), where.c_str());
+}
+
+// Passes on the archives held by earlier runs. False when one is still held.
+bool RouteHeldArchives() {
+  bool all_sent = true;
+  for (const LinkEntry& link : league_config.links) {
+    const std::string folder = game_folder + HeldFolder(link.bbs_number);
+    if (!platform::IsFolder(folder)) continue;
+    for (const std::string& name : platform::FindFiles(folder, "*.*")) {
+      const std::string path = folder + "\\" + name;
+      od_printf("`bright cyan`     - Passing on held archive %s\n\r", name.c_str());
+      const bool sent = PackAndSend(link.bbs_number, path) == 0;
+      all_sent = all_sent && sent;
+      if (!platform::FileExists(path)) continue;
+      if (sent) {
+        platform::RemoveFile(path);  // nobody it is for
+      } else {
+        ReportFailure("ERROR: Held archive " + path + ": still not passed on; it stays for the next run",
+                      "`bright red`     ERROR: %s: still not passed on.\n\r", name.c_str());
+      }
+    }
+  }
+  return all_sent;
 }
 
 // The first word of FROMBBS.DAT, or false when the file cannot be read.
@@ -81,16 +169,16 @@ bool ReadSenderAddress(std::string* address) {
 }
 
 // The coordinator's extra files: programs into IN\ (never run), the others
-// into the game folder but for the game's own files. False when PKUNZIP
-// could not be run.
-bool UnzipCoordinatorFiles(const std::string& archive) {
-  if (RunPkunzip("PKUNZIP.EXE -o " + archive + " *.exe in\\ >NUL") == Unzip::kNotRun) return false;
+// into the game folder but for the game's own files.
+Unzipped UnzipCoordinatorFiles(const std::string& archive) {
+  const Unzipped programs = RunPkunzip("PKUNZIP.EXE -o " + archive + " *.exe in\\ >NUL");
+  if (programs.kind != Unzip::kDone) return programs;
   char line[256];
   std::snprintf(line, sizeof line, "PKUNZIP.EXE -o %s -x*.exe -x%s.%d -x%s*.DAT", archive.c_str(), kBaseName,
                 this_bbs_number, kBaseName);
   std::string command = line;
   for (const char* name : kNeverShipped) command += std::string(" -x") + name;
-  return RunPkunzip(command + " >NUL") != Unzip::kNotRun;
+  return RunPkunzip(command + " >NUL");
 }
 
 // The member whose work the archive carries: the origin its routing record
@@ -124,9 +212,34 @@ bool TakeResetNotice() {
   return IsResetNotice(bytes);
 }
 
-// One archive from its arrival to its deletion. True when it carried the
-// coordinator's forced reset notice.
-bool ProcessArchive(const std::string& name) {
+// What became of one archive.
+struct ArchiveOutcome {
+  bool reset = false;   // it carried the coordinator's forced reset notice
+  bool failed = false;  // not all of it was merged and passed on (kept, held or set aside)
+};
+constexpr ArchiveOutcome kNotUsed = {false, true};
+
+// An archive an unzip result leaves unused: set aside when it is damaged or
+// refused, kept for the next run otherwise. False when it was unzipped.
+bool LeftUnused(const std::string& path, const std::string& name, const Unzipped& unzipped) {
+  switch (unzipped.kind) {
+    case Unzip::kDone:
+      return false;
+    case Unzip::kDamaged:
+      SetAside(path, name, "damaged archive, nothing merged");
+      break;
+    case Unzip::kRefused:
+      SetAside(path, name, "entries refused (a path outside the folder, or a link), nothing merged");
+      break;
+    case Unzip::kNotDone:
+      KeepForNextRun(name, unzipped.why);
+      break;
+  }
+  return true;
+}
+
+// One archive from its arrival to its deletion.
+ArchiveOutcome ProcessArchive(const std::string& name) {
   std::string path = game_settings.inbound_dir + name;
   // A notice found in IN\ must be this archive's, to be judged by its origin.
   if (platform::FileExists(InboundResetNoticeFileName())) platform::RemoveFile(InboundResetNoticeFileName());
@@ -134,17 +247,17 @@ bool ProcessArchive(const std::string& name) {
   if (!IsPlainArchiveName(name) || !DosCommandWord(path, &archive)) {
     ReportFailure("ERROR: Inbound file name refused, file left in place: " + path,
                   "`bright red`     ERROR: Refusing inbound file %s\n\r", path.c_str());
-    return false;
+    return kNotUsed;
   }
+  // Nothing of it is used before all of it was read whole, also the
+  // entries for other members that we only pass on.
+  if (LeftUnused(path, name, RunPkunzip("PKUNZIP.EXE -t " + archive + " >NUL"))) return kNotUsed;
 
   // A FROMBBS.DAT left by an earlier archive, or written by our own routing,
   // must never speak for this one.
   platform::RemoveFile(FromBbsFileName());
   od_printf("`cyan`     - Extracting FROMBBS.DAT\n\r");
-  if (RunPkunzip("PKUNZIP.EXE -o " + archive + " FROMBBS.DAT >NUL") == Unzip::kDamaged) {
-    SetAside(path, name, "damaged archive, nothing merged");
-    return false;
-  }
+  if (LeftUnused(path, name, RunPkunzip("PKUNZIP.EXE -o " + archive + " FROMBBS.DAT >NUL"))) return kNotUsed;
   std::string address;
   const bool from_known = ReadSenderAddress(&address);
   int16_t sender = this_bbs_number;
@@ -152,8 +265,7 @@ bool ProcessArchive(const std::string& name) {
     sender = SenderByAddress(address);
     if (sender == 0) {
       SetAside(path, name, "sender " + address + " is no member of the league, nothing merged");
-      platform::RemoveFile(FromBbsFileName());
-      return false;
+      return {};
     }
   }
 
@@ -166,41 +278,29 @@ bool ProcessArchive(const std::string& name) {
     if (!platform::FileExists(path) || !DosCommandWord(path, &archive)) {
       ReportFailure("ERROR: Opening", "`bright red`     ERROR: Opening %s\r\n", path.c_str());
       od_log_write(path);
-      return false;
+      return kNotUsed;
     }
   }
 
   char line[256];
   std::snprintf(line, sizeof line, "PKUNZIP.EXE -o %s %s*.DAT %s*.%d IN\\ >NUL", archive.c_str(), kBaseName, kBaseName,
                 this_bbs_number);
-  switch (RunPkunzip(line)) {
-    case Unzip::kDamaged:
-      SetAside(path, name, "damaged archive, nothing merged");
-      return false;
-    case Unzip::kNotWritten:
-      ReportFailure("ERROR: No room to unzip " + path + "; it stays for the next run",
-                    "`bright red`     ERROR: No room to unzip %s; it stays for the next run.\n\r", name.c_str());
-      return false;
-    case Unzip::kNotRun:
-      platform::RemoveFile(path);
-      return false;
-    case Unzip::kDone:
-      break;
-  }
+  if (LeftUnused(path, name, RunPkunzip(line))) return kNotUsed;
   // Only the coordinator's own archives, not another member's that it
   // passes on, may bring files into the game folder or reset the league.
   const int16_t origin = ArchiveOrigin(sender);
   const bool from_coordinator = from_known && sender == 1 && origin == 1;
-  if (from_coordinator && this_bbs_number != 1 && !UnzipCoordinatorFiles(archive)) {
-    platform::RemoveFile(path);
-    return false;
-  }
+  if (from_coordinator && this_bbs_number != 1 && LeftUnused(path, name, UnzipCoordinatorFiles(archive)))
+    return kNotUsed;
 
-  MergeInboundPackets(from_known ? sender : 0, name);
-  bool reset = false;
+  if (MergeInboundPackets(from_known ? sender : 0, name) != 0) {
+    KeepForNextRun(name, "not all of it could be stored");
+    return kNotUsed;
+  }
+  ArchiveOutcome outcome;
   if (TakeResetNotice()) {
     if (from_known && origin == 1) {
-      reset = true;
+      outcome.reset = true;
     } else {
       od_log_write("ERROR: Inbound archive " + name + ": a reset notice from BBS " + std::to_string(origin) +
                    ", not the league coordinator; ignored");
@@ -208,12 +308,17 @@ bool ProcessArchive(const std::string& name) {
   }
 
   if (from_known) {
-    PackAndSend(sender, path);
+    outcome.failed = PackAndSend(sender, path) != 0;
+    // Not passed on: held, or (when it cannot be moved) left where it is.
+    if (outcome.failed && platform::FileExists(path)) {
+      HoldForRouting(path, name, sender);
+      return outcome;
+    }
   } else {
     od_printf("`bright cyan`     - Will not route information without FROMBBS.DAT file.\n\r");
   }
   if (platform::FileExists(path)) platform::RemoveFile(path);
-  return reset;
+  return outcome;
 }
 
 }  // namespace
@@ -254,12 +359,16 @@ InboundReport ProcessInbound() {
   // The mailer keeps a second archive of a name already there under that
   // name with a number added (BJ011257.001.1): those are league archives too.
   const std::string pattern = std::string(kShortName) + "*." + game_settings.league_id.substr(0, 3);
+  InboundReport report;
+  report.failed = !RouteHeldArchives();
   bool reset = false;
   for (const std::string& suffix : {std::string(), std::string(".*")})
-    for (const std::string& name : platform::FindFiles(game_settings.inbound_dir, pattern + suffix))
-      if (ProcessArchive(name)) reset = true;
+    for (const std::string& name : platform::FindFiles(game_settings.inbound_dir, pattern + suffix)) {
+      const ArchiveOutcome outcome = ProcessArchive(name);
+      reset = reset || outcome.reset;
+      report.failed = report.failed || outcome.failed;
+    }
 
-  InboundReport report;
   if (reset) {
     od_printf("`bright cyan`     - Forced reset message found\n\r");
     od_log_write("Game Reset from remote system");

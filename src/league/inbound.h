@@ -16,7 +16,18 @@
 //     data) or reset the league; a reset notice from anyone else is logged
 //     and ignored.
 // Set-aside archives go to the game folder's REFUSED\ for the sysop to
-// look at; each is logged with the reason.
+// look at; each is logged with the reason. Every archive is tested whole
+// (every entry's checksum, every name) before anything of it is used: one
+// with a damaged entry, or an entry whose name reaches outside the folder,
+// is set aside, also when the entry is for another member.
+//
+// An archive leaves the inbound folder only when all of it was merged and
+// passed on. One that could not be unzipped or merged whole (PKUNZIP not
+// run or ended by a signal, no room, a record or message not written)
+// stays there for the next run, its unzipped files removed; one merged but
+// not passed on waits in HELD\<sender>\, and the next run passes it on
+// without merging it again. Each is logged by name with the reason, and
+// the run reports the failure to its job.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +39,9 @@ struct InboundReport {
   // local game (once, after the whole run, with the tournament's own length
   // left as it is for the rest of the day).
   bool reset_asked = false;
+  // An archive was not merged and passed on whole: kept for the next run,
+  // held for routing, or set aside as damaged (each logged).
+  bool failed = false;
 };
 
 // Inbound folder, pattern "BJ*.<league id>": everything of this league. The
@@ -37,6 +51,9 @@ InboundReport ProcessInbound();
 
 // The folder below the game folder where refused archives are kept.
 inline constexpr char kRefusedFolder[] = "REFUSED";
+// The folder below the game folder where merged archives wait to be passed
+// on, in a folder per sender named by its league number (HELD\2\).
+inline constexpr char kHeldFolder[] = "HELD";
 
 // True for a name the inbound run hands to the archiver: letters, digits,
 // '_', '-' and '.', at most 64 characters, not starting with '-' or '.'.

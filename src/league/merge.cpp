@@ -50,25 +50,27 @@ void ReportMessageSkipped(const std::string& log_name, int64_t offset, const std
 // Appends one message to a player's mailbox. The recipient is looked at
 // again while his mailbox is held, as a local sender's message is: one
 // deleted (or whose number a new player took) since the merge read the
-// player list gets nothing.
-void Deliver(const PlayerListEntry& recipient, const std::string& handle, const std::string& log_name, int64_t at,
+// player list gets nothing. False when the mailbox could not be opened or
+// written.
+bool Deliver(const PlayerListEntry& recipient, const std::string& handle, const std::string& log_name, int64_t at,
              const std::string& message) {
   const int account = recipient.account;
   const int mailbox = OpenToAppend(MailboxFileName(account));
   if (mailbox < 0) {
     ReportFailure("ERROR: Couldn't create/open the Player's .MSG file\n\r",
                   "`bright red`ERROR: Couldn't create/open the Player's .MSG file\n\r");
-    return;
+    return false;
   }
   if (!StillThePlayer(recipient)) {
     platform::CloseShared(mailbox);
     ReportMessageSkipped(
         log_name, at, recipient.handle + " (account " + std::to_string(account) + ") is no longer in the tournament");
-    return;
+    return true;
   }
   od_printf("`cyan`Message for `bright cyan`%s`cyan` received.\n\r", handle.c_str());
   const int64_t end = std::max<int64_t>(0, platform::FileLength(mailbox));
-  if (!platform::WriteAt(mailbox, end, message.data(), message.size())) {
+  const bool written = platform::WriteAt(mailbox, end, message.data(), message.size());
+  if (!written) {
     const std::string error = std::strerror(errno);
     // Half a message would put every later one of the mailbox out of step.
     platform::CutFile(mailbox, end);
@@ -76,9 +78,11 @@ void Deliver(const PlayerListEntry& recipient, const std::string& handle, const 
                   MailboxFileName(account).c_str());
   }
   platform::CloseShared(mailbox);
+  return written;
 }
 
-// -1 when the packet could not be opened (which ends the merge), else 0.
+// -1 when the packet could not be opened (which ends the merge) or a
+// message could not be stored, else 0.
 int MergeMessagePacket(const std::string& archive_name) {
   const std::string path = InboundMessageFileName(this_bbs_number);
   const std::string file = InGameFolder(path);
@@ -96,6 +100,7 @@ int MergeMessagePacket(const std::string& archive_name) {
   for (const PlayerListEntry& entry : player_list)
     recipients.emplace(RecipientKey(entry.handle, entry.real_name), entry);
 
+  int result = 0;
   int64_t offset = 0;
   for (;;) {
     uint8_t head[kLeagueMessageHeadSize + kMessageHeadSize];
@@ -139,19 +144,19 @@ int MergeMessagePacket(const std::string& archive_name) {
                            "sender's home BBS " + std::to_string(message.home_bbs) + " is no member of the league");
       continue;
     }
-    Deliver(recipient->second, FieldText(handle), log_name, at, bytes);
+    if (!Deliver(recipient->second, FieldText(handle), log_name, at, bytes)) result = -1;
   }
   platform::CloseShared(fd);
   platform::RemoveFile(path);
-  return 0;
+  return result;
 }
 
 }  // namespace
 
-void MergeInboundPackets(int16_t sender_bbs, const std::string& archive_name) {
+int MergeInboundPackets(int16_t sender_bbs, const std::string& archive_name) {
   const std::string routing_file = InGameFolder(InboundRoutingFileName());
   const int16_t origin = ReadRoutingRecord(LogName(archive_name, routing_file));
   const std::string player_file = InGameFolder(InboundPlayersFileName());
-  if (MergePlayerPacket(PacketOwner(sender_bbs, origin), LogName(archive_name, player_file)) != 0) return;
-  MergeMessagePacket(archive_name);
+  if (MergePlayerPacket(PacketOwner(sender_bbs, origin), LogName(archive_name, player_file)) != 0) return -1;
+  return MergeMessagePacket(archive_name);
 }

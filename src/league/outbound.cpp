@@ -171,15 +171,15 @@ int PackAndSend(int16_t sender, const std::string& routed_archive) {
   WriteFromBbs();
 
   bool failed = false;
+  const bool spoke = Use_Wagon_Wheel && !league_config.links.empty() && !IsHub();
   if (!routing) {
     if (ResendUnsent() != 0) failed = true;
     if (!ZipOwnPackets(&failed)) return -1;
-  } else if (!UpdateForRouting(routed_archive)) {
-    return -1;
+  } else if (!UpdateForRouting(routed_archive) && !spoke) {
+    return -1;  // a spoke passes nothing on: the archive it deletes needs no FROMBBS.DAT of ours
   }
 
   int last_result = kNetmailDone;
-  const bool spoke = Use_Wagon_Wheel && !league_config.links.empty() && !IsHub();
   if (spoke) {
     if (routing) {
       // Spokes never pass archives on.
@@ -200,7 +200,9 @@ int PackAndSend(int16_t sender, const std::string& routed_archive) {
       if (routing && first) {
         od_printf("`bright cyan`     - Copying file for routing\n\r");
         if (platform::FileExists(routed_archive) && CopyPacketFile(routed_archive, TempArchive()) != 0) {
-          failed = true;
+          // The received archive stays, to be passed on by a later run.
+          platform::RemoveFile(TempArchive());
+          return -1;
         }
         platform::RemoveFile(routed_archive);
       }

@@ -69,12 +69,16 @@ void WriteRoutingRecord();
 // order, deleting each file once merged. sender_bbs is the league number of
 // the BBS the archive came from (from its FROMBBS.DAT; 0 when unknown);
 // archive_name, when given, names the archive in the log lines about
-// records that were skipped.
+// records that were skipped. -1 when something the packets carry could not
+// be stored (a packet not opened, a player record or a message not
+// written: each shown and logged), so that the archive is kept for another
+// run; 0 when all of it was merged (records refused by the rules below
+// included).
 //
 // Whose players a packet may carry: a member sends its own players only, so
 // each player record must have as home BBS the packet's owner (PacketOwner)
 // and must not be a player of this BBS; others are skipped and logged.
-void MergeInboundPackets(int16_t sender_bbs, const std::string& archive_name = "");
+int MergeInboundPackets(int16_t sender_bbs, const std::string& archive_name = "");
 
 // The BBS whose players the archive's player packet may hold: the sender,
 // unless the sender passes other members' archives on (no wagon wheel, or
@@ -96,7 +100,7 @@ int StoreRoutingRecord(const RoutingRecord& record);
 int CreateRouteInfo(const std::string& path);
 
 // The player step of the merge; -1 when the packet could not be opened
-// (which ends the merge), else 0.
+// (which ends the merge) or a record could not be written, else 0.
 int MergePlayerPacket(int16_t owner, const std::string& log_name);
 
 // BBSTIMES.ASC and BBSTIMES.ANS from ROUTEINF.DAT: the ROUTE job. 0, or

@@ -146,6 +146,8 @@ void LoadIndex(PlayerIndex* index) {
   std::fclose(stream);
 }
 
+constexpr const char* kNotWrittenReason = "PLAYER.DAT could not be written";
+
 // Writes a player new here at the next free account number. A caller who
 // joined on another node meanwhile may hold that number: then the index is
 // read again and the next number tried. Why the player was not added, or
@@ -160,7 +162,7 @@ const char* AddNewPlayer(PlayerIndex* index, PlayerRecord* record) {
       LoadIndex(index);
       continue;
     }
-    if (result != 0) return "PLAYER.DAT could not be written";
+    if (result != 0) return kNotWrittenReason;
     index->Add(*record, next);
     return nullptr;
   }
@@ -197,6 +199,7 @@ int MergePlayerPacket(int16_t owner, const std::string& log_name) {
 
   PlayerIndex index;
   LoadIndex(&index);
+  int result = 0;
   for (int i = 0; i < records; ++i) {
     uint8_t bytes[kPlayerRecordSize];
     std::copy_n(packet.data() + static_cast<size_t>(i) * kPlayerRecordSize, kPlayerRecordSize, bytes);
@@ -215,15 +218,19 @@ int MergePlayerPacket(int16_t owner, const std::string& log_name) {
         od_printf("`cyan`Old information for `bright cyan`%s`cyan` ignored\n\r", record.Handle().c_str());
         continue;
       }
-      WritePlayerRecord(record, account, RecordFile::kPlayerFile);
+      if (WritePlayerRecord(record, account, RecordFile::kPlayerFile) == -1) {
+        result = -1;  // shown and logged by the writer
+        continue;
+      }
       index.wealth[account] = record.wealth;
       index.day_last_played[account] = record.day_last_played;
     } else if (const char* failure = AddNewPlayer(&index, &record)) {
       ReportSkipped(log_name, i, failure);
+      if (failure == kNotWrittenReason) result = -1;
       continue;
     }
     od_printf("`cyan`Success updating `bright cyan`%s`cyan`'s information\n\r", record.Handle().c_str());
   }
   platform::RemoveFile(path);
-  return 0;
+  return result;
 }

@@ -243,8 +243,15 @@ std::string ProgramFolder();
 
 // Runs a program with an argument vector (never through a shell), waits for
 // it and returns its exit status; -1 when it could not be started, -2 when
-// it died of a signal. Its output goes to /dev/null when discard_output is
-// set; otherwise it inherits ours.
-int RunProgram(const std::vector<std::string>& argv, bool discard_output);
+// it died of a signal (whose number goes to *signal_number when asked). Its
+// output goes to /dev/null when discard_output is set; otherwise it
+// inherits ours.
+int RunProgram(const std::vector<std::string>& argv, bool discard_output, int* signal_number = nullptr);
+
+// A write past the file-size limit (ulimit -f) then fails with EFBIG, as
+// one on a full disk does, instead of ending the process with SIGXFSZ: for
+// programs that report a failed write and clean up after it. The programs
+// they start inherit it.
+void TakeFileSizeLimitAsWriteFailure();
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "platform/platform.h"
 
@@ -14,7 +15,7 @@ extern char** environ;
 
 namespace platform {
 
-int RunProgram(const std::vector<std::string>& argv, bool discard_output) {
+int RunProgram(const std::vector<std::string>& argv, bool discard_output, int* signal_number) {
   if (argv.empty() || argv[0].empty()) return -1;
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
@@ -41,7 +42,10 @@ int RunProgram(const std::vector<std::string>& argv, bool discard_output) {
   } while (waited < 0 && errno == EINTR);
   if (waited < 0) return -1;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (signal_number != nullptr && WIFSIGNALED(status)) *signal_number = WTERMSIG(status);
   return -2;
 }
+
+void TakeFileSizeLimitAsWriteFailure() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace platform

@@ -95,16 +95,18 @@ bool IsNewDay() {
   return true;
 }
 
-void ReceiveInbound() {
-  if (ProcessInbound().reset_asked) CheckTournamentEnd(TournamentEnd::kForced);
+bool ReceiveInbound() {
+  const InboundReport report = ProcessInbound();
+  if (report.reset_asked) CheckTournamentEnd(TournamentEnd::kForced);
   od_printf("\n\r");
+  return !report.failed;
 }
 
 bool RunMaintenance() {
   // What the other BBSs sent belongs to the day that ends now. A reset it
   // asks for comes before the day's advance, so the new tournament starts
   // at day 1 and is not reset again by its own length below.
-  ReceiveInbound();
+  const bool received = ReceiveInbound();
   AdvanceDay();
   const bool sent = !platform::FileExists(LeagueFileName()) || MakeOutboundPackets(PacketSet::kFull) == 0;
   CheckTournamentEnd(TournamentEnd::kByLength);
@@ -114,7 +116,7 @@ bool RunMaintenance() {
     ReportMarkerNotCreated();
     return false;
   }
-  return sent;
+  return received && sent;
 }
 
 bool RunDailyMaintenanceIfDue(bool announce) {

@@ -23,12 +23,15 @@ std::string MarkerDate();
 bool IsNewDay();
 // INBOUND, and the first step of maintenance: the league's inbound run, and
 // the local game reset at once when the coordinator's notice asks for it.
-void ReceiveInbound();
+// False when an archive was not merged and passed on whole (shown and
+// logged by the inbound run).
+bool ReceiveInbound();
 // The whole daily run: the league's inbound archives, the day counter one
 // further, this BBS's outbound packets (in a league), the tournament's end,
-// the marker set to today. False when a step's work was not done (the
-// outbound send failed, or the marker could not be written); each failure
-// is shown and logged where it happens.
+// the marker set to today. False when a step's work was not done (an
+// inbound archive not merged and passed on whole, the outbound send
+// failed, or the marker could not be written); each failure is shown and
+// logged where it happens.
 bool RunMaintenance();
 
 // The daily-maintenance check of a caller's visit (announce: tells the

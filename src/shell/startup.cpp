@@ -67,11 +67,7 @@ void RunSysopJob(const std::string& mode) {
   static const Job kJobs[] = {
       {"ROUTE", "Creating routing report", false, [] { return WriteRoutingReport() == 0; }},
       {"BULLETINS", "Creating top 15 bulletins", false, [] { return WriteTop15Bulletins(kCurrentBulletins) == 0; }},
-      {"INBOUND", "Receiving inbound information", true,
-       [] {
-         ReceiveInbound();
-         return true;
-       }},
+      {"INBOUND", "Receiving inbound information", true, [] { return ReceiveInbound(); }},
       {"OUTBOUND", "Sending Outbound information", true,
        [] { return MakeOutboundPackets(PacketSet::kWaitingOnly) == 0; }},
       {"SENDALL", nullptr, true, [] { return SendToAllMembers() == 0; }},

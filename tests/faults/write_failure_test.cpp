@@ -189,7 +189,8 @@ Writer MailboxWriter() {
 
 // The league's inbound merge brings account 5 a message from BBS 2. The
 // merge has no caller to report to: it tells the sysop on screen and in
-// the log, and goes on.
+// the log, and reports the failure to the inbound run, which keeps the
+// archive for the next run.
 Writer MergedMailWriter() {
   const std::string players = PlayersWithRitaAtFive();
   MessageRecord message;
@@ -201,11 +202,29 @@ Writer MergedMailWriter() {
   Writer writer{"5.MSG", MailboxSeed(), [] {
                   this_bbs_number = 1;
                   league_config.links = {{"1:1/1", 1, "One", 1}, {"1:1/2", 2, "Two", 1}};
-                  MergeInboundPackets(2);
-                  return false;
+                  return MergeInboundPackets(2) != 0;
                 }};
   writer.name = "5.MSG by the league merge";
   writer.others = {{"PLAYER.DAT", players}, {"IN/ZEP_BJ_M.1", packet}};
+  return writer;
+}
+
+// The league's inbound merge brings a player of BBS 2 who is new here, into
+// the same PLAYER.DAT: the failed write goes up to the inbound run.
+Writer MergedPlayerWriter() {
+  Writer writer = PlayerFileWriter();
+  writer.name = "PLAYER.DAT by the league merge";
+  PlayerRecord far;
+  far.SetHandle("Faraway");
+  far.SetRealName("Far Away");
+  far.home_bbs = 2;
+  far.day_last_played = 1;
+  writer.others = {{"IN/ZEP_BJ_P.DAT", PlayerRecordBytes(far)}};
+  writer.write = [] {
+    this_bbs_number = 1;
+    league_config.links = {{"1:1/1", 1, "One", 1}, {"1:1/2", 2, "Two", 1}};
+    return MergeInboundPackets(2) != 0;
+  };
   return writer;
 }
 
@@ -248,10 +267,10 @@ Expected Expect(const std::string& file, const std::string& name, Fault fault) {
   }
   if (name == "5.MSG by the league merge") {
     if (read_only)
-      return {kReportedSuccess,
+      return {kReportedFailure,
               "ERROR: Couldn't create/open the Player's .MSG file\n\r",
               {"ERROR: Couldn't create/open the Player's .MSG file"}};
-    return {kReportedSuccess, "ERROR WRITING .\\5.MSG\n\r", {"ERROR Writing: .\\5.MSG: " + Reason(fault)}};
+    return {kReportedFailure, "ERROR WRITING .\\5.MSG\n\r", {"ERROR Writing: .\\5.MSG: " + Reason(fault)}};
   }
   if (read_only)
     return {kReportedFailure,
@@ -344,8 +363,8 @@ void FillUp(const std::string& path) {
 // tmpfs refuses a new page, not a new byte: the table file, 768 bytes at
 // most, never needs one).
 std::vector<Writer> AllWriters() {
-  return {PlayerFileWriter(), JoiningCallerWriter(), ShoeWriter(),      ShoeCheckWriter(),
-          TableWriter(),      MailboxWriter(),       MergedMailWriter()};
+  return {PlayerFileWriter(), JoiningCallerWriter(), ShoeWriter(),       ShoeCheckWriter(),
+          TableWriter(),      MailboxWriter(),       MergedMailWriter(), MergedPlayerWriter()};
 }
 std::vector<Writer> GrowingWriters() {
   std::vector<Writer> writers = AllWriters();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/archivers.h"
+#include "doorkit/opendoor.h"
 #include "game/settings.h"
 #include "league/inbound.h"
 #include "league/netmail.h"
@@ -205,6 +206,79 @@ TEST_F(InboundTest, AForcedResetNoticeResetsTheGameOnce) {
     for (const std::string& name : Netmail()) platform::RemoveFile("NETMAIL/" + name);
     for (const std::string& name : platform::FindFiles("OUTBOUND", "*.*")) platform::RemoveFile("OUTBOUND/" + name);
   }
+}
+
+// A PKUNZIP that is ended by a signal while it unzips the packets (killed,
+// or dead of a full disk's SIGXFSZ) did not do its work: the archive stays
+// for the next run, logged, with nothing of it left in IN\; the next run
+// merges it.
+TEST_F(InboundTest, AnUnzipEndedByASignalKeepsTheArchiveForTheNextRun) {
+  const std::string killer = platform::CurrentFolder() + "/killed-pkunzip";
+  WriteFile("killed-pkunzip", "#!/bin/sh\ncase \"$*\" in *'IN\\'*) kill -KILL $$ ;; esac\nexec " +
+                                  std::string(TABLEWIN_BUILD_DIR) + "/pkunzip \"$@\"\n");
+  fs::permissions("killed-pkunzip", fs::perms::owner_all);
+  od_spawn_map_program("PKUNZIP.EXE", killer);
+  const PlayerRecord cat = Remote("Cat", "Cat There", 2, 3, 500);
+  Arrives("BJ010203.001", {{"FROMBBS.DAT", From(2)}, {"ZEP_BJ_P.DAT", Packet({cat})}});
+  const std::string arrived = ReadFile("INBOUND/BJ010203.001");
+
+  EXPECT_TRUE(ProcessInbound().failed);
+  EXPECT_EQ(ReadFile("INBOUND/BJ010203.001"), arrived);
+  EXPECT_FALSE(fs::exists("PLAYER.DAT"));
+  EXPECT_TRUE(platform::FindFiles("IN", "*.*").empty());
+  EXPECT_TRUE(Netmail().empty());
+  const std::string log = Log();
+  for (const char* line : {"killed-pkunzip was ended by signal 9",
+                           "Inbound archive BJ010203.001: PKUNZIP did not run to its end; it stays for the next run"})
+    EXPECT_TRUE(Has(log, line)) << line << "\n" << log;
+
+  archive::MapArchivers();
+  EXPECT_FALSE(ProcessInbound().failed);
+  EXPECT_FALSE(fs::exists("INBOUND/BJ010203.001"));
+  EXPECT_EQ(ReadFile("PLAYER.DAT").size(), kPlayerRecordSize);
+  EXPECT_EQ(Netmail().size(), 1u);
+}
+
+// When PKZIP cannot put our FROMBBS.DAT into the archive: the hub holds it
+// merged for the next run, and when even that cannot be done the archive
+// stays in the inbound folder; a spoke, which passes nothing on, has no use
+// for our FROMBBS.DAT and is done with it.
+TEST_F(InboundTest, AnArchiveThatCannotBeUpdatedForRoutingIsNeverDeletedUnsent) {
+  struct Case {
+    const char* what;
+    int16_t bbs;
+    bool held_blocked;  // a file named HELD where the folder would be
+    bool fails;
+    const char* left;  // where the archive is afterwards, or nullptr
+  };
+  const Case cases[] = {{"the hub", 1, false, true, "HELD/2/BJ010203.001"},
+                        {"the hub, nowhere to hold it", 1, true, true, "INBOUND/BJ010203.001"},
+                        {"a spoke", 3, false, false, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    this_bbs_number = c.bbs;
+    game_settings.this_bbs_address = "1:1/" + std::to_string(c.bbs);
+    platform::RemoveFile("HELD");
+    fs::remove_all("HELD");
+    if (c.held_blocked) WriteFile("HELD", "in the way");
+    od_spawn_map_program("PKZIP.EXE", "/bin/false");
+    Arrives("BJ010203.001", {{"FROMBBS.DAT", From(2)}, {"ZEP_BJ_P.DAT", Packet({Remote("Cat", "Cat There", 2, 3)})}});
+    const std::string arrived = ReadFile("INBOUND/BJ010203.001");
+
+    EXPECT_EQ(ProcessInbound().failed, c.fails);
+    archive::MapArchivers();
+    EXPECT_EQ(ReadFile("PLAYER.DAT").size(), kPlayerRecordSize) << "merged";
+    EXPECT_TRUE(Netmail().empty());
+    if (c.left != nullptr) {
+      EXPECT_EQ(ReadFile(c.left), arrived);
+    } else {
+      EXPECT_TRUE(platform::FindFiles("INBOUND", "*.*").empty());
+    }
+    platform::RemoveFile("INBOUND/BJ010203.001");
+    platform::RemoveFile("PLAYER.DAT");
+  }
+  EXPECT_TRUE(Has(Log(), "BJ010203.001: merged, but not passed on; it stays for the next run, which merges it again"))
+      << Log();
 }
 
 TEST(InboundNames, OnlyPlainNamesReachTheArchiver) {

@@ -4,8 +4,13 @@
 // malicious or damaged on purpose.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -249,7 +254,11 @@ TEST_F(Archivers, ZipSlipEntriesAreRefused) {
                            {"C:EVIL5", "x"},
                            {"LINK", "/etc/passwd", true},
                            {"GOOD.DAT", "good"}});
-  EXPECT_EQ(Run({"pkunzip", "-o", "EVIL.ZIP", "IN\\"}), archive::kUnzipWarning);
+  // The test reads every entry and writes nothing; the refusal has an
+  // error level of its own, which the inbound run acts on.
+  EXPECT_EQ(Run({"pkunzip", "-t", "EVIL.ZIP"}), archive::kUnzipRefused);
+  EXPECT_EQ(Tree(root_), (std::map<std::string, std::string>{{"GAME/EVIL.ZIP", ReadFile("EVIL.ZIP")}}));
+  EXPECT_EQ(Run({"pkunzip", "-o", "EVIL.ZIP", "IN\\"}), archive::kUnzipRefused);
   EXPECT_EQ(Tree(root_), (std::map<std::string, std::string>{{"GAME/EVIL.ZIP", ReadFile("EVIL.ZIP")},
                                                              {"GAME/IN/GOOD.DAT", "good"}}));
   EXPECT_FALSE(fs::is_symlink("IN/LINK"));
@@ -270,9 +279,61 @@ TEST_F(Archivers, DamagedArchiveWritesNothing) {
   for (const char* damaged : {"TRUNC.ZIP", "CRC.ZIP"}) {
     EXPECT_EQ(Run({"pkunzip", "-o", damaged, "IN\\"}), archive::kUnzipDamaged) << damaged;
     EXPECT_TRUE(Tree("IN").empty()) << damaged;
+    // The test finds the damage in an entry that no extraction asked for.
+    EXPECT_EQ(Run({"pkunzip", "-t", damaged}), archive::kUnzipDamaged) << damaged;
   }
+  EXPECT_EQ(Run({"pkunzip", "-o", "CRC.ZIP", "FIRST.DAT", "IN\\"}), archive::kUnzipOk);
+  fs::remove("IN/FIRST.DAT");
+  EXPECT_EQ(Run({"pkunzip", "-t", "GOOD.ZIP"}), archive::kUnzipOk);
+  EXPECT_EQ(Tree(root_ / "GAME"), (std::map<std::string, std::string>{
+                                      {"GOOD.ZIP", bytes}, {"TRUNC.ZIP", ReadFile("TRUNC.ZIP")}, {"CRC.ZIP", flipped}}))
+      << "the test writes nothing";
   EXPECT_EQ(Run({"pkunzip", "-o", "GOOD.ZIP", "IN\\"}), archive::kUnzipOk);
   EXPECT_EQ(Tree("IN"), (std::map<std::string, std::string>{{"FIRST.DAT", first}, {"SECOND.DAT", second}}));
+}
+
+// Under a file-size limit the archivers report a write that failed, as on
+// a full disk, instead of dying of SIGXFSZ half-way: nothing half-written is
+// left, neither the files being unzipped nor a half-made archive.
+TEST_F(Archivers, AFileSizeLimitIsAFailedWriteThatLeavesNothing) {
+  // Bytes that do not compress, so that the archive outgrows the limit too.
+  std::string noise(20000, '\0');
+  uint32_t seed = 12345;
+  for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+  MakeArchive("BIG.ZIP", {{"SMALL.DAT", "small"}, {"BIG.DAT", noise}});
+  WriteFile("F.DAT", noise);
+  struct Case {
+    std::vector<std::string> argv;
+    int code;
+  };
+  const Case cases[] = {{{"pkunzip", "-o", "BIG.ZIP", "IN\\"}, archive::kUnzipDiskFull},
+                        {{"pkzip", "-ex", "NEW.ZIP", "F.DAT"}, archive::kZipWriteFailed}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.argv));
+    const std::string program = std::string(TABLEWIN_BUILD_DIR) + "/" + c.argv[0];
+    std::vector<char*> argv;
+    for (const std::string& word : c.argv) argv.push_back(const_cast<char*>(word.c_str()));
+    argv[0] = const_cast<char*>(program.c_str());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_DFL);  // as a shell's ulimit -f leaves it
+      const rlimit limit{10000, 10000};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(99);
+      execv(program.c_str(), argv.data());
+      _exit(98);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), c.code);
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : fs::recursive_directory_iterator(root_ / "GAME"))
+    left.push_back(fs::relative(entry.path(), root_ / "GAME").string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"BIG.ZIP", "F.DAT", "IN", "OUT", "OUTBOUND"}));
 }
 
 // Info-ZIP's zip writes what we read, letter case of names as it stored them.
