@@ -58,6 +58,14 @@ bool IsResetNotice(const std::string& bytes);
 
 // Player packets hold at most one record per account number.
 inline constexpr int kMaxPacketPlayers = kMaxAccountNumber + 1;
+// What the league's packets may add here: new players only below this
+// account number. The last 4,096 numbers stay for this BBS's own callers,
+// however many players another member sends (a member's packet of 40,000
+// would otherwise fill the tournament on every BBS); a league of dozens of
+// BBSs with hundreds of players each stays far below it and is merged
+// whole. Updates of players already here are never held back.
+inline constexpr int kAccountsKeptForCallers = 4096;
+inline constexpr int kLeagueAccountLimit = kMaxAccountNumber + 1 - kAccountsKeptForCallers;
 
 // OUT\ZEP_BJ_P.DAT: the players of this BBS, richest first; players not yet
 // given a home BBS get this BBS's number, in PLAYER.DAT as well.

@@ -11,7 +11,8 @@
 // list would show first (highest wealth, of equals the later record).
 //
 // Which packet is older, and what belongs to a tournament that has ended,
-// is told by when the packets were made (packets.h).
+// is told by when the packets were made (packets.h); what a member's
+// packet may add, by the room kept for this BBS's own callers.
 #include <strings.h>
 
 #include <algorithm>
@@ -150,16 +151,18 @@ void LoadIndex(PlayerIndex* index) {
   std::fclose(stream);
 }
 
+constexpr const char* kNoRoomLeft = "the accounts left are kept for this BBS's own callers";
 constexpr const char* kMadeBefore = "made before this tournament began";
 
 // Writes a player new here at the next free account number. A caller who
 // joined on another node meanwhile may hold that number: then the index is
-// read again and the next number tried. Why the player was not added, or
-// nullptr when added.
+// read again and the next number tried. Why the player was not added
+// (kNoRoomLeft when the league's share of the accounts is full), or nullptr
+// when added.
 const char* AddNewPlayer(PlayerIndex* index, PlayerRecord* record, int64_t made_at) {
   for (;;) {
     const int next = index->highest + 1;
-    if (next > kMaxAccountNumber) return "no free account number";
+    if (next >= kLeagueAccountLimit) return kNoRoomLeft;
     record->account = static_cast<int16_t>(next);
     const int result = WriteNewPlayerRecord(*record, next, &record->join_serial, made_at);
     if (result == kAccountTaken) {
@@ -223,13 +226,14 @@ int MergePlayerPacket(int16_t owner, const std::string& log_name, int64_t made_a
 
   const int64_t began = TournamentBegan();
   if (began != 0 && made_at <= began) {
-    ReportMadeBefore(log_name, made_at, began, records);
+    if (records > 0) ReportMadeBefore(log_name, made_at, began, records);
     platform::RemoveFile(path);
     return 0;
   }
 
   PlayerIndex index;
   LoadIndex(&index);
+  int not_added = 0;
   for (int i = 0; i < records; ++i) {
     uint8_t bytes[kPlayerRecordSize];
     std::copy_n(packet.data() + static_cast<size_t>(i) * kPlayerRecordSize, kPlayerRecordSize, bytes);
@@ -259,10 +263,20 @@ int MergePlayerPacket(int16_t owner, const std::string& log_name, int64_t made_a
       index.wealth[account] = record.wealth;
       index.day_last_played[account] = record.day_last_played;
     } else if (const char* failure = AddNewPlayer(&index, &record, made_at)) {
-      ReportSkipped(log_name, i, failure);
+      if (failure == kNoRoomLeft) {
+        ++not_added;
+      } else {
+        ReportSkipped(log_name, i, failure);
+      }
       continue;
     }
     od_printf("`cyan`Success updating `bright cyan`%s`cyan`'s information\n\r", record.Handle().c_str());
+  }
+  if (not_added > 0) {
+    const std::string line = log_name + ": " + std::to_string(not_added) +
+                             " new players not added: account numbers from " + std::to_string(kLeagueAccountLimit) +
+                             " on are kept for this BBS's own callers";
+    ReportFailure(line, "`bright red`%s\n\r", line.c_str());
   }
   platform::RemoveFile(path);
   return 0;

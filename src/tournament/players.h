@@ -129,8 +129,9 @@ void RemovePlayerFile(int64_t next_tournament_began);
 //   record's home BBS (its routing record says so); 0 where that is not
 //   known (a player of this BBS, a record from before this file, a packet
 //   without a date).
-// Both are read and written only while PLAYER.DAT is held for the write,
-// as ZEP_BJ.IDS is.
+// Both are written only while PLAYER.DAT is held for the write, as
+// ZEP_BJ.IDS is, and every write of a packet's record checks them under
+// that same hold.
 //
 // When this BBS's current tournament began; 0 when no reset has said so.
 int64_t TournamentBegan();
@@ -145,6 +146,7 @@ inline constexpr int kOlderRecord = -9;
 // record not known to be made later counts as before, once a beginning is
 // known), kOlderRecord when the record on file was made later.
 int WriteMergedPlayerRecord(const PlayerRecord& record, int index, int64_t made_at);
+
 // Rebuilds player_list in the order; ties keep reverse file order.
 void LoadPlayerList(PlayerOrder order);
 // Puts one entry into player_list where the order says.

@@ -860,6 +860,33 @@ TEST_F(League, OfTwoPacketsOfOnePlayerTheLaterMadeWins) {
   EXPECT_EQ(ByName(two_.folder().Read("PLAYER.DAT"))["Carl Smith"].wealth, 15000u) << run.output;
 }
 
+// One member's packet far larger than the tournament: it fills the
+// tournament only up to the room kept for this BBS's own callers, says in
+// the log what it left out, and a new caller still joins.
+TEST_F(League, AMembersPacketLeavesRoomForLocalCallers) {
+  ASSERT_NO_FATAL_FAILURE(MakeWithStandIn());
+  // 28,000 of BBS 2's players are here already; its packet of 40,000
+  // brings 12,000 more.
+  std::string here, packet;
+  for (int i = 0; i < 40000; ++i) {
+    const std::string handle = "P" + std::to_string(i), name = "Player " + std::to_string(i);
+    const std::string bytes = PlayerBytes(handle.c_str(), name.c_str(), 2, 1, 1000, static_cast<int16_t>(i % 32768));
+    if (i < 28000) here += bytes;
+    packet += bytes;
+  }
+  ASSERT_TRUE(one_.folder().Write("PLAYER.DAT", here));
+  const std::string archive = MemberArchive(scratch_, kMembers[1], packet, static_cast<int32_t>(time(nullptr)),
+                                            "BJ010303.001");
+  fs::copy_file(archive, one_.inbound() + "BJ010303.001");
+  e2e::RunResult run = one_.Job({"INBOUND"});
+  EXPECT_EQ(run.exit_code, 0) << run.output.substr(0, 2000);
+  EXPECT_EQ(one_.folder().Read("PLAYER.DAT").size(), static_cast<size_t>(28672) * kPlayerRecordSize);
+  const std::string log = one_.folder().Read("ZEP0.LOG");
+  EXPECT_NE(log.find("BJ010303.001 (IN\\ZEP_BJ_P.DAT): 4096 new players not added"), std::string::npos) << log;
+  ASSERT_NO_FATAL_FAILURE(Join(one_, "Lou Local", "Lou"));
+  EXPECT_EQ(ByName(one_.folder().Read("PLAYER.DAT"))["Lou Local"].account, 28672);
+}
+
 // Archive names tell the destination and the moment within a minute only,
 // so two spokes whose jobs cron starts at the same minute can send the hub
 // archives of one name. binkd keeps both, the second as BJ011257.001.1,
