@@ -99,6 +99,11 @@ void WriteRoutingRecord();
 // What this assumes of clocks: (c) compares two times of one member's own
 // clock, so only a clock set back between two packets matters (its later
 // packets count as older until it passes the time it was set back from).
+// A making time more than kMostAheadSeconds ahead of this BBS's clock is
+// taken as that far ahead: a member whose clock ran a year ahead and is set
+// right has its players' updates held back here for a day at most, not a
+// year (and while it runs that far ahead, of its packets the last merged
+// wins).
 // (a) compares the maker's clock with this BBS's: a maker whose clock is an
 // hour (a day) ahead gets packets of the last hour (day) before this BBS's
 // reset through, and their players are listed until the maker's next
@@ -108,6 +113,7 @@ void WriteRoutingRecord();
 // all again. A packet a member made after this BBS reset but before the
 // member itself had seen the reset is not known to be old: its players are
 // listed here until the member's new records replace them.
+inline constexpr int64_t kMostAheadSeconds = 24 * 3600;
 void MergeInboundPackets(int16_t sender_bbs, const std::string& archive_name = "");
 
 // The BBS whose players the archive's player packet may hold: the sender,

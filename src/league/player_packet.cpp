@@ -224,6 +224,10 @@ int MergePlayerPacket(int16_t owner, const std::string& log_name, int64_t made_a
   if (got >= 0 && static_cast<size_t>(got) < packet.size()) records = got / kPlayerRecordSize;
   if (got < 0) records = 0;
 
+  // A maker's clock far ahead of ours would hold every later record of its
+  // players back for as long as it was ahead, once it is set right: a time
+  // more than a day ahead counts as a day ahead (packets.h).
+  made_at = std::min<int64_t>(made_at, platform::WallSeconds() + kMostAheadSeconds);
   const int64_t began = TournamentBegan();
   if (began != 0 && made_at <= began) {
     if (records > 0) ReportMadeBefore(log_name, made_at, began, records);

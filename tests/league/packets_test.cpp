@@ -380,6 +380,7 @@ TEST_F(PacketTest, WhenAPacketWasMadeDecidesItsMerge) {
       {"undated, no reset known, lower day", kNoFile, kBegan + 200, kUndated, 4, "ignored"},
       {"undated, no reset known, same day", kNoFile, kBegan + 200, kUndated, 5, "replaced"},
   };
+  league_test_now = kBegan + 3600;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WritePlayers(LocalPlayers());
@@ -422,6 +423,30 @@ TEST_F(PacketTest, WhenAPacketWasMadeDecidesItsMerge) {
       }
     }
     EXPECT_FALSE(platform::FileExists("IN/ZEP_BJ_P.DAT"));
+  }
+}
+
+// A member whose clock ran a year ahead, and is then set right: its
+// players' records are held back a day at most, not a year.
+TEST_F(PacketTest, AMakingTimeFarAheadCountsAsADayAhead) {
+  league_test_now = kOctober3At10;
+  WritePlayers(LocalPlayers());
+  const int64_t year = 365 * 86400;
+  struct Step {
+    int64_t advance;  // of this BBS's clock first
+    int64_t made;     // by the member's clock, from ours
+    uint32_t wealth;  // Bob's on file after
+  };
+  const Step steps[] = {{0, year, 1}, {3600, -60, 1}, {86400, -60, 3}};
+  uint32_t wealth = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.advance);
+    league_test_now += step.advance;
+    const int64_t made = league_test_now + step.made;
+    WriteFile("IN/ZEP_BJ_R.DAT", RoutingBytes(MadeAt(2, made, "10/03/26", "10:00:00")));
+    WriteFile("IN/ZEP_BJ_P.DAT", Packet({Remote("Bob", "Bob Remote", 2, 5, ++wealth)}));
+    MergeInboundPackets(2, "BJ000013.001");
+    EXPECT_EQ(RecordAt("PLAYER.DAT", 1).wealth, step.wealth);
   }
 }
 
