@@ -41,6 +41,10 @@ std::string MaintenanceLockFileName() { return InFolder(kBaseName) + "_D.LCK"; }
 
 std::string JoinSerialFileName() { return InFolder(kBaseName) + ".IDS"; }
 
+std::string MadeAtFileName() { return InFolder(kBaseName) + ".MAD"; }
+
+std::string TournamentStartFileName() { return InFolder(kBaseName) + ".BEG"; }
+
 std::string AccountLockFileName() { return InFolder(kBaseName) + ".LCK"; }
 
 std::string NodeLockFileName() { return InFolder("ZEP_NODE.LCK"); }

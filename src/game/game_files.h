@@ -22,6 +22,11 @@ std::string LeagueFileName();
 std::string PlayerFileName();
 // ZEP_BJ.IDS: the join serial of each account's player (see players.h).
 std::string JoinSerialFileName();
+// ZEP_BJ.MAD: when the league packet that brought each account's player
+// was made (see players.h).
+std::string MadeAtFileName();
+// ZEP_BJ.BEG: when this BBS's current tournament began (see players.h).
+std::string TournamentStartFileName();
 // CURRENT.DAY: the day counter of the tournament.
 std::string DayFileName();
 // ZEP_BJ_D.DAT: the date of the last maintenance, "MM/DD/YY" and a newline.

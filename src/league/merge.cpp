@@ -155,8 +155,12 @@ int MergeMessagePacket(const std::string& archive_name) {
 
 int MergeInboundPackets(int16_t sender_bbs, const std::string& archive_name) {
   const std::string routing_file = InGameFolder(InboundRoutingFileName());
-  const int16_t origin = ReadRoutingRecord(LogName(archive_name, routing_file));
+  int32_t created = 0;
+  const int16_t origin = ReadRoutingRecord(LogName(archive_name, routing_file), &created);
+  const int16_t owner = PacketOwner(sender_bbs, origin);
+  // Only the owner's own routing record dates its players (packets.h).
+  const int64_t made_at = origin != 0 && origin == owner && created > 0 ? created : 0;
   const std::string player_file = InGameFolder(InboundPlayersFileName());
-  if (MergePlayerPacket(PacketOwner(sender_bbs, origin), LogName(archive_name, player_file)) != 0) return -1;
+  if (MergePlayerPacket(owner, LogName(archive_name, player_file), made_at) != 0) return -1;
   return MergeMessagePacket(archive_name);
 }

@@ -58,6 +58,14 @@ bool IsResetNotice(const std::string& bytes);
 
 // Player packets hold at most one record per account number.
 inline constexpr int kMaxPacketPlayers = kMaxAccountNumber + 1;
+// What the league's packets may add here: new players only below this
+// account number. The last 4,096 numbers stay for this BBS's own callers,
+// however many players another member sends (a member's packet of 40,000
+// would otherwise fill the tournament on every BBS); a league of dozens of
+// BBSs with hundreds of players each stays far below it and is merged
+// whole. Updates of players already here are never held back.
+inline constexpr int kAccountsKeptForCallers = 4096;
+inline constexpr int kLeagueAccountLimit = kMaxAccountNumber + 1 - kAccountsKeptForCallers;
 
 // OUT\ZEP_BJ_P.DAT: the players of this BBS, richest first; players not yet
 // given a home BBS get this BBS's number, in PLAYER.DAT as well.
@@ -78,6 +86,38 @@ void WriteRoutingRecord();
 // Whose players a packet may carry: a member sends its own players only, so
 // each player record must have as home BBS the packet's owner (PacketOwner)
 // and must not be a player of this BBS; others are skipped and logged.
+//
+// When a packet was made: the creation time of the archive's routing
+// record, when that record is the owner's own (a record of another BBS
+// tells another clock). With it, and with when this BBS's tournament began
+// (players.h), the merge keeps three rules, whatever order archives arrive
+// in:
+// (a) nothing made before this tournament began is merged (at the same
+//     second counts as before); once a beginning is known, neither is a
+//     packet whose making time is not known;
+// (b) and (c) of two records of one player, the later made wins, whatever
+//     their days: after a member's own reset its players' new records
+//     replace the old ones, whose days are higher. A packet without a date
+//     where no beginning is known is merged as it always was, by the day
+//     last played.
+// What this assumes of clocks: (c) compares two times of one member's own
+// clock, so only a clock set back between two packets matters (its later
+// packets count as older until it passes the time it was set back from).
+// A making time more than kMostAheadSeconds ahead of this BBS's clock is
+// taken as that far ahead: a member whose clock ran a year ahead and is set
+// right has its players' updates held back here for a day at most, not a
+// year (and while it runs that far ahead, of its packets the last merged
+// wins).
+// (a) compares the maker's clock with this BBS's: a maker whose clock is an
+// hour (a day) ahead gets packets of the last hour (day) before this BBS's
+// reset through, and their players are listed until the maker's next
+// records replace them by (c); one an hour (a day) behind has the packets
+// it makes in the first hour (day) after this BBS's reset refused, and its
+// players arrive with its next daily packet after that, which holds them
+// all again. A packet a member made after this BBS reset but before the
+// member itself had seen the reset is not known to be old: its players are
+// listed here until the member's new records replace them.
+inline constexpr int64_t kMostAheadSeconds = 24 * 3600;
 int MergeInboundPackets(int16_t sender_bbs, const std::string& archive_name = "");
 
 // The BBS whose players the archive's player packet may hold: the sender,
@@ -92,16 +132,18 @@ const char* PacketPlayerRefusal(const PlayerRecord& record, int16_t owner);
 bool IsLeagueMember(int16_t bbs_number);
 
 // The routing step of the merge: reads IN\ZEP_BJ_R.DAT, stamps it received,
-// stores it and deletes the file. The origin stored, or 0 when none was.
-int16_t ReadRoutingRecord(const std::string& log_name);
+// stores it and deletes the file. The origin stored, or 0 when none was;
+// its creation time in *created when asked.
+int16_t ReadRoutingRecord(const std::string& log_name, int32_t* created = nullptr);
 // Writes the record into ROUTEINF.DAT at its origin number; 0 or -1.
 int StoreRoutingRecord(const RoutingRecord& record);
 // Makes ROUTEINF.DAT with its 257 empty records when it is missing; 0 or -1.
 int CreateRouteInfo(const std::string& path);
 
-// The player step of the merge; -1 when the packet could not be opened
-// (which ends the merge) or a record could not be written, else 0.
-int MergePlayerPacket(int16_t owner, const std::string& log_name);
+// The player step of the merge, for a packet made at made_at (seconds of
+// the owner's clock; 0 when not known); -1 when the packet could not be
+// opened (which ends the merge) or a record could not be written, else 0.
+int MergePlayerPacket(int16_t owner, const std::string& log_name, int64_t made_at = 0);
 
 // BBSTIMES.ASC and BBSTIMES.ANS from ROUTEINF.DAT: the ROUTE job. 0, or
 // -1 when ROUTEINF.DAT could not be opened or a bulletin not written (shown

@@ -9,11 +9,16 @@
 // list again for every record; it gives the same file as that would: of
 // several local records of one player it takes the one the wealth-ordered
 // list would show first (highest wealth, of equals the later record).
+//
+// Which packet is older, and what belongs to a tournament that has ended,
+// is told by when the packets were made (packets.h); what a member's
+// packet may add, by the room kept for this BBS's own callers.
 #include <strings.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -147,21 +152,25 @@ void LoadIndex(PlayerIndex* index) {
 }
 
 constexpr const char* kNotWrittenReason = "PLAYER.DAT could not be written";
+constexpr const char* kNoRoomLeft = "the accounts left are kept for this BBS's own callers";
+constexpr const char* kMadeBefore = "made before this tournament began";
 
 // Writes a player new here at the next free account number. A caller who
 // joined on another node meanwhile may hold that number: then the index is
-// read again and the next number tried. Why the player was not added, or
-// nullptr when added.
-const char* AddNewPlayer(PlayerIndex* index, PlayerRecord* record) {
+// read again and the next number tried. Why the player was not added
+// (kNoRoomLeft when the league's share of the accounts is full), or nullptr
+// when added.
+const char* AddNewPlayer(PlayerIndex* index, PlayerRecord* record, int64_t made_at) {
   for (;;) {
     const int next = index->highest + 1;
-    if (next > kMaxAccountNumber) return "no free account number";
+    if (next >= kLeagueAccountLimit) return kNoRoomLeft;
     record->account = static_cast<int16_t>(next);
-    const int result = WriteNewPlayerRecord(*record, next, &record->join_serial);
+    const int result = WriteNewPlayerRecord(*record, next, &record->join_serial, made_at);
     if (result == kAccountTaken) {
       LoadIndex(index);
       continue;
     }
+    if (result == kMadeBeforeTournament) return kMadeBefore;
     if (result != 0) return kNotWrittenReason;
     index->Add(*record, next);
     return nullptr;
@@ -173,9 +182,28 @@ void ReportSkipped(const std::string& log_name, int record_index, const char* re
   ReportFailure(line, "`bright red`%s\n\r", line.c_str());
 }
 
+// A moment of the wall clock as this BBS's local date and time.
+std::string LocalMoment(int64_t seconds) {
+  const time_t moment = static_cast<time_t>(seconds);
+  tm local{};
+  localtime_r(&moment, &local);
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", local.tm_mon + 1, local.tm_mday,
+                local.tm_year % 100, local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
+// One line for the whole packet: each of its records would say the same.
+void ReportMadeBefore(const std::string& log_name, int64_t made_at, int64_t began, int64_t records) {
+  const std::string made = made_at > 0 ? "made " + LocalMoment(made_at) : "not dated by its BBS's routing record";
+  const std::string line = log_name + ": player packet " + made + ", before this tournament began (" +
+                           LocalMoment(began) + "); its " + std::to_string(records) + " player records are not merged";
+  ReportFailure(line, "`bright red`%s\n\r", line.c_str());
+}
+
 }  // namespace
 
-int MergePlayerPacket(int16_t owner, const std::string& log_name) {
+int MergePlayerPacket(int16_t owner, const std::string& log_name, int64_t made_at) {
   const std::string path = InboundPlayersFileName();
   if (!platform::FileExists(path)) return 0;
   const int fd = NOpen(path, kOpenRead);
@@ -197,9 +225,21 @@ int MergePlayerPacket(int16_t owner, const std::string& log_name) {
   if (got >= 0 && static_cast<size_t>(got) < packet.size()) records = got / kPlayerRecordSize;
   if (got < 0) records = 0;
 
+  // A maker's clock far ahead of ours would hold every later record of its
+  // players back for as long as it was ahead, once it is set right: a time
+  // more than a day ahead counts as a day ahead (packets.h).
+  made_at = std::min<int64_t>(made_at, platform::WallSeconds() + kMostAheadSeconds);
+  const int64_t began = TournamentBegan();
+  if (began != 0 && made_at <= began) {
+    if (records > 0) ReportMadeBefore(log_name, made_at, began, records);
+    platform::RemoveFile(path);
+    return 0;
+  }
+
   PlayerIndex index;
   LoadIndex(&index);
   int result = 0;
+  int not_added = 0;
   for (int i = 0; i < records; ++i) {
     uint8_t bytes[kPlayerRecordSize];
     std::copy_n(packet.data() + static_cast<size_t>(i) * kPlayerRecordSize, kPlayerRecordSize, bytes);
@@ -214,22 +254,40 @@ int MergePlayerPacket(int16_t owner, const std::string& log_name) {
       record.account = static_cast<int16_t>(account);
       // The write goes over the player the index found, or nowhere.
       record.join_serial = index.join_serial[static_cast<size_t>(account)];
-      if (record.day_last_played < index.day_last_played[account]) {
+      // A packet without a date is judged by its day, as it always was; a
+      // dated one by when it was made, which the write checks.
+      const bool older = made_at <= 0 && record.day_last_played < index.day_last_played[account];
+      const int written = older ? kOlderRecord : WriteMergedPlayerRecord(record, account, made_at);
+      if (written == kOlderRecord) {
         od_printf("`cyan`Old information for `bright cyan`%s`cyan` ignored\n\r", record.Handle().c_str());
         continue;
       }
-      if (WritePlayerRecord(record, account, RecordFile::kPlayerFile) == -1) {
+      if (written == kMadeBeforeTournament) {
+        ReportSkipped(log_name, i, kMadeBefore);
+        continue;
+      }
+      if (written == -1) {
         result = -1;  // shown and logged by the writer
         continue;
       }
       index.wealth[account] = record.wealth;
       index.day_last_played[account] = record.day_last_played;
-    } else if (const char* failure = AddNewPlayer(&index, &record)) {
-      ReportSkipped(log_name, i, failure);
-      if (failure == kNotWrittenReason) result = -1;
+    } else if (const char* failure = AddNewPlayer(&index, &record, made_at)) {
+      if (failure == kNoRoomLeft) {
+        ++not_added;
+      } else {
+        ReportSkipped(log_name, i, failure);
+        if (failure == kNotWrittenReason) result = -1;
+      }
       continue;
     }
     od_printf("`cyan`Success updating `bright cyan`%s`cyan`'s information\n\r", record.Handle().c_str());
+  }
+  if (not_added > 0) {
+    const std::string line = log_name + ": " + std::to_string(not_added) +
+                             " new players not added: account numbers from " + std::to_string(kLeagueAccountLimit) +
+                             " on are kept for this BBS's own callers";
+    ReportFailure(line, "`bright red`%s\n\r", line.c_str());
   }
   platform::RemoveFile(path);
   return result;

@@ -132,7 +132,7 @@ int StoreRoutingRecord(const RoutingRecord& record) {
   return 0;
 }
 
-int16_t ReadRoutingRecord(const std::string& log_name) {
+int16_t ReadRoutingRecord(const std::string& log_name, int32_t* created) {
   const std::string path = InboundRoutingFileName();
   if (!platform::FileExists(path)) return 0;
   const int fd = NOpen(path, kOpenCreateUpdate);
@@ -176,5 +176,6 @@ int16_t ReadRoutingRecord(const std::string& log_name) {
   od_printf("`cyan`       Remote Version `bright cyan`%s`cyan`", FieldText(record.version).c_str());
   od_printf("\n\r");
   StoreRoutingRecord(record);
+  if (created != nullptr) *created = record.created;
   return record.origin;
 }

@@ -6,7 +6,9 @@
 //
 // Here too the one rule of every write-back into PLAYER.DAT (players.h):
 // the join serials of ZEP_BJ.IDS, read and written only while PLAYER.DAT is
-// open, so they change together with the records they stand for.
+// open, so they change together with the records they stand for; so are
+// the league's made-at times (ZEP_BJ.MAD) and the tournament's beginning
+// (ZEP_BJ.BEG).
 #include <strings.h>
 
 #include <algorithm>
@@ -132,6 +134,53 @@ void WriteJoinSerial(int index, uint32_t serial) {
   const bool written = fd >= 0 && platform::WriteAt(fd, SerialOffset(index), bytes, sizeof bytes);
   if (fd >= 0) platform::CloseShared(fd);
   if (!written) od_log_write("ERROR Writing: " + path + ": join serial of account " + std::to_string(index));
+}
+
+// ZEP_BJ.MAD and ZEP_BJ.BEG (players.h): 4 signed bytes per account, and 4
+// for the whole tournament; missing or short, they read as 0.
+constexpr int kMadeAtSize = 4;
+
+int64_t ReadMadeAt(int index) {
+  const int fd = platform::OpenSharedForReading(MadeAtFileName());
+  if (fd < 0) return 0;
+  uint8_t bytes[kMadeAtSize] = {};
+  const bool read = platform::ReadAt(fd, static_cast<int64_t>(index) * kMadeAtSize, bytes, sizeof bytes) == kMadeAtSize;
+  platform::CloseShared(fd);
+  return read ? static_cast<int32_t>(DecodeFixed32(bytes)) : 0;
+}
+
+// A made-at that is not known needs no file where there is none. A failure
+// is logged: the account then keeps the time of its earlier record, and an
+// older packet than the one written could pass the rule.
+void WriteMadeAt(int index, int64_t made_at) {
+  const std::string path = MadeAtFileName();
+  if (made_at == 0 && !platform::FileExists(path)) return;
+  const int fd = platform::OpenShared(path, true);
+  uint8_t bytes[kMadeAtSize];
+  EncodeFixed32(bytes, static_cast<uint32_t>(static_cast<int32_t>(made_at)));
+  const bool written = fd >= 0 && platform::WriteAt(fd, static_cast<int64_t>(index) * kMadeAtSize, bytes, sizeof bytes);
+  if (fd >= 0) platform::CloseShared(fd);
+  if (!written) od_log_write("ERROR Writing: " + path + ": made-at time of account " + std::to_string(index));
+}
+
+void WriteTournamentStart(int64_t began) {
+  const std::string path = TournamentStartFileName();
+  const int fd = platform::OpenShared(path, true);
+  uint8_t bytes[kMadeAtSize];
+  EncodeFixed32(bytes, static_cast<uint32_t>(static_cast<int32_t>(began)));
+  const bool written = fd >= 0 && platform::WriteWholeFile(fd, bytes, sizeof bytes);
+  if (fd >= 0) platform::CloseShared(fd);
+  if (!written) od_log_write("ERROR Writing: " + path + ": the moment the tournament began");
+}
+
+// Why a league packet's record made at made_at may not be written at index
+// (over the record there when over_record), or 0. Called with PLAYER.DAT
+// held for the write, so a reset or another merge cannot come in between.
+int LeagueRecordRefusal(int index, int64_t made_at, bool over_record) {
+  const int64_t began = TournamentBegan();
+  if (began != 0 && made_at <= began) return kMadeBeforeTournament;
+  if (over_record && made_at > 0 && ReadMadeAt(index) > made_at) return kOlderRecord;
+  return 0;
 }
 
 // Why the write-back of `record` at index may not be made (kPlayerDeleted,
@@ -339,17 +388,36 @@ std::vector<uint32_t> ReadJoinSerials() {
   return serials;
 }
 
-void RemovePlayerFile() {
+int64_t TournamentBegan() {
+  const int fd = platform::OpenSharedForReading(TournamentStartFileName());
+  if (fd < 0) return 0;
+  uint8_t bytes[kMadeAtSize] = {};
+  const bool read = platform::ReadAt(fd, 0, bytes, sizeof bytes) == kMadeAtSize;
+  platform::CloseShared(fd);
+  return read ? static_cast<int32_t>(DecodeFixed32(bytes)) : 0;
+}
+
+namespace {
+
+void RemoveSideFiles(int64_t next_tournament_began) {
+  WriteTournamentStart(next_tournament_began);
+  for (const std::string& side : {JoinSerialFileName(), MadeAtFileName()})
+    if (platform::FileExists(side)) platform::RemoveFile(side);
+}
+
+}  // namespace
+
+void RemovePlayerFile(int64_t next_tournament_began) {
   const std::string path = PlayerFileName();
   if (!platform::FileExists(path)) {
-    if (platform::FileExists(JoinSerialFileName())) platform::RemoveFile(JoinSerialFileName());
+    RemoveSideFiles(next_tournament_began);
     return;
   }
-  // Held while both go: a write-back waiting for the file then finds the
-  // old file's serials gone, and one that opens the path later finds no
-  // record at its place.
+  // Held while they all go: a write-back waiting for the file then finds
+  // the old file's serials gone, one that opens the path later finds no
+  // record at its place, and a merge finds the new tournament's beginning.
   FILE* stream = OpenForWriting(path);
-  if (platform::FileExists(JoinSerialFileName())) platform::RemoveFile(JoinSerialFileName());
+  RemoveSideFiles(next_tournament_began);
   platform::RemoveFile(path);
   fclose(stream);
 }
@@ -377,6 +445,7 @@ int CreatePlayerRecord(PlayerRecord* record) {
   if (written) {
     record->join_serial = NewJoinSerial(account);
     WriteJoinSerial(account, record->join_serial);
+    WriteMadeAt(account, 0);  // a player of this BBS: no league packet's
   }
   // A record that did not reach the file is no account the caller may use.
   if (!CloseWritten(stream, written, path, error)) return kNotWritten;
@@ -385,7 +454,7 @@ int CreatePlayerRecord(PlayerRecord* record) {
 
 // The check and the write happen under one exclusive open, so a caller who
 // joins on another node cannot be overwritten between them.
-int WriteNewPlayerRecord(const PlayerRecord& record, int index, uint32_t* serial) {
+int WriteNewPlayerRecord(const PlayerRecord& record, int index, uint32_t* serial, int64_t made_at) {
   if (index < 0 || index > kMaxAccountNumber) return -1;
   const std::string path = PlayerFileName();
   FILE* stream = OpenForWriting(path);
@@ -394,12 +463,40 @@ int WriteNewPlayerRecord(const PlayerRecord& record, int index, uint32_t* serial
     fclose(stream);
     return kAccountTaken;
   }
+  if (const int refusal = LeagueRecordRefusal(index, made_at, false)) {
+    fclose(stream);
+    return refusal;
+  }
   std::string error;
   const bool written = WriteRecordAt(stream, index, record, &error);
   if (written) {
     const uint32_t new_serial = NewJoinSerial(index);
     WriteJoinSerial(index, new_serial);
+    WriteMadeAt(index, made_at);
     if (serial != nullptr) *serial = new_serial;
   }
+  return CloseWritten(stream, written, path, error) ? 0 : -1;
+}
+
+int WriteMergedPlayerRecord(const PlayerRecord& record, int index, int64_t made_at) {
+  if (index < 0) {
+    od_log_write("Player record of " + record.Handle() + " not written: invalid account number " +
+                 std::to_string(index));
+    return -1;
+  }
+  const std::string path = PlayerFileName();
+  FILE* stream = OpenForWriting(path);
+  if (const int refusal = WriteBackRefusal(stream, index, record)) {
+    fclose(stream);
+    LogRefusal(record, index, refusal);
+    return refusal;
+  }
+  if (const int refusal = LeagueRecordRefusal(index, made_at, true)) {
+    fclose(stream);
+    return refusal;
+  }
+  std::string error;
+  const bool written = WriteRecordAt(stream, index, record, &error);
+  if (written) WriteMadeAt(index, made_at);
   return CloseWritten(stream, written, path, error) ? 0 : -1;
 }

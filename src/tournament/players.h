@@ -112,9 +112,41 @@ int SaveCurrentPlayerAtExit();
 // account number.
 uint32_t JoinSerialOf(int account);
 std::vector<uint32_t> ReadJoinSerials();
-// Ends the tournament's players: PLAYER.DAT and ZEP_BJ.IDS removed while
-// PLAYER.DAT is held, so no write-back falls between the two.
-void RemovePlayerFile();
+// Ends the tournament's players: PLAYER.DAT, ZEP_BJ.IDS and ZEP_BJ.MAD
+// removed while PLAYER.DAT is held, so no write-back falls between them,
+// and ZEP_BJ.BEG says from then on that the next tournament began at
+// next_tournament_began (this BBS's wall clock, in seconds).
+void RemovePlayerFile(int64_t next_tournament_began);
+
+// What this BBS keeps of the league's player packets beside PLAYER.DAT, so
+// that a reset is a clean cut and the later made of two records of a
+// player wins, whatever order their packets arrive in (the rules are the
+// merge's, league/packets.h):
+// - ZEP_BJ.BEG: when this BBS's current tournament began, 4 bytes, signed,
+//   seconds since 1970 by this BBS's clock; written by every reset.
+// - ZEP_BJ.MAD: 4 bytes per account number, signed: when the packet that
+//   brought the account's record was made, in seconds by the clock of the
+//   record's home BBS (its routing record says so); 0 where that is not
+//   known (a player of this BBS, a record from before this file, a packet
+//   without a date).
+// Both are written only while PLAYER.DAT is held for the write, as
+// ZEP_BJ.IDS is, and every write of a packet's record checks them under
+// that same hold.
+//
+// When this BBS's current tournament began; 0 when no reset has said so.
+int64_t TournamentBegan();
+// A league record refused because its packet was made before this
+// tournament began (at the same second counts as before), or made before
+// the one on file.
+inline constexpr int kMadeBeforeTournament = -8;
+inline constexpr int kOlderRecord = -9;
+// Writes a packet's record over the same player of this tournament, as
+// WritePlayerRecord does, and keeps made_at (0: not known) in ZEP_BJ.MAD;
+// kMadeBeforeTournament when this tournament began at or after made_at (a
+// record not known to be made later counts as before, once a beginning is
+// known), kOlderRecord when the record on file was made later.
+int WriteMergedPlayerRecord(const PlayerRecord& record, int index, int64_t made_at);
+
 // Rebuilds player_list in the order; ties keep reverse file order.
 void LoadPlayerList(PlayerOrder order);
 // Puts one entry into player_list where the order says.
@@ -144,7 +176,8 @@ int CreatePlayerRecord(PlayerRecord* record);
 // Writes a player who is new here (one a league packet brings) at an
 // account number that is free: past the end of PLAYER.DAT or holding a
 // deleted record. 0 when written; kAccountTaken when a player holds the
-// number (one who joined on another node meanwhile); -1 when the record
-// could not be written. The new join serial in *serial when asked.
+// number (one who joined on another node meanwhile); kMadeBeforeTournament
+// as for WriteMergedPlayerRecord; -1 when the record could not be written.
+// The new join serial in *serial when asked; made_at goes to ZEP_BJ.MAD.
 inline constexpr int kAccountTaken = -4;
-int WriteNewPlayerRecord(const PlayerRecord& record, int index, uint32_t* serial = nullptr);
+int WriteNewPlayerRecord(const PlayerRecord& record, int index, uint32_t* serial = nullptr, int64_t made_at = 0);

@@ -1,8 +1,9 @@
 // The end of a tournament: when the day counter has passed the tournament's
 // length, the last bulletins are written and the tournament is wiped (the
 // players, their mailboxes, the league's outbound message files, the day
-// counter back to 0). The marker, the current bulletins, the league's
-// configuration and its other packet files are left as they are.
+// counter back to 0), and the moment the next one began is kept. The marker,
+// the current bulletins, the league's configuration and its other packet
+// files are left as they are.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -85,7 +86,9 @@ void ResetTournament() {
   WriteTop15Bulletins(kLastBulletins);
   RemoveMailboxes();
   RemoveOutboundMessageFiles();
-  RemovePlayerFile();
+  // From now on, what the league's packets made before this moment bring
+  // belongs to the tournament that ended here.
+  RemovePlayerFile(platform::WallSeconds());
   od_printf("`Cyan`Removing player data file...\n\r");
   StartDayCounterAgain();
   LoadPlayerList(PlayerOrder::kByWealth);

@@ -10,6 +10,7 @@
 // from a BBS outside the league changes nothing. Every program the league
 // runs is written down by a preloaded library: none may be a shell.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -691,13 +692,39 @@ TEST_F(League, AMembersFilesPassedOnByTheHubStayOutOfTheGameFolder) {
   EXPECT_FALSE(three_.folder().Exists("NOTICE.TXT"));
 }
 
-// Left as it is, hence disabled: a packet made before the league's
-// reset and delivered after it brings the old tournament back. BBS 3 sends
-// its day's packet; before the hub has it, the coordinator resets the
-// league; the hub then merges BBS 3's old player, with his old wealth,
-// into the new tournament and passes him on to BBS 2, which has just reset
-// too. Found by these tests; reported.
-TEST_F(League, DISABLED_APacketFromBeforeTheResetDoesNotBringTheOldTournamentBack) {
+// The moment the next packet is made lies in a later second than every
+// reset before it: packets are dated in whole seconds, and one of the same
+// second as a reset counts as made before it.
+void WaitForTheNextSecond() {
+  const time_t now = time(nullptr);
+  while (time(nullptr) == now) usleep(10000);
+}
+
+// The player records of the file by real name.
+std::map<std::string, PlayerRecord> ByName(const std::string& file) {
+  std::map<std::string, PlayerRecord> players;
+  for (const PlayerRecord& p : Players(file))
+    if (!p.IsDeleted()) players[p.RealName()] = p;
+  return players;
+}
+
+// RESET on a BBS, answered Y; the job's exit code.
+int Reset(const Bbs& bbs, const ProgramSpy& spy) {
+  PtyProcess reset({TABLEWIN_BINARY, "RESET"}, bbs.folder().path(), spy.Environment());
+  EXPECT_TRUE(reset.WaitForText("(y/N)?", kWaitMs)) << reset.Screen();
+  reset.Type("y");
+  int code = -1;
+  EXPECT_TRUE(reset.WaitExit(kWaitMs, &code)) << reset.Screen();
+  return code;
+}
+
+// A packet made before the league's reset and delivered after it. BBS 3
+// sends its day's packet; before the hub has it, the coordinator resets the
+// league; the hub then gets BBS 3's old player, with his old wealth, and
+// passes him on to BBS 2, which has just reset too: neither takes him into
+// the new tournament. Carl joins again on BBS 3 after its reset, and that
+// record is the one every BBS lists.
+TEST_F(League, APacketFromBeforeTheResetDoesNotBringTheOldTournamentBack) {
   ASSERT_NO_FATAL_FAILURE(MakeWithStandIn());
   const std::string everyone = PlayerBytes("Janie", "Jane Doe", 2, 20, 12000, 0) +
                                PlayerBytes("Carl", "Carl Smith", 3, 20, 90000, 1);
@@ -706,46 +733,158 @@ TEST_F(League, DISABLED_APacketFromBeforeTheResetDoesNotBringTheOldTournamentBac
     ASSERT_TRUE(bbs->folder().Write("CURRENT.DAY", Day(20)));
   }
   Maintain(three_);  // its archive waits in the mailer for the hub's next call
-  {
-    PtyProcess reset({TABLEWIN_BINARY, "RESET"}, one_.folder().path(), spy_.Environment());
-    ASSERT_TRUE(reset.WaitForText("Are you sure you want to reset the league (y/N)?", kWaitMs)) << reset.Screen();
-    reset.Type("y");
-    int code = -1;
-    ASSERT_TRUE(reset.WaitExit(kWaitMs, &code)) << reset.Screen();
-  }
+  EXPECT_EQ(Reset(one_, spy_), 0);
   ASSERT_TRUE(one_.ListedPlayers().empty());
   EXPECT_EQ(Carry(), (Routing{"3>1", "1>2", "1>3"}));
   for (Bbs* member : {&two_, &three_}) member->Job({"INBOUND"});
   ASSERT_TRUE(two_.ListedPlayers().empty());
+  ASSERT_TRUE(three_.ListedPlayers().empty());
   e2e::RunResult run = one_.Job({"INBOUND"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_TRUE(one_.ListedPlayers().empty()) << run.output;
-  Carry();
+  EXPECT_NE(one_.folder().Read("ZEP0.LOG").find("before this tournament began"), std::string::npos)
+      << one_.folder().Read("ZEP0.LOG");
+  EXPECT_EQ(Carry(), (Routing{"1>2"}));
   run = two_.Job({"INBOUND"});
   EXPECT_TRUE(two_.ListedPlayers().empty()) << run.output;
+
+  // The new tournament: Carl joins again on BBS 3, and his new record
+  // travels as any other.
+  WaitForTheNextSecond();
+  ASSERT_NO_FATAL_FAILURE(Join(three_, "Carl Smith", "Carl"));
+  Maintain(three_);
+  EXPECT_EQ(Carry(), (Routing{"3>1"}));
+  run = one_.Job({"INBOUND"});
+  EXPECT_EQ(Carry(), (Routing{"1>2"}));
+  run = two_.Job({"INBOUND"});
+  const PlayerRecord carl = ByName(three_.folder().Read("PLAYER.DAT"))["Carl Smith"];
+  ASSERT_EQ(carl.Handle(), "Carl");
+  EXPECT_NE(carl.wealth, 90000u);
+  for (Bbs* bbs : {&one_, &two_}) {
+    SCOPED_TRACE(bbs->name());
+    EXPECT_EQ(bbs->ListedPlayers(), (std::set<std::string>{"Carl (Carl Smith) of 3"}));
+    const PlayerRecord listed = ByName(bbs->folder().Read("PLAYER.DAT"))["Carl Smith"];
+    EXPECT_EQ(listed.wealth, carl.wealth);
+    EXPECT_EQ(listed.day_last_played, carl.day_last_played);
+  }
+}
+
+// A member's own RESET: its players' records of the old tournament, on the
+// other BBSs with their higher days, give way to the new records that its
+// players make after it, on the hub and on the other spoke.
+TEST_F(League, AfterAMembersLocalResetItsPlayersNewRecordsReplaceTheOldOnes) {
+  ASSERT_NO_FATAL_FAILURE(MakeWithStandIn());
+  const std::string everyone = PlayerBytes("Janie", "Jane Doe", 2, 20, 12000, 0) +
+                               PlayerBytes("Carl", "Carl Smith", 3, 20, 90000, 1);
+  for (Bbs* bbs : All()) {
+    ASSERT_TRUE(bbs->folder().Write("PLAYER.DAT", everyone));
+    ASSERT_TRUE(bbs->folder().Write("CURRENT.DAY", Day(20)));
+  }
+  // A day of the old tournament travels first: the hub and BBS 2 know when
+  // BBS 3's Carl record was made.
+  Maintain(three_);
+  EXPECT_EQ(Carry(), (Routing{"3>1"}));
+  one_.Job({"INBOUND"});
+  EXPECT_EQ(Carry(), (Routing{"1>2"}));
+  two_.Job({"INBOUND"});
+
+  EXPECT_EQ(Reset(three_, spy_), 0);
+  ASSERT_TRUE(three_.ListedPlayers().empty());
+  ASSERT_NO_FATAL_FAILURE(Join(three_, "Carl Smith", "Carl"));
+  Maintain(three_);
+  const PlayerRecord carl = ByName(three_.folder().Read("PLAYER.DAT"))["Carl Smith"];
+  ASSERT_LT(carl.day_last_played, 20);
+  EXPECT_EQ(Carry(), (Routing{"3>1"}));
+  e2e::RunResult run = one_.Job({"INBOUND"});
+  EXPECT_EQ(run.output.find("Old information for Carl ignored"), std::string::npos) << run.output;
+  EXPECT_EQ(Carry(), (Routing{"1>2"}));
+  run = two_.Job({"INBOUND"});
+  for (Bbs* bbs : {&one_, &two_}) {
+    SCOPED_TRACE(bbs->name());
+    const PlayerRecord listed = ByName(bbs->folder().Read("PLAYER.DAT"))["Carl Smith"];
+    EXPECT_EQ(listed.wealth, carl.wealth);
+    EXPECT_EQ(listed.day_last_played, carl.day_last_played);
+    EXPECT_EQ(ByName(bbs->folder().Read("PLAYER.DAT"))["Jane Doe"].wealth, 12000u) << "another member's player";
+  }
 }
 
 // An archive a member made, from Info-ZIP: FROMBBS.DAT with the member's
-// address, its routing record and one player of its own.
-std::string MemberArchive(const TempFolder& scratch, const Member& member, const char* handle, const char* real_name) {
-  const std::string folder = "made-by-" + std::to_string(member.number);
+// address, its routing record made at `created` and its player packet.
+std::string MemberArchive(const TempFolder& scratch, const Member& member, const std::string& players, int32_t created,
+                          const std::string& name) {
+  const std::string folder = "made-by-" + std::to_string(member.number) + "-" + name;
   std::string routing(40, '\0');
   memcpy(&routing[0], Today().c_str(), 8);
   memcpy(&routing[9], "10:00:00", 8);
-  const int32_t created = static_cast<int32_t>(time(nullptr));
   memcpy(&routing[18], &created, 4);
   memcpy(&routing[30], "2.30", 4);
   routing[36] = static_cast<char>(member.number);
   routing[38] = 1;
   scratch.Write(folder + "/FROMBBS.DAT", std::string(member.address) + "\n");
   scratch.Write(folder + "/ZEP_BJ_R.DAT", routing);
-  scratch.Write(folder + "/ZEP_BJ_P.DAT",
-                PlayerBytes(handle, real_name, static_cast<int16_t>(member.number), 1, 10000, 0));
-  const std::string archive = scratch.Path(folder + "/BJ011257.001");
+  scratch.Write(folder + "/ZEP_BJ_P.DAT", players);
+  const std::string archive = scratch.Path(folder + "/" + name);
   EXPECT_EQ(platform::RunProgram({"zip", "-q", "-j", archive, scratch.Path(folder + "/FROMBBS.DAT"),
                                   scratch.Path(folder + "/ZEP_BJ_R.DAT"), scratch.Path(folder + "/ZEP_BJ_P.DAT")},
                                  true),
             0);
   return archive;
+}
+
+// The same with one player of the member's own, made now.
+std::string MemberArchive(const TempFolder& scratch, const Member& member, const char* handle, const char* real_name) {
+  return MemberArchive(scratch, member,
+                       PlayerBytes(handle, real_name, static_cast<int16_t>(member.number), 1, 10000, 0),
+                       static_cast<int32_t>(time(nullptr)), "BJ011257.001");
+}
+
+// Two archives of BBS 3 of one day reach the hub in one run, the earlier
+// made after the later by name (the order the inbound run takes them in):
+// the later made is the one kept, on the hub and, passed on in any order, on
+// BBS 2.
+TEST_F(League, OfTwoPacketsOfOnePlayerTheLaterMadeWins) {
+  ASSERT_NO_FATAL_FAILURE(MakeWithStandIn());
+  const int32_t now = static_cast<int32_t>(time(nullptr));
+  const std::string later = MemberArchive(scratch_, kMembers[2], PlayerBytes("Carl", "Carl Smith", 3, 5, 15000, 0),
+                                          now - 3600, "BJ010101.001");
+  const std::string earlier = MemberArchive(scratch_, kMembers[2], PlayerBytes("Carl", "Carl Smith", 3, 5, 12000, 0),
+                                            now - 7200, "BJ010202.001");
+  fs::copy_file(later, one_.inbound() + "BJ010101.001");
+  fs::copy_file(earlier, one_.inbound() + "BJ010202.001");
+  e2e::RunResult run = one_.Job({"INBOUND"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(ByName(one_.folder().Read("PLAYER.DAT"))["Carl Smith"].wealth, 15000u) << run.output;
+  EXPECT_NE(run.output.find("Old information for Carl ignored"), std::string::npos) << run.output;
+  EXPECT_EQ(Carry(), (Routing{"1>2", "1>2"}));
+  run = two_.Job({"INBOUND"});
+  EXPECT_EQ(ByName(two_.folder().Read("PLAYER.DAT"))["Carl Smith"].wealth, 15000u) << run.output;
+}
+
+// One member's packet far larger than the tournament: it fills the
+// tournament only up to the room kept for this BBS's own callers, says in
+// the log what it left out, and a new caller still joins.
+TEST_F(League, AMembersPacketLeavesRoomForLocalCallers) {
+  ASSERT_NO_FATAL_FAILURE(MakeWithStandIn());
+  // 28,000 of BBS 2's players are here already; its packet of 40,000
+  // brings 12,000 more.
+  std::string here, packet;
+  for (int i = 0; i < 40000; ++i) {
+    const std::string handle = "P" + std::to_string(i), name = "Player " + std::to_string(i);
+    const std::string bytes = PlayerBytes(handle.c_str(), name.c_str(), 2, 1, 1000, static_cast<int16_t>(i % 32768));
+    if (i < 28000) here += bytes;
+    packet += bytes;
+  }
+  ASSERT_TRUE(one_.folder().Write("PLAYER.DAT", here));
+  const std::string archive = MemberArchive(scratch_, kMembers[1], packet, static_cast<int32_t>(time(nullptr)),
+                                            "BJ010303.001");
+  fs::copy_file(archive, one_.inbound() + "BJ010303.001");
+  e2e::RunResult run = one_.Job({"INBOUND"});
+  EXPECT_EQ(run.exit_code, 0) << run.output.substr(0, 2000);
+  EXPECT_EQ(one_.folder().Read("PLAYER.DAT").size(), static_cast<size_t>(28672) * kPlayerRecordSize);
+  const std::string log = one_.folder().Read("ZEP0.LOG");
+  EXPECT_NE(log.find("BJ010303.001 (IN\\ZEP_BJ_P.DAT): 4096 new players not added"), std::string::npos) << log;
+  ASSERT_NO_FATAL_FAILURE(Join(one_, "Lou Local", "Lou"));
+  EXPECT_EQ(ByName(one_.folder().Read("PLAYER.DAT"))["Lou Local"].account, 28672);
 }
 
 // Archive names tell the destination and the moment within a minute only,

@@ -18,6 +18,8 @@ TEST(GameFiles, NamesAsTheOtherProgramsAndBbssSpellThem) {
       {DailyMarkerFileName(), ".\\ZEP_BJ_D.DAT"},
       {AccountLockFileName(), ".\\ZEP_BJ.LCK"},
       {JoinSerialFileName(), ".\\ZEP_BJ.IDS"},
+      {MadeAtFileName(), ".\\ZEP_BJ.MAD"},
+      {TournamentStartFileName(), ".\\ZEP_BJ.BEG"},
       {BulletinFileName(true, true, false), ".\\LST15BBS.ASC"},
       {BulletinFileName(false, false, true), ".\\TOP15PLY.ANS"},
       {RoutingBulletinFileName(true), ".\\BBSTIMES.ANS"},

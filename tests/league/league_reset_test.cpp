@@ -117,6 +117,39 @@ TEST_F(LeagueResetTest, AMemberResetsOnlyItsOwnGame) {
   EXPECT_TRUE(platform::FindFiles("NETMAIL", "*.msg").empty());
 }
 
+// A member's reset keeps the moment its new tournament began and forgets
+// when the old players' packets were made: a packet made before it, which
+// arrives after it, brings nobody back; one made after it is merged.
+TEST_F(LeagueResetTest, AResetIsACleanCutForThePacketsThatArriveAfterIt) {
+  this_bbs_number = 3;
+  league_test_now = 1791021600;  // 10/03/26 10:00:00 UTC
+  WriteFile("ZEP_BJ.MAD", std::string(8, '\x01'));
+  doorkit::TypeKeys("y");
+  EXPECT_EQ(ResetLeague(), 0);
+  ExpectGameReset();
+  EXPECT_EQ(ReadFile("ZEP_BJ.BEG"), std::string("\x20\xD2\xC0\x6A", 4));
+  EXPECT_FALSE(platform::FileExists("ZEP_BJ.MAD"));
+
+  struct Case {
+    int64_t made;
+    bool merged;
+  };
+  for (const Case c :
+       {Case{league_test_now - 1, false}, Case{league_test_now, false}, Case{league_test_now + 1, true}}) {
+    SCOPED_TRACE(c.made);
+    RoutingRecord routing;
+    routing.created = static_cast<int32_t>(c.made);
+    routing.origin = 2;
+    routing.reserved = 1;
+    uint8_t bytes[kRoutingRecordSize];
+    EncodeRoutingRecord(routing, bytes);
+    WriteFile("IN/ZEP_BJ_R.DAT", std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+    WriteFile("IN/ZEP_BJ_P.DAT", Packet({Remote("Old", "Old Timer", 2, 29, 99999)}));
+    MergeInboundPackets(2, "BJ030000.001");
+    EXPECT_EQ(platform::FileExists("PLAYER.DAT"), c.merged);
+  }
+}
+
 // The coordinator's notice leaves at once, with what else waits in OUT\, in
 // the archive every member gets; then the coordinator's own game is reset.
 TEST_F(LeagueResetTest, TheCoordinatorSendsTheNoticeToEveryMemberAndResets) {

@@ -347,6 +347,165 @@ TEST_F(PacketTest, ARelayedArchiveMergesTheOriginsPlayersOnly) {
   EXPECT_NE(Log().find("player record 0 skipped: home BBS is not the BBS that sent the packet"), std::string::npos);
 }
 
+// 4 bytes, little-endian: a moment as ZEP_BJ.BEG and ZEP_BJ.MAD keep it.
+std::string Moment(int32_t seconds) {
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((static_cast<uint32_t>(seconds) >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
+// When a packet was made decides, against when this tournament began and
+// when the record on file was made, whatever the days say; a packet
+// without a date is judged by its day only while no beginning is known.
+TEST_F(PacketTest, WhenAPacketWasMadeDecidesItsMerge) {
+  constexpr int32_t kBegan = kOctober3At10;
+  constexpr int32_t kNoFile = -1;
+  constexpr int32_t kUndated = 0;
+  struct Case {
+    const char* what;
+    int32_t began;        // ZEP_BJ.BEG, or kNoFile
+    int32_t bob_made;     // Bob's time in ZEP_BJ.MAD, or kNoFile
+    int32_t packet_made;  // the routing record's, or kUndated: none
+    int16_t day;          // of the incoming Bob
+    const char* outcome;  // "replaced", "ignored" or "refused"
+  };
+  const Case cases[] = {
+      {"made before the reset", kBegan, kNoFile, kBegan - 3600, 9, "refused"},
+      {"made in the reset's second", kBegan, kNoFile, kBegan, 9, "refused"},
+      {"made after a reset, lower day", kBegan, kNoFile, kBegan + 1, 1, "replaced"},
+      {"made after the record on file, lower day", kBegan, kBegan + 100, kBegan + 200, 1, "replaced"},
+      {"made before the record on file, higher day", kNoFile, kBegan + 200, kBegan + 100, 9, "ignored"},
+      {"the same packet again", kNoFile, kBegan + 200, kBegan + 200, 5, "replaced"},
+      {"undated after a reset", kBegan, kNoFile, kUndated, 9, "refused"},
+      {"undated, no reset known, lower day", kNoFile, kBegan + 200, kUndated, 4, "ignored"},
+      {"undated, no reset known, same day", kNoFile, kBegan + 200, kUndated, 5, "replaced"},
+  };
+  league_test_now = kBegan + 3600;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WritePlayers(LocalPlayers());
+    for (const char* file : {"ZEP_BJ.BEG", "ZEP_BJ.MAD"}) std::remove(file);
+    if (c.began != kNoFile) WriteFile("ZEP_BJ.BEG", Moment(c.began));
+    if (c.bob_made != kNoFile) WriteFile("ZEP_BJ.MAD", Moment(0) + Moment(c.bob_made) + Moment(0));
+    const std::string before = ReadFile("PLAYER.DAT");
+    if (c.packet_made != kUndated)
+      WriteFile("IN/ZEP_BJ_R.DAT", RoutingBytes(MadeAt(2, c.packet_made, "10/03/26", "10:00:00")));
+    PlayerRecord bob = Remote("Bob", "Bob Remote", 2, c.day, 777);
+    // A player new here comes in by the same rule.
+    PlayerRecord dan = Remote("Dan", "Dan New", 2, c.day, 50);
+    WriteFile("IN/ZEP_BJ_P.DAT", Packet({bob, dan}));
+    doorkit::TakeOutput();
+
+    MergeInboundPackets(2, "BJ000009.001");
+
+    const std::string output = doorkit::TakeOutput();
+    const std::string outcome = c.outcome;
+    bob.account = 1;
+    dan.account = 3;
+    if (outcome == "refused") {
+      EXPECT_EQ(ReadFile("PLAYER.DAT"), before) << output;
+      EXPECT_NE(Log().find("BJ000009.001 (IN\\ZEP_BJ_P.DAT): player packet "), std::string::npos) << Log();
+      EXPECT_NE(output.find(", before this tournament began (10/03/26 10:00:00); its 2 player records are not merged"),
+                std::string::npos)
+          << output;
+    } else if (outcome == "ignored") {
+      EXPECT_EQ(ReadFile("PLAYER.DAT"), before + Bytes(dan)) << output;
+      EXPECT_NE(output.find("Old information for Bob ignored"), std::string::npos) << output;
+    } else {
+      EXPECT_EQ(ReadFile("PLAYER.DAT"),
+                before.substr(0, kPlayerRecordSize) + Bytes(bob) + before.substr(2 * kPlayerRecordSize) + Bytes(dan))
+          << output;
+      // The next packet is held to the time of this one.
+      if (c.packet_made != kUndated) {
+        const std::string made = ReadFile("ZEP_BJ.MAD");
+        EXPECT_EQ(made.size() >= 16 ? made.substr(4, 4) + made.substr(12, 4) : made,
+                  Moment(c.packet_made) + Moment(c.packet_made));
+      }
+    }
+    EXPECT_FALSE(platform::FileExists("IN/ZEP_BJ_P.DAT"));
+  }
+}
+
+// A member whose clock ran a year ahead, and is then set right: its
+// players' records are held back a day at most, not a year.
+TEST_F(PacketTest, AMakingTimeFarAheadCountsAsADayAhead) {
+  league_test_now = kOctober3At10;
+  WritePlayers(LocalPlayers());
+  const int64_t year = 365 * 86400;
+  struct Step {
+    int64_t advance;  // of this BBS's clock first
+    int64_t made;     // by the member's clock, from ours
+    uint32_t wealth;  // Bob's on file after
+  };
+  const Step steps[] = {{0, year, 1}, {3600, -60, 1}, {86400, -60, 3}};
+  uint32_t wealth = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.advance);
+    league_test_now += step.advance;
+    const int64_t made = league_test_now + step.made;
+    WriteFile("IN/ZEP_BJ_R.DAT", RoutingBytes(MadeAt(2, made, "10/03/26", "10:00:00")));
+    WriteFile("IN/ZEP_BJ_P.DAT", Packet({Remote("Bob", "Bob Remote", 2, 5, ++wealth)}));
+    MergeInboundPackets(2, "BJ000013.001");
+    EXPECT_EQ(RecordAt("PLAYER.DAT", 1).wealth, step.wealth);
+  }
+}
+
+// Only the packet's owner's routing record dates it: a hub's record, or one
+// of another member, tells another clock.
+TEST_F(PacketTest, APacketIsDatedOnlyByItsOwnersRoutingRecord) {
+  WritePlayers(LocalPlayers());
+  WriteFile("ZEP_BJ.BEG", Moment(kOctober3At10));
+  const std::string before = ReadFile("PLAYER.DAT");
+  this_bbs_number = 3;  // a spoke; BBS 2 is a spoke too and sends its own only
+  WriteFile("IN/ZEP_BJ_R.DAT", RoutingBytes(MadeAt(1, kOctober3At10 + 60, "10/03/26", "10:01:00")));
+  WriteFile("IN/ZEP_BJ_P.DAT", Packet({Remote("Bob", "Bob Remote", 2, 9, 777)}));
+
+  MergeInboundPackets(2, "BJ000010.001");
+
+  EXPECT_EQ(ReadFile("PLAYER.DAT"), before);
+  EXPECT_NE(Log().find("BJ000010.001 (IN\\ZEP_BJ_P.DAT): player packet not dated by its BBS's routing record"),
+            std::string::npos)
+      << Log();
+}
+
+// One member's packet of 40,000 players: new players fill the tournament up
+// to the accounts kept for this BBS's callers, players already here are
+// still updated, the log says how many were left out, and a caller joins.
+// A packet that fits is merged whole.
+TEST_F(PacketTest, AMembersPacketLeavesTheLastAccountsToThisBbsCallers) {
+  std::vector<PlayerRecord> local = LocalPlayers();
+  WritePlayers(local);
+  std::string packet;
+  for (int i = 0; i < 40000; ++i)
+    packet += Bytes(Remote("P" + std::to_string(i), "Player " + std::to_string(i), 2, 1, 10));
+  // Bob, already here, comes last of the records read.
+  PlayerRecord bob = Remote("Bob", "Bob Remote", 2, 6, 4242);
+  packet.replace(static_cast<size_t>(kMaxPacketPlayers - 1) * kPlayerRecordSize, kPlayerRecordSize, Bytes(bob));
+  WriteFile("IN/ZEP_BJ_P.DAT", packet);
+
+  MergeInboundPackets(2, "BJ000011.001");
+
+  EXPECT_EQ(ReadFile("PLAYER.DAT").size(), static_cast<size_t>(kLeagueAccountLimit) * kPlayerRecordSize);
+  EXPECT_EQ(kLeagueAccountLimit, 28672);
+  EXPECT_EQ(RecordAt("PLAYER.DAT", 1).wealth, 4242u) << "an update is never held back";
+  // 32,768 records are read: Bob updated, 28,669 added to the 3 here, 4,098 left.
+  EXPECT_NE(Log().find("BJ000011.001 (IN\\ZEP_BJ_P.DAT): 4098 new players not added: account numbers from 28672 "
+                       "on are kept for this BBS's own callers"),
+            std::string::npos)
+      << Log().substr(0, 2000);
+  PlayerRecord lou = Remote("Lou", "Lou Local", 1, 1);
+  EXPECT_EQ(CreatePlayerRecord(&lou), kLeagueAccountLimit);
+
+  // A packet that fits exactly is merged whole.
+  WritePlayers(local);
+  packet.resize(static_cast<size_t>(kLeagueAccountLimit - 3) * kPlayerRecordSize);
+  WriteFile("IN/ZEP_BJ_P.DAT", packet);
+  const size_t logged = Log().size();
+  MergeInboundPackets(2, "BJ000012.001");
+  EXPECT_EQ(ReadFile("PLAYER.DAT").size(), static_cast<size_t>(kLeagueAccountLimit) * kPlayerRecordSize);
+  EXPECT_EQ(Log().find("not added", logged), std::string::npos) << Log().substr(logged);
+}
+
 TEST_F(PacketTest, MessageRecordBytes) {
   const std::string record = LeagueMessage("Ann", "Ann Local", "Hi\r\n", 2);
   ASSERT_EQ(record.size(), 148u + 4);
