@@ -119,8 +119,12 @@ CommandLine ParseCommandLine(std::string_view text) {
   std::vector<std::string> rest;
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
-    if (word == "/?") {
+    if (word == "/?" || word == "--help") {
       line.help = true;
+      continue;
+    }
+    if (word == "--version" || word == "-V" || word == "-v") {
+      line.version = true;
       continue;
     }
     if (word.size() < 2 || word[0] != '-') {

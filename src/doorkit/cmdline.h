@@ -14,7 +14,8 @@ struct CommandLine {
   std::string dropfile;  // -D path / -DROPFILE path
   int handle = -1;       // -H n / -HANDLE n
   bool utf8 = false;     // -U / -UTF8
-  bool help = false;     // -? or /?
+  bool help = false;     // -?, /? or --help
+  bool version = false;  // -V or --version
   std::string rest;      // every other word, in order, joined by single spaces
 };
 

@@ -147,6 +147,13 @@ void od_parse_cmd_line(const std::string& command_line) {
   if (parsed.handle >= 0) od_control.od_open_handle = parsed.handle;
   if (parsed.utf8) od_control.od_utf8 = true;
   od_control.od_cmd_rest = parsed.rest;
+  // Both end the program before anything is opened, logged or made.
+  if (parsed.version && !parsed.help) {
+    od_control.od_help_requested = true;
+    printf("%s\n", od_control.od_prog_name.empty() ? "Door" : od_control.od_prog_name.c_str());
+    fflush(stdout);
+    od_exit(0, false);
+  }
   if (parsed.help) {
     od_control.od_help_requested = true;
     printf(
@@ -159,7 +166,8 @@ void od_parse_cmd_line(const std::string& command_line) {
         "                       the drop file (DOOR32.SYS, DOOR.SYS or DORINFOx.DEF) or its folder\n"
         "  -H n, -HANDLE n      the caller's socket, inherited from the BBS (telnet)\n"
         "  -U, -UTF8            the caller's terminal shows UTF-8 instead of CP437\n"
-        "  -?, /?               this help\n\n"
+        "  -?, /?, --help       this help\n"
+        "  -V, --version        the version\n\n"
         "Sysop keywords (no drop file needed):\n"
         "  CONFIG     edit the settings        MAINTAIN   daily maintenance\n"
         "  INBOUND    receive league packets   OUTBOUND   send league packets\n"

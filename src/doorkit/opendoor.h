@@ -67,7 +67,7 @@ struct ODControl {
   int od_inactivity = 300;           // seconds without a key before the door ends
   int od_inactive_warning = 60;      // seconds of warning before that
   std::string od_cmd_rest;           // command-line text that is not one of the kit's switches
-  bool od_help_requested = false;    // -? or /? was given
+  bool od_help_requested = false;    // -?, /?, --help or --version was given
 };
 
 extern ODControl od_control;

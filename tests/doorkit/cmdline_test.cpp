@@ -12,12 +12,12 @@ namespace doorkit {
 
 bool operator==(const CommandLine& a, const CommandLine& b) {
   return a.node == b.node && a.local == b.local && a.dropfile == b.dropfile && a.handle == b.handle &&
-         a.utf8 == b.utf8 && a.help == b.help && a.rest == b.rest;
+         a.utf8 == b.utf8 && a.help == b.help && a.version == b.version && a.rest == b.rest;
 }
 
 void PrintTo(const CommandLine& c, std::ostream* os) {
   *os << "{node " << c.node << ", local " << c.local << ", dropfile \"" << c.dropfile << "\", handle " << c.handle
-      << ", utf8 " << c.utf8 << ", help " << c.help << ", rest \"" << c.rest << "\"}";
+      << ", utf8 " << c.utf8 << ", help " << c.help << ", version " << c.version << ", rest \"" << c.rest << "\"}";
 }
 
 namespace {
@@ -32,6 +32,7 @@ struct Want {
   Want Handle(int h) const { Want w = *this; w.line.handle = h; return w; }
   Want Utf8() const { Want w = *this; w.line.utf8 = true; return w; }
   Want Help() const { Want w = *this; w.line.help = true; return w; }
+  Want Version() const { Want w = *this; w.line.version = true; return w; }
   Want Rest(std::string rest) const { Want w = *this; w.line.rest = std::move(rest); return w; }
   // clang-format on
 };
@@ -58,6 +59,10 @@ TEST(ParseCommandLineTest, Cases) {
       {"-D", Want()},
       {"/?", Want().Help()},
       {"-?", Want().Help()},
+      {"--help MAINTAIN", Want().Help().Rest("MAINTAIN")},
+      {"--version", Want().Version()},
+      {"-V", Want().Version()},
+      {"-v -L", Want().Version().Local()},
       {"-D \"/home/bbs/my nodes/door32.sys\" -L", Want().Local().DropFile("/home/bbs/my nodes/door32.sys")},
       {"route outbound", Want().Rest("route outbound")},
       {"-U", Want().Utf8()},

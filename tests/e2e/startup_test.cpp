@@ -109,6 +109,35 @@ TEST(Startup, SysopJobRunsWithoutTerminal) {
   }
 }
 
+// The help and the version need no drop file and no game folder: they are
+// printed, the program ends with 0, and the folder it ran in stays empty
+// (no log line, no working folders), with or without a keyword beside them.
+TEST(Startup, HelpAndVersionLeaveNothingBehind) {
+  const struct {
+    std::vector<std::string> args;
+    const char* first_line;
+  } cases[] = {
+      {{"--help"}, "Tablewin v2.30\n\nUsage: tablewin [switches] [keyword]\n"},
+      {{"-?"}, "Tablewin v2.30\n\nUsage: tablewin [switches] [keyword]\n"},
+      {{"MAINTAIN", "--help"}, "Tablewin v2.30\n\nUsage: tablewin [switches] [keyword]\n"},
+      {{"--version"}, "Tablewin v2.30\n"},
+      {{"-V", "MAINTAIN"}, "Tablewin v2.30\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    TempFolder folder;
+    std::vector<std::string> argv = {TABLEWIN_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const e2e::RunResult run = e2e::RunWithoutTerminal(argv, folder.path(), 5000);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.output.rfind(c.first_line, 0), 0u) << run.output;
+    if (c.args[0] == "--version" || c.args[0] == "-V") {
+      EXPECT_EQ(run.output, c.first_line);
+    }
+    EXPECT_EQ(folder.List(), std::vector<std::string>{}) << "files written";
+  }
+}
+
 // A keyword inside the drop-file path is the BBS's folder name, not a sysop
 // job: a caller in /bbs/config/ must get a visit, not the configuration editor.
 TEST(Startup, KeywordInDropFilePathRunsCallersVisit) {
