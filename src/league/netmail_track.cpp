@@ -90,9 +90,8 @@ uint32_t LeadingNumber(const std::string& name) {
 // The *.msg files of the folder in number order (as mailers read them).
 std::vector<std::string> MessageFiles(const std::string& folder) {
   std::vector<std::string> names = platform::FindFiles(folder, "*.msg");
-  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    return LeadingNumber(a) < LeadingNumber(b);
-  });
+  std::stable_sort(names.begin(), names.end(),
+                   [](const std::string& a, const std::string& b) { return LeadingNumber(a) < LeadingNumber(b); });
   return names;
 }
 

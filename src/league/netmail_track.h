@@ -54,10 +54,10 @@ std::string FlowFileBase(const std::string& outbound, uint16_t our_zone, const N
 
 // What the tracker works with.
 struct TrackerSettings {
-  std::string netmail;   // the netmail folder (*.msg in any letter case)
-  std::string outbound;  // binkd's outbound of our zone (its domain line's folder)
-  std::string base;      // where relative attach paths start; empty: they are refused
-  uint16_t zone = 0;     // our zone; 0: each message's origin zone
+  std::string netmail;       // the netmail folder (*.msg in any letter case)
+  std::string outbound;      // binkd's outbound of our zone (its domain line's folder)
+  std::string base;          // where relative attach paths start; empty: they are refused
+  uint16_t zone = 0;         // our zone; 0: each message's origin zone
   int busy_wait_ms = 30000;  // how long a .bsy flag another program holds is waited for
 };
 
