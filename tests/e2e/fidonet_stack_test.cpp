@@ -7,11 +7,13 @@
 // BBS 3 is read on BBS 2, and the coordinator's RESET reaches both spokes.
 // Every message the door writes is exported by the packer, the first one
 // included, and binkd carries every attached archive and deletes it once
-// sent.
+// sent. (A duplicate delivery over the same stack waits, disabled, for
+// INBOUND's exactly-once delivery.)
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -25,6 +27,7 @@
 #include "../common/records.h"
 #include "game/coding.h"
 #include "harness.h"
+#include "mail/message_record.h"
 #include "platform/platform.h"
 #include "tournament/players.h"
 
@@ -38,12 +41,12 @@ using netmail_tracker::Delivery;
 constexpr int kWaitMs = 15000;
 constexpr const char* kCrashmail = "/usr/bin/crashmail";
 
-#define SKIP_WITHOUT_CRASHMAIL()                                                                                \
-  do {                                                                                                          \
-    if (access(kCrashmail, X_OK) != 0) {                                                                        \
+#define SKIP_WITHOUT_CRASHMAIL()                                                                             \
+  do {                                                                                                       \
+    if (access(kCrashmail, X_OK) != 0) {                                                                     \
       if (getenv("CI") != nullptr) FAIL() << "crashmail is not installed; scripts/install-deps installs it"; \
-      GTEST_SKIP() << "crashmail is not installed (scripts/install-deps installs it)";                         \
-    }                                                                                                           \
+      GTEST_SKIP() << "crashmail is not installed (scripts/install-deps installs it)";                       \
+    }                                                                                                        \
   } while (0)
 
 struct Member {
@@ -209,13 +212,15 @@ class FidonetStack : public testing::TestWithParam<Packer> {
   // attach into a flow line, binkd calls the peers with mail waiting, each
   // archive arrives whole in its receiver's inbound and is gone from the
   // sender's OUTBOUND. The routes carried ("3>1").
-  std::multiset<std::string> Send(Bbs& from) {
+  // twice: every archive is then delivered a second time, as a mailer that
+  // lost the end of a session does (binkd keeps it as <name>.1).
+  std::multiset<std::string> Send(Bbs& from, bool twice = false) {
     std::vector<std::string> errors;
     std::vector<std::string> waiting;
     for (const netmail_tracker::StoredNetmail& mail : netmail_tracker::WaitingNetmail(from.netmail(), &errors))
       waiting.push_back(mail.path);
-    std::vector<Delivery> queued =
-        netmail_tracker::PackNetmail(from.PackerCommand(GetParam()), from.netmail(), from.node(), &errors);
+    std::vector<Delivery> queued = netmail_tracker::PackNetmail(from.PackerCommand(GetParam()), from.netmail(),
+                                                                from.node(), &errors);
     for (const std::string& error : errors) ADD_FAILURE() << "BBS " << from.number() << ": " << error;
     if (GetParam() == Packer::kCrashmail) {
       // Every message the door wrote was exported, the first one too.
@@ -228,6 +233,8 @@ class FidonetStack : public testing::TestWithParam<Packer> {
       }
       exported_ += waiting.size();
     }
+    std::map<std::string, std::string> copies;
+    for (const Delivery& d : queued) copies[d.source] = binkd_detail::ReadWholeFile(d.source);
     EXPECT_TRUE(from.node().SendQueued()) << from.node().Log();
     std::multiset<std::string> routes;
     for (Delivery& d : queued) {
@@ -243,6 +250,25 @@ class FidonetStack : public testing::TestWithParam<Packer> {
       routes.insert(std::to_string(from.number()) + ">" + std::to_string(to->number()));
     }
     EXPECT_EQ(from.node().Log().find("removing from spool"), std::string::npos) << from.node().Log();
+    if (twice) {
+      for (const Delivery& d : queued) {
+        EXPECT_TRUE(from.folder().Write(fs::path(d.source).lexically_relative(from.folder().path()).string(),
+                                        copies[d.source]));
+        // binkd takes a file of the same name, size and time for one it
+        // already has; a copy made again differs in its time.
+        std::error_code error;
+        fs::last_write_time(d.source, fs::last_write_time(d.source, error) - std::chrono::hours(1), error);
+        EXPECT_TRUE(from.node().AttachFile(d.to, d.source, 'f', '^'));
+      }
+      EXPECT_TRUE(from.node().SendQueued()) << from.node().Log();
+      for (const Delivery& d : queued) {
+        Bbs* to = ByAddress(d.to);
+        if (to != nullptr) {
+          EXPECT_TRUE(to->node().WaitForInbound(fs::path(d.source).filename().string() + ".1", 10000))
+              << to->node().Log();
+        }
+      }
+    }
     return routes;
   }
 
@@ -330,13 +356,38 @@ TEST_P(FidonetStack, PlayersMailAndTheResetTravelOverBinkd) {
     EXPECT_EQ(spoke->folder().Read("CURRENT.DAY"), Day(0));
   }
 
-  // TODO(exactly once): a duplicate delivery (binkd's BJ021234.001.1) and
-  // an INBOUND killed half-way and run again, over this same stack, belong
-  // here; they are built with the exactly-once work on INBOUND.
-
   if (GetParam() == Packer::kCrashmail) {
     EXPECT_EQ(exported_, 10u) << "every message the door wrote";
   }
+}
+
+// Exactly once over the same stack, hence disabled until INBOUND delivers
+// every message of an archive once: the hub's archive with Carl's message
+// reaches BBS 2 twice (binkd keeps the second as <name>.1), and Jane's
+// mailbox must hold the message once. Today it holds it twice. (An INBOUND
+// killed half-way and run again belongs here too, with that work.)
+TEST_P(FidonetStack, DISABLED_AnArchiveDeliveredTwiceDeliversItsMessagesOnce) {
+  ASSERT_NO_FATAL_FAILURE(Join(two_, "Jane Doe", "Janie"));
+  MessageRecord message;
+  SetFieldText(&message.handle, "Carl");
+  SetFieldText(&message.real_name, "Carl Smith");
+  message.home_bbs = 3;
+  message.text = "Once over binkd";
+  ASSERT_TRUE(three_.folder().Write("OUT/ZEP_BJ_M.2",
+                                    EncodeLeagueMessageHead("Janie", "Jane Doe") + EncodeMessageRecord(message)));
+  three_.Job("OUTBOUND");
+  EXPECT_EQ(Send(three_), (Routing{"3>1"}));
+  one_.Job("INBOUND");
+  EXPECT_EQ(Send(one_, true), (Routing{"1>2"}));
+  const std::string run = two_.Job("INBOUND");
+  const std::string mailbox = two_.folder().Read("0.MSG");
+  size_t copies = 0;
+  for (size_t at = mailbox.find("Once over binkd"); at != std::string::npos;
+       at = mailbox.find("Once over binkd", at + 1))
+    ++copies;
+  EXPECT_EQ(copies, 1u) << run;
+  for (const auto& entry : fs::directory_iterator(two_.node().inbound()))
+    EXPECT_EQ(entry.path().filename().string().rfind("BJ", 0), std::string::npos) << entry.path() << " left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Packers, FidonetStack, testing::Values(Packer::kCrashmail, Packer::kNettrack),
