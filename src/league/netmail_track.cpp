@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <sstream>
 
 #include "game/coding.h"
@@ -277,7 +276,12 @@ int TrackNetmail(const TrackerSettings& settings, std::ostream& report) {
     const std::string path = Join(settings.netmail, name);
     std::string bytes, why;
     StoredMessage message;
-    if (!platform::ReadWholeFile(path, &bytes)) continue;  // a folder, or gone meanwhile
+    if (!platform::ReadWholeFile(path, &bytes)) {
+      if (platform::IsFolder(path) || !platform::FileExists(path)) continue;  // a folder, or gone meanwhile
+      report << path << ": cannot be read; left as it is\n";
+      left = true;
+      continue;
+    }
     if (!ReadStoredMessage(bytes, &message, &why)) {
       report << path << ": not a stored message (" << why << "); left as it is\n";
       left = true;

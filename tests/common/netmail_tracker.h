@@ -35,6 +35,7 @@ namespace netmail_tracker {
 // Attribute bits of a stored message.
 constexpr uint16_t kPrivate = 0x0001;
 constexpr uint16_t kCrash = 0x0002;
+constexpr uint16_t kReceived = 0x0004;
 constexpr uint16_t kSent = 0x0008;
 constexpr uint16_t kFileAttached = 0x0010;
 constexpr uint16_t kKillSent = 0x0080;

@@ -198,13 +198,12 @@ TEST(Nettrack, WritesFlowFileLinesAndMarksTheMessagesSent) {
   for (const Case& c : cases) {
     ASSERT_TRUE(
         folder.Write(std::string("bbs/NETMAIL/") + c.message, Message(c.subject, c.to, from, c.attribute, c.text)));
-    for (const std::string& file : {std::string(c.subject)}) {
-      std::istringstream names(file);
-      for (std::string name; names >> name;) {
-        if (name[0] == '^') name.erase(0, 1);
-        std::replace(name.begin(), name.end(), '\\', '/');
-        ASSERT_TRUE(folder.Write("bbs/" + name, "PK"));
-      }
+    // The files the subject names, relative to bbs/.
+    std::istringstream names(c.subject);
+    for (std::string name; names >> name;) {
+      if (name[0] == '^') name.erase(0, 1);
+      std::replace(name.begin(), name.end(), '\\', '/');
+      ASSERT_TRUE(folder.Write("bbs/" + name, "PK"));
     }
   }
   const Tracked run = Nettrack(folder, {"--base", folder.Path("bbs"), folder.Path("bbs/NETMAIL"), node.outbound()});
@@ -231,8 +230,8 @@ TEST(Nettrack, WritesFlowFileLinesAndMarksTheMessagesSent) {
   EXPECT_EQ(folder.Read("binkd/outbound/00640004.hlo"), flow);
 
   // --zone names binkd's own zone, whose outbound is the folder itself.
-  ASSERT_TRUE(folder.Write("bbs/NETMAIL/7.msg", Message("/" + folder.Path("bbs/OUTBOUND/BJ050001.001").substr(1),
-                                                        {2, 200, 5, 0}, from, local, "\001INTL 2:200/5 1:100/1\r")));
+  ASSERT_TRUE(folder.Write("bbs/NETMAIL/7.msg", Message(folder.Path("bbs/OUTBOUND/BJ050001.001"), {2, 200, 5, 0}, from,
+                                                        local, "\001INTL 2:200/5 1:100/1\r")));
   EXPECT_EQ(Nettrack(folder, {"--zone", "2", folder.Path("bbs/NETMAIL"), node.outbound()}).exit_code, 0);
   EXPECT_EQ(folder.Read("binkd/outbound/00c80005.flo"), folder.Path("bbs/OUTBOUND/BJ050001.001") + "\n");
 }
@@ -251,7 +250,7 @@ TEST(Nettrack, LeavesAloneWhatIsNotItsAndNamesWhatItCannotSend) {
   const std::string intl = "\001INTL 1:100/2 1:100/1\r";
   const std::map<std::string, std::string> left = {
       {"2.msg", Message(file, to, from, kLocal, intl + "Hello sysop")},
-      {"3.msg", Message(file, to, from, kLocal | kFileAttached | 0x0004, intl)},
+      {"3.msg", Message(file, to, from, kLocal | kFileAttached | kReceived, intl)},
       {"4.msg", Message(file, to, from, kFileAttached, intl)},
       {"5.msg", Message(file, to, from, kLocal | kFileAttached | kSent, intl)},
   };
