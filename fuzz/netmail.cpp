@@ -1,7 +1,8 @@
 // Stored netmail: the 190-byte header of a *.msg file decoded and encoded
 // back byte for byte; FidoNet addresses as FROMBBS.DAT and INTERBBS.CFG give
 // them; and the numbering of a new message in a netmail folder whose file
-// names the input gives, where the new message lands after every other.
+// names the input gives, where the new message lands after every other
+// (and never at 1.msg).
 #include <strings.h>
 
 #include <cinttypes>
@@ -71,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteFile("NETMAIL/" + name, "");
     if (IsMsgName(name)) highest = std::max(highest, LeadingDigits(name));
   }
-  FUZZ_CHECK(NextMessageNumber(".\\NETMAIL") == static_cast<int64_t>(highest) + 1);
+  // Never below 2: 1.msg is a tosser's high-water mark.
+  FUZZ_CHECK(NextMessageNumber(".\\NETMAIL") == std::max(static_cast<int64_t>(highest) + 1, kFirstMessageNumber));
 
   StoredMessageHeader header;
   SetFieldText(&header.subject, address);

@@ -50,7 +50,7 @@ StoredMessageHeader BuildHeader(const LeagueConfig& config, const NetmailMessage
   StoredMessageHeader header;  // every field zero-filled
   SetFieldText(&header.from_name, message.from_name);
   SetFieldText(&header.to_name, message.to_name);
-  SetFieldText(&header.subject, message.subject);
+  SetFieldText(&header.subject, message.file_attach ? AttachSubject(message.subject) : message.subject);
   SetFieldText(&header.date_time, StoredMessageDate(platform::WallSeconds()));
   header.dest_node = to.node;
   header.orig_node = from.node;
@@ -89,6 +89,15 @@ std::string BuildText(const NetmailMessage& message, const NetAddress& to, const
 }
 
 }  // namespace
+
+std::string AttachSubject(const std::string& subject) {
+  const bool delete_once_sent = !subject.empty() && subject[0] == '^';
+  if (subject.size() == (delete_once_sent ? 1u : 0u)) return subject;  // names no file
+  const std::string path = platform::AbsolutePath(std::string_view(subject).substr(delete_once_sent ? 1 : 0));
+  const std::string absolute = (delete_once_sent ? "^" : "") + path;
+  if (path.empty() || absolute.size() >= sizeof(StoredMessageHeader::subject)) return subject;
+  return absolute;
+}
 
 void EncodeStoredMessageHeader(const StoredMessageHeader& header, uint8_t* out) {
   EncodeField(out + kFromNameAt, header.from_name);

@@ -91,7 +91,7 @@ bool ParseNetAddress(const std::string& text, NetAddress* address);
 struct NetmailMessage {
   std::string from_name;        // at most 35 characters are kept
   std::string to_name;          // at most 35 characters are kept
-  std::string subject;          // at most 71 characters are kept; a file attach's path
+  std::string subject;          // at most 71 characters are kept; a file attach's path (see AttachSubject)
   bool file_attach = false;     // the subject names a file the mailer sends along
   bool kill_file_sent = false;  // the mailer deletes that file once it is sent
   std::string text;             // the body, up to its first NUL
@@ -110,9 +110,21 @@ int SendNetmailToAll(const LeagueConfig* config, const NetmailMessage& message, 
 int CheckNetmailSettings(const LeagueConfig* config);
 
 // One more than the highest leading number of the *.msg names in the folder
-// (any letter case; a name without leading digits counts as 0); 1 when there
-// is none.
+// (any letter case; a name without leading digits counts as 0), and never
+// below 2: *.MSG tossers keep their high-water mark in 1.msg and never send
+// it, so a message numbered 1 would never leave the BBS.
 int64_t NextMessageNumber(const std::string& folder);
+
+// The lowest number a message file gets.
+inline constexpr int64_t kFirstMessageNumber = 2;
+
+// A file attach's subject as the mailer needs it: the attached file's
+// absolute path in the system's own form ("/srv/bbs/OUTBOUND/BJ021376.001"),
+// for the mailer and the tracker run in folders of their own and take the
+// path as it stands; a leading ^ (delete once sent) stays in front. A path
+// that would not fit in the subject's 71 characters, or a working folder
+// that cannot be told, leaves the subject as given.
+std::string AttachSubject(const std::string& subject);
 
 // Writes the header and the text with its NUL as a new message file in the
 // folder, numbered by NextMessageNumber. The file is created exclusively, so

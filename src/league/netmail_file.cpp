@@ -1,6 +1,8 @@
 // The netmail folder and its message files: testing the folder, joining
-// paths, numbering the next message and writing a message file so that two
-// processes writing netmail at the same moment never share a number.
+// paths, numbering the next message (from 2 up: 1.msg is a tosser's
+// high-water mark) and writing a message file so that two processes writing
+// netmail at the same moment never share a number.
+#include <algorithm>
 #include <cctype>
 #include <cinttypes>
 #include <cstdio>
@@ -77,7 +79,7 @@ int64_t NextMessageNumber(const std::string& folder) {
     const uint32_t number = LeadingNumber(name);
     if (number > highest) highest = number;
   }
-  return static_cast<int64_t>(highest) + 1;
+  return std::max(static_cast<int64_t>(highest) + 1, kFirstMessageNumber);
 }
 
 bool WriteStoredMessage(const std::string& folder, const StoredMessageHeader& header, const std::string& text,

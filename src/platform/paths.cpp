@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "platform/platform.h"
@@ -16,6 +17,16 @@ std::string NativePath(std::string_view path) {
     if (c == '\\') c = '/';
   }
   return native;
+}
+
+std::string AbsolutePath(std::string_view path) {
+  std::filesystem::path native(NativePath(path));
+  if (native.is_relative()) {
+    const std::string folder = CurrentFolder();
+    if (folder.empty() || folder[0] != '/') return "";
+    native = std::filesystem::path(folder) / native;
+  }
+  return native.lexically_normal().string();
 }
 
 // readlink does not say when it truncated, so the buffer grows until the

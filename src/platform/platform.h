@@ -17,6 +17,13 @@ namespace platform {
 // ".\IN\ZEP_BJ_P.DAT" -> "./IN/ZEP_BJ_P.DAT".
 std::string NativePath(std::string_view path);
 
+// A game path as an absolute native path, for another program that runs in
+// a folder of its own: ".\OUTBOUND\BJ.001" in the working folder /srv/bbs is
+// "/srv/bbs/OUTBOUND/BJ.001" ("." and ".." steps resolved by name). An
+// absolute path stays as it is, in native form; empty when the working
+// folder cannot be told.
+std::string AbsolutePath(std::string_view path);
+
 // How an open shares the file with other opens (in this or other processes).
 //   kExclusive: nobody else may open it while we hold it (flock LOCK_EX).
 //   kDenyWrite: others may read with us, nobody may write (flock LOCK_SH).

@@ -4,9 +4,9 @@
 //   - carry the file itself into the inbound folder of the BBS with the
 //     destination address (StandInMailer: a mailer and the line between two
 //     BBSs in one), or
-//   - append the file's path to the destination's flow file in a binkd
-//     outbound (TrackNetmail), as the netmail tracker of a BBS running
-//     binkd does, so that binkd carries it.
+//   - check, for the shipped tracker or a tosser run as a BBS's netmail
+//     packer (PackNetmail), that each attach became a line of the
+//     destination's flow file in a binkd outbound, so that binkd carries it.
 // A message with kill/sent is deleted once handled; one without gets the
 // sent bit and is passed over afterwards, as mailers do.
 //
@@ -15,6 +15,7 @@
 #pragma once
 
 #include <strings.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -34,6 +35,7 @@ namespace netmail_tracker {
 // Attribute bits of a stored message.
 constexpr uint16_t kPrivate = 0x0001;
 constexpr uint16_t kCrash = 0x0002;
+constexpr uint16_t kReceived = 0x0004;
 constexpr uint16_t kSent = 0x0008;
 constexpr uint16_t kFileAttached = 0x0010;
 constexpr uint16_t kKillSent = 0x0080;
@@ -297,30 +299,72 @@ class StandInMailer {
   std::vector<std::string> errors_;
 };
 
-// The netmail tracker of a BBS that runs binkd: each file attach waiting in
-// the netmail folder becomes a line of the destination's flow file in the
-// node's outbound (the flavour from crash and hold, ^ when the file is to
-// be deleted once sent), written under the node's .bsy flag. Returns what
-// was queued (arrived empty: binkd has yet to carry it); what could not be
-// queued is appended to *errors.
-inline std::vector<Delivery> TrackNetmail(const std::string& netmail, const std::string& game_folder,
-                                          const BinkdNode& node, std::vector<std::string>* errors) {
+// A program run to its end, its output appended to output_path: the exit
+// code, or -1 when it could not be started or did not end within
+// timeout_ms (it is killed then); *output gets what this run printed.
+inline int RunToEnd(const std::vector<std::string>& argv, const std::string& output_path, std::string* output,
+                    int timeout_ms = 15000) {
+  std::error_code error;
+  const auto before = std::filesystem::exists(output_path, error) ? std::filesystem::file_size(output_path, error) : 0;
+  const pid_t pid = binkd_detail::Spawn(argv, output_path);
+  int status = 0;
+  int code = -1;
+  if (pid > 0) {
+    if (binkd_detail::WaitChild(pid, timeout_ms, &status)) {
+      code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    } else {
+      binkd_detail::EndChild(pid, 1000);
+    }
+  }
+  *output = binkd_detail::ReadWholeFile(output_path).substr(static_cast<size_t>(before));
+  return code;
+}
+
+// The file attaches of a netmail folder a tracker must queue for the binkd
+// node: each waiting attach from this reader's own reading of the messages
+// (arrived empty: binkd has yet to carry them). A relative path is an
+// error: the mailer runs in a folder of its own.
+inline std::vector<Delivery> AttachesToQueue(const std::string& netmail, const BinkdNode& node,
+                                             std::vector<std::string>* errors) {
   std::vector<Delivery> queued;
   for (const StoredNetmail& mail : WaitingNetmail(netmail, errors)) {
     if (!mail.Attaches()) continue;
-    const std::string file = AttachedFile(mail, game_folder);
+    const std::string file = AttachedFile(mail, "");
     if (!std::filesystem::path(file).is_absolute()) {
-      errors->push_back(mail.path + ": " + file + " is no absolute path");
+      errors->push_back(mail.path + ": " + mail.subject + " is no absolute path");
       continue;
     }
-    if (!node.AttachFile(mail.dest.Text(), file, mail.Flavour(), DeleteAfterSending(mail) ? '^' : 0)) {
-      errors->push_back(mail.path + ": could not write the flow file for " + mail.dest.Text());
-      continue;
-    }
-    if (!MarkHandled(mail)) errors->push_back(mail.path + ": could not be marked sent");
     queued.push_back({node.address(), mail.dest.Text(), file, ""});
   }
   return queued;
+}
+
+// A netmail packer run for a BBS that runs binkd (the shipped tracker, or
+// a tosser), and what it had to do: every attach AttachesToQueue found
+// beforehand must now be a line of its destination's flow file in the
+// node's outbound, in whichever flavour, with ^ when the file is to be
+// deleted once sent. What went wrong is appended to *errors; the attaches
+// are returned.
+inline std::vector<Delivery> PackNetmail(const std::vector<std::string>& packer, const std::string& netmail,
+                                         const BinkdNode& node, std::vector<std::string>* errors) {
+  std::vector<std::string> waiting_errors;
+  std::vector<Delivery> expected = AttachesToQueue(netmail, node, &waiting_errors);
+  std::vector<bool> deletes;
+  for (const StoredNetmail& mail : WaitingNetmail(netmail, &waiting_errors))
+    if (mail.Attaches()) deletes.push_back(DeleteAfterSending(mail));
+  errors->insert(errors->end(), waiting_errors.begin(), waiting_errors.end());
+  std::string output;
+  const int code = RunToEnd(packer, node.folder() + "/packer.out", &output);
+  if (code != 0) errors->push_back(packer[0] + " exited with " + std::to_string(code) + ":\n" + output);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const std::string line = std::string(i < deletes.size() && deletes[i] ? "^" : "") + expected[i].source + "\n";
+    bool found = false;
+    for (char flavour : std::string("icdfh"))
+      found = found ||
+              binkd_detail::ReadWholeFile(node.FlowFile(expected[i].to, flavour)).find(line) != std::string::npos;
+    if (!found) errors->push_back(packer[0] + " queued no line " + line + " for " + expected[i].to + ":\n" + output);
+  }
+  return expected;
 }
 
 }  // namespace netmail_tracker

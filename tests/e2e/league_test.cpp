@@ -3,7 +3,7 @@
 // wheel, BBSs 2 and 3 are its spokes. The mail between them is carried
 // either by a stand-in mailer (the file attaches' archives moved from
 // inbound folder to inbound folder) or by real binkd nodes on loopback
-// ports, fed by a netmail tracker. Over two league days: players who join
+// ports, fed by the shipped netmail tracker. Over two league days: players who join
 // on one BBS are listed on the others, a message from a player on BBS 3
 // reaches a player on BBS 2 through the hub, the routing report names the
 // members, the coordinator's reset empties every tournament, and an archive
@@ -558,7 +558,7 @@ TEST_F(League, AnArchiveFromOutsideTheLeagueChangesNothing) {
 }
 
 // The same league with real binkd as every BBS's mailer: the jobs run with
-// BINKLEY, a netmail tracker turns each file attach into a flow-file line,
+// BINKLEY, the shipped netmail tracker turns each file attach into a flow-file line,
 // and binkd puts the archive into the receiver's inbound, which is the
 // BBS's InboundDir. The spokes call the hub with their mail; the hub holds
 // its mail (Hold Yes) until each spoke polls it, as a hub does whose
@@ -583,7 +583,8 @@ TEST_F(League, OverBinkd) {
   auto send = [&](Bbs& from) {
     std::vector<std::string> errors;
     BinkdNode& node = *nodes[from.number()];
-    std::vector<Delivery> queued = netmail_tracker::TrackNetmail(from.netmail(), from.folder().path(), node, &errors);
+    std::vector<Delivery> queued = netmail_tracker::PackNetmail({NETTRACK_PROGRAM, from.netmail(), node.outbound()},
+                                                                from.netmail(), node, &errors);
     for (const std::string& error : errors) ADD_FAILURE() << "tracker: " << error;
     EXPECT_TRUE(netmail_tracker::NetmailFiles(from.netmail()).empty()) << "kill/sent messages stay";
     std::set<Bbs*> receivers;

@@ -219,8 +219,8 @@ TEST_F(ConcurrencyTest, MaintainJobsBesideFirstCallersAdvanceTheDayOnce) {
   }
 }
 
-// Two netmail writers in an empty netmail folder: 1.msg and 2.msg, one
-// message each.
+// Two netmail writers in an empty netmail folder: 2.msg and 3.msg (1.msg
+// is a tosser's high-water mark), one message each.
 TEST_F(ConcurrencyTest, TwoNetmailWritersAtOnceTakeDistinctNumbers) {
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
@@ -241,9 +241,9 @@ TEST_F(ConcurrencyTest, TwoNetmailWritersAtOnceTakeDistinctNumbers) {
     EXPECT_EQ(codes, (std::vector<int>{kNetmailDone, kNetmailDone}));
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator("NETMAIL")) names.insert(entry.path().filename());
-    EXPECT_EQ(names, (std::set<std::string>{"1.msg", "2.msg"}));
-    const std::string one = ReadFile("NETMAIL/1.msg");
-    const std::string two = ReadFile("NETMAIL/2.msg");
+    EXPECT_EQ(names, (std::set<std::string>{"2.msg", "3.msg"}));
+    const std::string one = ReadFile("NETMAIL/2.msg");
+    const std::string two = ReadFile("NETMAIL/3.msg");
     const bool writer0_first = one.find("from writer 0") != std::string::npos;
     EXPECT_NE(one.find(writer0_first ? "from writer 0" : "from writer 1"), std::string::npos);
     EXPECT_NE(two.find(writer0_first ? "from writer 1" : "from writer 0"), std::string::npos);

@@ -204,8 +204,8 @@ TEST_F(NetmailTest, HeaderBytesLieAtTheirOffsets) {
                            Word(0) +                                     // next reply
                            "\001TOPT 5\r\001FMPT 9\r\001INTL 2:300/40 3:600/70\rHi" + std::string(1, '\0');
   ASSERT_EQ(want.size(), 190u + 43u);
-  EXPECT_EQ(Messages(), std::set<std::string>{"1.msg"});
-  EXPECT_EQ(Message("1.msg"), want);
+  EXPECT_EQ(Messages(), std::set<std::string>{"2.msg"});
+  EXPECT_EQ(Message("2.msg"), want);
 
   // Decoding the same bytes gives the fields back, and encoding them again
   // gives the same bytes.
@@ -216,6 +216,46 @@ TEST_F(NetmailTest, HeaderBytesLieAtTheirOffsets) {
   uint8_t again[kStoredMessageHeaderSize];
   EncodeStoredMessageHeader(header, again);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(again), sizeof again), want.substr(0, 190));
+}
+
+// A file attach names its file by the absolute path, as the mailer (binkd,
+// a tosser run from a folder of its own) takes the path as it stands; the
+// ^ stays in front. Every other byte is the message it was.
+TEST_F(NetmailTest, AFileAttachNamesItsFileByItsAbsolutePath) {
+  const std::string here = platform::CurrentFolder();
+  struct Case {
+    std::string subject;
+    std::string want;
+  };
+  const std::string deep(70, 'D');
+  const Case cases[] = {
+      {"^.\\OUTBOUND\\BJ021376.001", "^" + here + "/OUTBOUND/BJ021376.001"},
+      {".\\OUTBOUND\\BJ021376.001", here + "/OUTBOUND/BJ021376.001"},
+      {"OUT\\..\\RULES.ZIP", here + "/RULES.ZIP"},
+      {"/srv/files/RULES.ZIP", "/srv/files/RULES.ZIP"},
+      {"^/srv/files/RULES.ZIP", "^/srv/files/RULES.ZIP"},
+      // A path that does not fit in the subject stays as it was given,
+      // rather than cut to a path that names some other file.
+      {"^.\\" + deep.substr(0, 69 - here.size()), "^" + here + "/" + deep.substr(0, 69 - here.size())},
+      {"^.\\" + deep.substr(0, 70 - here.size()), "^.\\" + deep.substr(0, 70 - here.size())},
+      {"", ""},
+      {"^", "^"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AttachSubject(c.subject), c.want) << c.subject;
+
+  message_.subject = "^.\\OUTBOUND\\BJ021376.001";
+  message_.kill_file_sent = true;
+  ASSERT_EQ(Send("1:2/3", ""), kNetmailDone);  // no attach: the subject is a text
+  message_.file_attach = true;
+  ASSERT_EQ(Send("1:2/3", ""), kNetmailDone);
+  const std::string text = Message("2.msg"), attach = Message("3.msg");
+  ASSERT_EQ(attach.size(), text.size());
+  EXPECT_EQ(attach.substr(72, 72), Field("^" + here + "/OUTBOUND/BJ021376.001", 72));
+  EXPECT_EQ(text.substr(72, 72), Field("^.\\OUTBOUND\\BJ021376.001", 72));
+  EXPECT_EQ(attach.substr(0, 72), text.substr(0, 72));
+  EXPECT_EQ(attach.substr(144, 42), text.substr(144, 42));
+  EXPECT_EQ(Word(HeaderOf(attach).attribute), Word(HeaderOf(text).attribute | kAttrFileAttached));
+  EXPECT_EQ(attach.substr(188), text.substr(188));
 }
 
 TEST_F(NetmailTest, ControlLinesAndAttributesFollowTheAddressesAndFlags) {
@@ -242,7 +282,7 @@ TEST_F(NetmailTest, ControlLinesAndAttributesFollowTheAddressesAndFlags) {
        "\001INTL 1:2/3 1:2/4\rHi\r\001FLAGS KFS"},
   };
   // clang-format on
-  int number = 0;
+  int number = 1;
   for (const Case& c : cases) {
     config_.address = c.from;
     config_.crash = c.crash;
@@ -264,13 +304,13 @@ TEST_F(NetmailTest, TextsAreBoundedByTheirFieldsAndTheBodyByItsNul) {
   ASSERT_EQ(Send("1:2/3", "Hello"), kNetmailDone);
   ASSERT_EQ(Send("1:2/3", std::string("Hello world\0and more", 20)), kNetmailDone);  // stops at the text's NUL
 
-  const std::string first = Message("1.msg");
+  const std::string first = Message("2.msg");
   ASSERT_GE(first.size(), 190u);
   EXPECT_EQ(first.substr(0, 36), std::string(35, 'F') + '\0');
   EXPECT_EQ(first.substr(72, 72), std::string(71, 'S') + '\0');
   EXPECT_EQ(first.substr(144, 20), Field("05 Jan 01  13:04:59", 20));
   EXPECT_EQ(TextOf(first), "\001INTL 1:2/3 1:234/50\rHello");
-  EXPECT_EQ(TextOf(Message("2.msg")), "\001INTL 1:2/3 1:234/50\rHello world");
+  EXPECT_EQ(TextOf(Message("3.msg")), "\001INTL 1:2/3 1:234/50\rHello world");
 }
 
 TEST_F(NetmailTest, DateTextHasTwoDigitFieldsAndTwoBlanksBeforeTheTime) {
@@ -293,10 +333,12 @@ TEST_F(NetmailTest, NextNumberIsOneAboveTheHighestLeadingNumber) {
     int64_t want;
   };
   const Case cases[] = {
-      {"empty folder", {}, 1},
+      // 1.msg is a *.MSG tosser's high-water mark, which it never sends.
+      {"empty folder", {}, 2},
+      {"only the high-water mark", {"1.msg"}, 2},
       {"gaps are not filled", {"3.msg", "12.msg"}, 13},
       {"any letter case", {"3.msg", "12.MSG", "7.MsG"}, 13},
-      {"no leading digits counts 0", {"readme.msg", "abc.MSG"}, 1},
+      {"no leading digits counts 0", {"readme.msg", "abc.MSG"}, 2},
       {"digits then more", {"5.msg", "20x.msg", "x30.msg"}, 21},
       {"other extensions", {"2.msg", "99.txt", "98", "97.msg.bak"}, 3},
       {"leading zeros", {"0010.msg"}, 11},
@@ -312,7 +354,7 @@ TEST_F(NetmailTest, NextNumberIsOneAboveTheHighestLeadingNumber) {
   // A folder named like a message is not a message.
   std::filesystem::remove_all("NETMAIL");
   std::filesystem::create_directories("NETMAIL/50.msg");
-  EXPECT_EQ(NextMessageNumber("NETMAIL\\"), 1);
+  EXPECT_EQ(NextMessageNumber("NETMAIL\\"), 2);
 }
 
 TEST_F(NetmailTest, NewMessageGoesAboveTheOthersAndOverwritesNothing) {
@@ -432,11 +474,11 @@ TEST_F(NetmailToAllTest, EveryMemberButOurselvesGetsOneMessageInTableOrder) {
 
   EXPECT_EQ(SendNetmailToAll(&league_config, News("Hello all"), this_bbs_number), kNetmailDone);
 
-  EXPECT_EQ(Messages(), (std::set<std::string>{"1.msg", "2.msg"}));
-  EXPECT_EQ(DestNodeOf("1.msg"), 10);
-  EXPECT_EQ(DestNodeOf("2.msg"), 30);
-  EXPECT_EQ(TextOf(Message("2.msg")), "\001INTL 1:234/30 1:234/50\rHello all");
-  for (const char* name : {"1.msg", "2.msg"}) {
+  EXPECT_EQ(Messages(), (std::set<std::string>{"2.msg", "3.msg"}));
+  EXPECT_EQ(DestNodeOf("2.msg"), 10);
+  EXPECT_EQ(DestNodeOf("3.msg"), 30);
+  EXPECT_EQ(TextOf(Message("3.msg")), "\001INTL 1:234/30 1:234/50\rHello all");
+  for (const char* name : {"2.msg", "3.msg"}) {
     const StoredMessageHeader header = HeaderOf(Message(name));
     EXPECT_EQ(FieldText(header.from_name), "Sysop") << name;
     EXPECT_EQ(FieldText(header.subject), "News") << name;
@@ -451,8 +493,8 @@ TEST_F(NetmailToAllTest, StopsAtTheFirstFailureAndKeepsWhatWasWritten) {
       "LinkWith 1:234/30\nLinkNumber 4\n");
 
   EXPECT_EQ(SendNetmailToAll(&league_config, News("x"), 2), kNetmailBadParameter);
-  EXPECT_EQ(Messages(), std::set<std::string>{"1.msg"});
-  EXPECT_EQ(DestNodeOf("1.msg"), 10);
+  EXPECT_EQ(Messages(), std::set<std::string>{"2.msg"});
+  EXPECT_EQ(DestNodeOf("2.msg"), 10);
 
   // No links: nothing to do. A missing folder: nothing is tried.
   league_config.links.clear();
@@ -500,7 +542,7 @@ TEST_F(NetmailTest, ConcurrentWritersNeverShareANumber) {
   const std::set<std::string> names = Messages();
   EXPECT_EQ(names.size(), static_cast<size_t>(kWriters * kEach));
   std::set<std::string> bodies;
-  for (int n = 1; n <= kWriters * kEach; ++n) {
+  for (int n = kFirstMessageNumber; n < kFirstMessageNumber + kWriters * kEach; ++n) {
     const std::string name = std::to_string(n) + ".msg";
     EXPECT_EQ(names.count(name), 1u) << name;
     const std::string text = TextOf(Message(name));

@@ -109,6 +109,8 @@ class OutboundTest : public LeagueFolderTest {
   static std::string Subject(const Netmail& mail) { return std::string(mail.header.subject.data()); }
   // ".\OUTBOUND\BJ..." as a path of the test's own.
   static std::string Native(const std::string& path) { return platform::NativePath(path); }
+  // The game folder, where the archives' absolute paths in the subjects start.
+  static std::string Here() { return platform::CurrentFolder(); }
 };
 
 // ---- Who gets what ----
@@ -160,8 +162,8 @@ TEST_F(OutboundTest, HubSpokeAndDirectLinksSendToTheRightMembers) {
       // Its own archive, named with its number, holding the packets and our
       // FROMBBS.DAT in place of the sender's.
       const std::string subject = Subject(mail);
-      EXPECT_EQ(subject.rfind(".\\OUTBOUND\\BJ0" + std::to_string(node), 0), 0u) << subject;
-      EXPECT_EQ(subject.size(), std::string(".\\OUTBOUND\\BJ011257.001").size()) << subject;
+      EXPECT_EQ(subject.rfind(Here() + "/OUTBOUND/BJ0" + std::to_string(node), 0), 0u) << subject;
+      EXPECT_EQ(subject.size(), (Here() + "/OUTBOUND/BJ011257.001").size()) << subject;
       const std::string archive = Native(subject);
       const std::set<std::string> want = c.routing ? std::set<std::string>{"FROMBBS.DAT", "ZEP_BJ_R.DAT"}
                                                    : std::set<std::string>{"FROMBBS.DAT", "ZEP_BJ_M.3", "ZEP_BJ_R.DAT"};
@@ -193,7 +195,8 @@ TEST_F(OutboundTest, FileAttachSubjectWithAndWithoutBinkley) {
     const Netmail& mail = messages.at(1);
     const std::string subject = Subject(mail);
     const std::string archive = binkley ? subject.substr(1) : subject;
-    EXPECT_EQ(subject.rfind(std::string(binkley ? "^" : "") + ".\\OUTBOUND\\BJ01", 0), 0u) << subject;
+    // The archive's absolute path: the mailer runs in a folder of its own.
+    EXPECT_EQ(subject.rfind(std::string(binkley ? "^" : "") + Here() + "/OUTBOUND/BJ01", 0), 0u) << subject;
     // The archive itself never carries the ^.
     EXPECT_TRUE(platform::FileExists(archive)) << archive;
     EXPECT_EQ(std::string(mail.header.from_name.data()), "ZEP_BJ League 001");
@@ -257,7 +260,7 @@ TEST_F(OutboundTest, ArchiveNameTakesItsMomentFromTheWallClock) {
   ASSERT_EQ(PackAndSend(3, ""), 0);
   const std::map<int, Netmail> messages = Messages();
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(Subject(messages.at(1)), ".\\OUTBOUND\\BJ011257.001");
+  EXPECT_EQ(Subject(messages.at(1)), Here() + "/OUTBOUND/BJ011257.001");
   EXPECT_EQ(UnzipFile(Native(".\\OUTBOUND\\BJ011257.001"), "ZEP_BJ_M.1"), "mail");
 }
 

@@ -103,7 +103,8 @@ TEST_F(SendAllTest, AnAttachedFileIsTheSubjectAndStaysWhereItIs) {
   ASSERT_EQ(messages.size(), 2u);
   for (const auto& [to, mail] : messages) {
     SCOPED_TRACE(to);
-    EXPECT_EQ(std::string(mail.header.subject.data()), "RULES.ZIP");
+    // The file's absolute path, for the mailer that runs in a folder of its own.
+    EXPECT_EQ(std::string(mail.header.subject.data()), platform::CurrentFolder() + "/RULES.ZIP");
     EXPECT_EQ(mail.header.attribute, kAttrPrivate | kAttrLocal | kAttrFileAttached);
     // Not the outbound's kill-file-sent: the mailer must leave the file.
     EXPECT_EQ(mail.text.find("FLAGS KFS"), std::string::npos) << mail.text;
