@@ -80,14 +80,40 @@ bool ReadSenderAddress(std::string* address) {
   return true;
 }
 
-// The coordinator's extra files: programs into IN\ (never run), the others
-// into the game folder but for the game's own files. False when PKUNZIP
-// could not be run.
+// The coordinator's league file, unzipped into IN\ and put in the place of
+// ours only when it reads as a league for this BBS: a damaged copy would
+// take the league away from us, and our last good one stays. False when
+// PKUNZIP could not be run.
+bool TakeCoordinatorLeagueFile(const std::string& archive) {
+  const std::string shipped = InboundLeagueFileName();
+  if (platform::FileExists(shipped)) platform::RemoveFile(shipped);
+  if (RunPkunzip("PKUNZIP.EXE -o " + archive + " INTERBBS.CFG IN\\ >NUL") == Unzip::kNotRun) return false;
+  if (!platform::FileExists(shipped)) return true;  // none shipped
+  const std::string fault = LeagueFileFault(shipped);
+  if (!fault.empty()) {
+    ReportFailure(
+        "The coordinator's new INTERBBS.CFG cannot be read as a league: " + fault + "; the last good copy is kept",
+        "`bright red`     The coordinator's new INTERBBS.CFG cannot be read as a league: %s; the last good "
+        "copy is kept.\n\r",
+        fault.c_str());
+    platform::RemoveFile(shipped);
+  } else if (!platform::RenameFile(shipped, LeagueFileName())) {
+    ReportFailure("Could not put the coordinator's new INTERBBS.CFG in place; the last copy is kept",
+                  "`bright red`     Could not put the coordinator's new INTERBBS.CFG in place.\n\r");
+    platform::RemoveFile(shipped);
+  }
+  return true;
+}
+
+// The coordinator's extra files: programs into IN\ (never run), the league
+// file checked first, the others into the game folder but for the game's
+// own files. False when PKUNZIP could not be run.
 bool UnzipCoordinatorFiles(const std::string& archive) {
   if (RunPkunzip("PKUNZIP.EXE -o " + archive + " *.exe in\\ >NUL") == Unzip::kNotRun) return false;
+  if (!TakeCoordinatorLeagueFile(archive)) return false;
   char line[256];
-  std::snprintf(line, sizeof line, "PKUNZIP.EXE -o %s -x*.exe -x%s.%d -x%s*.DAT", archive.c_str(), kBaseName,
-                this_bbs_number, kBaseName);
+  std::snprintf(line, sizeof line, "PKUNZIP.EXE -o %s -x*.exe -xINTERBBS.CFG -x%s.%d -x%s*.DAT", archive.c_str(),
+                kBaseName, this_bbs_number, kBaseName);
   std::string command = line;
   for (const char* name : kNeverShipped) command += std::string(" -x") + name;
   return RunPkunzip(command + " >NUL") != Unzip::kNotRun;
