@@ -277,6 +277,13 @@ InboundReport ProcessInbound() {
   od_printf("`bright Cyan`  - Searching for Incoming Player Information.\n\r\n\r");
 
   od_printf("`bright cyan`     - Finding First Inbound File\n\r");
+  // Only the folder the sysop names is read: without one, the search would
+  // read the working folder, the game's own.
+  if (game_settings.inbound_dir.empty()) {
+    ReportFailure("InboundDir is not set in ZEP_BJ.CFG; no inbound folder was read",
+                  "`bright red`     InboundDir is not set in ZEP_BJ.CFG; no inbound folder was read.\n\r");
+    return InboundReport{};
+  }
   // The mailer keeps a second archive of a name already there under that
   // name with a number added (BJ011257.001.1): those are league archives too.
   const std::string pattern = std::string(kShortName) + "*." + game_settings.league_id.substr(0, 3);
