@@ -90,7 +90,8 @@ struct Member {
   }
 
   std::unique_ptr<PtyProcess> Caller(const std::string& real_name) const {
-    folder.Write("door32.sys", "0\r\n0\r\n38400\r\nLoopback BBS 1.0\r\n7\r\n" + real_name + "\r\n\r\n100\r\n60\r\n0\r\n1\r\n");
+    folder.Write("door32.sys",
+                 "0\r\n0\r\n38400\r\nLoopback BBS 1.0\r\n7\r\n" + real_name + "\r\n\r\n100\r\n60\r\n0\r\n1\r\n");
     return std::make_unique<PtyProcess>(
         std::vector<std::string>{TABLEWIN_BINARY, "-N", "1", "-D", folder.Path("door32.sys")}, folder.path());
   }
@@ -115,9 +116,11 @@ std::vector<Damage> Damages() {
       {"only comments", "; nothing here yet\n\n", "it has no LinkWith line"},
       {"random bytes", RandomBytes(4096), "it holds NUL bytes"},
       {"NULs in front", std::string(512, '\0') + good, "it holds NUL bytes"},
-      {"50 KB LinkWith line of the hub", Replaced(good, "LinkWith 1:100/1\n", "LinkWith 1:100/1" + std::string(50000, 'x') + "\n"),
+      {"50 KB LinkWith line of the hub",
+       Replaced(good, "LinkWith 1:100/1\n", "LinkWith 1:100/1" + std::string(50000, 'x') + "\n"),
        "the LinkWith line \"1:100/1xxxxxxxxxxxxxxxxxxxxxxx...\" holds no address of at most 23 characters"},
-      {"50 KB LinkWith line of its own", Replaced(good, "LinkWith 1:100/3\n", "LinkWith " + std::string(50000, '3') + "\n"),
+      {"50 KB LinkWith line of its own",
+       Replaced(good, "LinkWith 1:100/3\n", "LinkWith " + std::string(50000, '3') + "\n"),
        "the LinkWith line \"333333333333333333333333333333...\" holds no address of at most 23 characters"},
       {"its own address changed", Replaced(good, "LinkWith 1:100/3\n", "LinkWith 1:100/30\n"),
        "no LinkWith line names this BBS's address 1:100/3 (ThisBBSAddress in ZEP_BJ.CFG)"},
@@ -254,8 +257,7 @@ TEST(LeagueFile, AMemberKeepsItsGoodCopyWhenTheCoordinatorsIsDamaged) {
     bool taken;
   };
   std::vector<Shipped> cases = {{"good", renamed, true}};
-  for (const Damage& damage : Damages())
-    cases.push_back({damage.what, damage.league_file, false});
+  for (const Damage& damage : Damages()) cases.push_back({damage.what, damage.league_file, false});
 
   for (const Shipped& shipped : cases) {
     SCOPED_TRACE(shipped.what);

@@ -313,6 +313,28 @@ TEST_F(LeagueConfigTest, AFileThatCannotBeReadAsALeagueSaysWhy) {
   EXPECT_EQ(LeagueFileFault(".\\INTERBBS.CFG").rfind("it cannot be opened", 0), 0u);
 }
 
+// The example the README shows reads as the league it describes, for each
+// of its members: the coordinator is the hub, and nothing is damaged.
+TEST_F(LeagueConfigTest, TheExampleLeagueFileReadsAsALeagueForEachMember) {
+  std::ifstream example(std::string(TABLEWIN_SOURCE_DIR) + "/examples/INTERBBS.CFG", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(example)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  for (int member = 1; member <= 3; ++member) {
+    game_settings.this_bbs_address = "1:100/" + std::to_string(member);
+    game_settings.tournament_length = 10;
+    Load(text);
+    EXPECT_EQ(league_file_fault, "") << member;
+    EXPECT_EQ(this_bbs_number, member);
+    EXPECT_TRUE(Use_Wagon_Wheel);
+    EXPECT_TRUE(Check_For_Dupes);
+    EXPECT_EQ(Links(),
+              "1:100/1|1|First Board|0\n"
+              "1:100/2|2|Second Board|0\n"
+              "1:100/3|3|Third Board|0\n");
+    EXPECT_EQ(game_settings.tournament_length, 10) << "a commented-out game keyword was applied";
+  }
+}
+
 // Records the handler's calls as index[value].
 void Record(int index, const char* value, void* context) {
   *static_cast<std::string*>(context) += std::to_string(index) + "[" + value + "]";
