@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   StoredMessage message;
   std::string why;
   const bool read = ReadStoredMessage(bytes, &message, &why);
-  const bool well_formed = bytes.size() > kStoredMessageHeaderSize && HasNul(bytes, 0, 36) &&
-                           HasNul(bytes, 36, 36) && HasNul(bytes, 72, 72) && HasNul(bytes, 144, 20) &&
+  const bool well_formed = bytes.size() > kStoredMessageHeaderSize && HasNul(bytes, 0, 36) && HasNul(bytes, 36, 36) &&
+                           HasNul(bytes, 72, 72) && HasNul(bytes, 144, 20) &&
                            bytes.find('\0', kStoredMessageHeaderSize) != std::string::npos;
   FUZZ_CHECK(read == well_formed);
   if (read) {
@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(platform::ReadWholeFile("NETMAIL/2.msg", &after));
     FUZZ_CHECK(after.size() == bytes.size());
     if (after != bytes) {
-      FUZZ_CHECK(read && after.compare(0, 186, bytes, 0, 186) == 0 && after.compare(188, std::string::npos, bytes, 188) == 0);
+      FUZZ_CHECK(read && after.compare(0, 186, bytes, 0, 186) == 0 &&
+                 after.compare(188, std::string::npos, bytes, 188) == 0);
       StoredMessage marked;
       FUZZ_CHECK(ReadStoredMessage(after, &marked, &why));
       FUZZ_CHECK(marked.header.attribute == (message.header.attribute | kSent));

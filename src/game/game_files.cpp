@@ -96,6 +96,8 @@ std::string OutboundMessageFileName(int bbs_number) { return Packet("OUT", "_M."
 
 std::string OutboundLeagueFileName() { return InFolder("OUT\\INTERBBS.CFG"); }
 
+std::string InboundLeagueFileName() { return InFolder("IN\\INTERBBS.CFG"); }
+
 std::string TempArchiveFileName() { return InFolder("OUTBOUND\\TEMPFILE.ZIP"); }
 
 std::string OutboundArchiveName(int16_t bbs_number, int centiseconds) {

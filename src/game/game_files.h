@@ -82,6 +82,9 @@ std::string InboundMessageFileName(int bbs_number);
 std::string OutboundMessageFileName(int bbs_number);
 // OUT\INTERBBS.CFG: the coordinator's copy of the league configuration.
 std::string OutboundLeagueFileName();
+// IN\INTERBBS.CFG: the coordinator's copy as it arrived, checked there
+// before it replaces ours.
+std::string InboundLeagueFileName();
 // OUTBOUND\TEMPFILE.ZIP: the archive while it is being packed.
 std::string TempArchiveFileName();
 // The archive of one destination: ".\OUTBOUND\BJ<bbs><ss><hh>.<league id>"

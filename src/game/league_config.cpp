@@ -5,8 +5,12 @@
 //
 // INTERBBS.CFG travels between BBSs, so nothing read from it is trusted to
 // fit: lines are read with a fixed limit and every value is cut to its field.
+// A file that is there but cannot be read as a league for this BBS (damaged,
+// or naming no number for its address) is told apart from a missing one, so
+// that the run can say so and keep the league's work off it.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <string>
@@ -25,6 +29,7 @@ LeagueConfig league_config;
 int16_t this_bbs_number = 0;
 bool Use_Wagon_Wheel = false;
 bool Check_For_Dupes = true;
+std::string league_file_fault;
 uint8_t binkley_mode = 0;
 
 namespace {
@@ -115,18 +120,23 @@ void CopyNetmailSettings() {
   league_config.league_name = Cut(Cut(kBaseName, 20) + " League " + Cut(s.league_id, 3), kLeagueNameLength);
 }
 
+// What the first pass finds of this BBS in a league file.
+enum class OwnEntry {
+  kNotOpened,
+  kNotNamed,  // no LinkWith line names its address
+  kNoNumber,  // one does, but no LinkNumber line follows it
+  kNumbered,  // *number holds the LinkNumber that follows it
+};
+
 // First pass: this BBS's number is the LinkNumber that follows the first
 // LinkWith line naming its address. Lines are upper-cased and only their
 // first 83 characters are tested; a longer line is still read whole, so its
 // tail can never pass for a LinkNumber line of its own.
-void FindThisBbs(const std::string& path) {
+OwnEntry FindOwnEntry(const std::string& path, int16_t* number) {
   // Read-only, without a lock: the file only changes when a new copy arrives
   // from the coordinator, and a reader then sees one copy or the other.
   platform::LineReader file(path);
-  if (!file.IsOpen()) {
-    od_printf("`bright red`Unable to open %s, forcing local game.\n\r", path.c_str());
-    return;
-  }
+  if (!file.IsOpen()) return OwnEntry::kNotOpened;
   bool anchored = false;
   std::string line;
   while (file.Next(&line, kFindLineLength)) {
@@ -144,9 +154,15 @@ void FindThisBbs(const std::string& path) {
     size_t at = 0;
     while (at < line.size() && IsWhite(line[at])) ++at;
     while (at < line.size() && !IsWhite(line[at])) ++at;
-    this_bbs_number = LeagueNumber(line.c_str() + at);
-    break;
+    *number = LeagueNumber(line.c_str() + at);
+    return OwnEntry::kNumbered;
   }
+  return anchored ? OwnEntry::kNoNumber : OwnEntry::kNotNamed;
+}
+
+void FindThisBbs(const std::string& path) {
+  if (FindOwnEntry(path, &this_bbs_number) == OwnEntry::kNotOpened)
+    od_printf("`bright red`Unable to open %s, forcing local game.\n\r", path.c_str());
 }
 
 struct LinkReading {
@@ -242,7 +258,73 @@ void ReadGameKeyword(int index, const char* value, void*) {
   }
 }
 
+// The check reads the file in pieces of this size: a file of one endless
+// line takes no more memory than that.
+constexpr size_t kScanPieceLength = 4096;
+
+// What the check learns of the LinkWith lines.
+struct LinkWithCheck {
+  int count = 0;
+  std::string first_bad;  // the first value that is no address, as read
+};
+
+// An address is one word, of at most the field's 23 characters: a value
+// with blanks in it, or longer, would be cut to another address, or to none.
+void CheckLinkWith(int, const char* value, void* context) {
+  auto* check = static_cast<LinkWithCheck*>(context);
+  ++check->count;
+  const std::string_view address = value;
+  const bool one_word = std::none_of(address.begin(), address.end(), IsWhite);
+  if (check->first_bad.empty() && (address.empty() || address.size() > kAddressLength || !one_word))
+    check->first_bad = address.empty() ? std::string("(nothing)") : std::string(address);
+}
+
+// A value from the file as the report shows it: printable characters only,
+// and not too many of them.
+std::string Shown(std::string_view value) {
+  constexpr size_t kShownLength = 30;
+  std::string shown;
+  for (char c : value.substr(0, kShownLength)) shown += (c >= ' ' && c <= '~') ? c : '?';
+  if (value.size() > kShownLength) shown += "...";
+  return shown;
+}
+
 }  // namespace
+
+std::string LeagueFileFault(const std::string& path) {
+  {
+    platform::LineReader file(path);
+    if (!file.IsOpen()) return std::string("it cannot be opened: ") + std::strerror(file.Error());
+    std::string piece;
+    // No text file of ours holds a NUL; a copy cut short by a crash or a
+    // full disk does. Where one sits the readers below would skip a line.
+    while (file.Next(&piece, kScanPieceLength, true))
+      if (piece.find('\0') != std::string::npos) return "it holds NUL bytes, as a damaged copy does";
+    if (file.Failed()) return std::string("it cannot be read: ") + std::strerror(file.Error());
+  }
+  LinkWithCheck check;
+  ReadKeywordFile(path, kLinkKeywords, 1, CheckLinkWith, &check);  // kLinkWith is the table's first
+  if (check.count == 0) return "it has no LinkWith line";
+  if (!check.first_bad.empty())
+    return "the LinkWith line \"" + Shown(check.first_bad) + "\" holds no address of at most 23 characters";
+  const std::string& address = game_settings.this_bbs_address;
+  if (address.empty()) return "ZEP_BJ.CFG gives no ThisBBSAddress to find this BBS by";
+  int16_t number = 0;
+  switch (FindOwnEntry(path, &number)) {
+    case OwnEntry::kNotOpened:
+      return "it cannot be opened";
+    case OwnEntry::kNotNamed:
+      return "no LinkWith line names this BBS's address " + Shown(address) + " (ThisBBSAddress in ZEP_BJ.CFG)";
+    case OwnEntry::kNoNumber:
+      return "no LinkNumber line follows this BBS's LinkWith line " + Shown(address);
+    case OwnEntry::kNumbered:
+      break;
+  }
+  if (number < 1)
+    return "this BBS's LinkWith line " + Shown(address) + " has the LinkNumber " + std::to_string(number) +
+           ", not one of 1 or more";
+  return "";
+}
 
 void LoadLeagueConfig() {
   CopyNetmailSettings();
@@ -251,6 +333,8 @@ void LoadLeagueConfig() {
 
   const std::string path = LeagueFileName();
   FindThisBbs(path);
+  // A missing file is a local game; one that is there was meant for a league.
+  league_file_fault = platform::FileExists(path) ? LeagueFileFault(path) : "";
 
   Use_Wagon_Wheel = false;
   Check_For_Dupes = true;

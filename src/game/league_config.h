@@ -34,12 +34,24 @@ extern LeagueConfig league_config;
 extern int16_t this_bbs_number;  // 0 outside a league; 1 is the coordinator
 extern bool Use_Wagon_Wheel;
 extern bool Check_For_Dupes;
+// Why INTERBBS.CFG cannot be read as a league for this BBS; empty when it
+// can, and when there is none (a local game). While it is set the league's
+// jobs do not run and sign-on turns nobody away as a duplicate: a damaged
+// copy must neither lock callers out nor send or merge anything.
+extern std::string league_file_fault;
 // 1 when the command line holds BINKLEY (outbound for a BinkleyTerm-style mailer).
 extern uint8_t binkley_mode;
 
 // Builds everything above from the settings and INTERBBS.CFG; its game
 // keywords override the table and money settings.
 void LoadLeagueConfig();
+
+// Why the league file at path cannot be read as a league for this BBS (the
+// settings' ThisBBSAddress), in words for the sysop; empty when it can. It
+// cannot when it will not open or read, holds NUL bytes, has no LinkWith
+// line or one that holds no address, or names no league number of 1 or
+// more for this BBS's address. Changes nothing of the configuration.
+std::string LeagueFileFault(const std::string& path);
 
 // Reads a keyword file: for each line whose keyword equals an entry of the
 // table (letter case ignored) calls handler(index, value, context). 1 when

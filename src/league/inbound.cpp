@@ -168,14 +168,41 @@ bool ReadSenderAddress(std::string* address) {
   return true;
 }
 
-// The coordinator's extra files: programs into IN\ (never run), the others
-// into the game folder but for the game's own files.
+// The coordinator's league file, unzipped into IN\ and put in the place of
+// ours only when it reads as a league for this BBS: a damaged copy would
+// take the league away from us, and our last good one stays.
+Unzipped TakeCoordinatorLeagueFile(const std::string& archive) {
+  const std::string shipped = InboundLeagueFileName();
+  if (platform::FileExists(shipped)) platform::RemoveFile(shipped);
+  const Unzipped unzipped = RunPkunzip("PKUNZIP.EXE -o " + archive + " INTERBBS.CFG IN\\ >NUL");
+  if (unzipped.kind != Unzip::kDone || !platform::FileExists(shipped)) return unzipped;  // none shipped
+  const std::string fault = LeagueFileFault(shipped);
+  if (!fault.empty()) {
+    ReportFailure(
+        "The coordinator's new INTERBBS.CFG cannot be read as a league: " + fault + "; the last good copy is kept",
+        "`bright red`     The coordinator's new INTERBBS.CFG cannot be read as a league: %s; the last good "
+        "copy is kept.\n\r",
+        fault.c_str());
+    platform::RemoveFile(shipped);
+  } else if (!platform::RenameFile(shipped, LeagueFileName())) {
+    ReportFailure("Could not put the coordinator's new INTERBBS.CFG in place; the last copy is kept",
+                  "`bright red`     Could not put the coordinator's new INTERBBS.CFG in place.\n\r");
+    platform::RemoveFile(shipped);
+  }
+  return unzipped;
+}
+
+// The coordinator's extra files: programs into IN\ (never run), the league
+// file checked first, the others into the game folder but for the game's
+// own files.
 Unzipped UnzipCoordinatorFiles(const std::string& archive) {
   const Unzipped programs = RunPkunzip("PKUNZIP.EXE -o " + archive + " *.exe in\\ >NUL");
   if (programs.kind != Unzip::kDone) return programs;
+  const Unzipped league_file = TakeCoordinatorLeagueFile(archive);
+  if (league_file.kind != Unzip::kDone) return league_file;
   char line[256];
-  std::snprintf(line, sizeof line, "PKUNZIP.EXE -o %s -x*.exe -x%s.%d -x%s*.DAT", archive.c_str(), kBaseName,
-                this_bbs_number, kBaseName);
+  std::snprintf(line, sizeof line, "PKUNZIP.EXE -o %s -x*.exe -xINTERBBS.CFG -x%s.%d -x%s*.DAT", archive.c_str(),
+                kBaseName, this_bbs_number, kBaseName);
   std::string command = line;
   for (const char* name : kNeverShipped) command += std::string(" -x") + name;
   return RunPkunzip(command + " >NUL");
@@ -356,6 +383,13 @@ InboundReport ProcessInbound() {
   od_printf("`bright Cyan`  - Searching for Incoming Player Information.\n\r\n\r");
 
   od_printf("`bright cyan`     - Finding First Inbound File\n\r");
+  // Only the folder the sysop names is read: without one, the search would
+  // read the working folder, the game's own.
+  if (game_settings.inbound_dir.empty()) {
+    ReportFailure("InboundDir is not set in ZEP_BJ.CFG; no inbound folder was read",
+                  "`bright red`     InboundDir is not set in ZEP_BJ.CFG; no inbound folder was read.\n\r");
+    return InboundReport{};
+  }
   // The mailer keeps a second archive of a name already there under that
   // name with a number added (BJ011257.001.1): those are league archives too.
   const std::string pattern = std::string(kShortName) + "*." + game_settings.league_id.substr(0, 3);

@@ -13,6 +13,7 @@
 #include "game/failure.h"
 #include "game/game_files.h"
 #include "game/identity.h"
+#include "game/league_config.h"
 #include "game/shared_file.h"
 #include "league/inbound.h"
 #include "league/outbound.h"
@@ -103,12 +104,21 @@ bool ReceiveInbound() {
 }
 
 bool RunMaintenance() {
+  // A league file that cannot be read as a league cannot say who sent an
+  // archive or who gets ours: the tournament's own day goes on, the
+  // exchange waits until the file is mended, and the run reports it undone.
+  const bool exchange = league_file_fault.empty();
+  if (!exchange) {
+    ReportFailure("Maintenance without the league's exchange: INTERBBS.CFG cannot be read as a league",
+                  "`bright red`Maintenance leaves out the league's exchange: INTERBBS.CFG cannot be read as a "
+                  "league.\n\r");
+  }
   // What the other BBSs sent belongs to the day that ends now. A reset it
   // asks for comes before the day's advance, so the new tournament starts
   // at day 1 and is not reset again by its own length below.
-  const bool received = ReceiveInbound();
+  const bool received = exchange && ReceiveInbound();
   AdvanceDay();
-  const bool sent = !platform::FileExists(LeagueFileName()) || MakeOutboundPackets(PacketSet::kFull) == 0;
+  const bool sent = exchange && (!platform::FileExists(LeagueFileName()) || MakeOutboundPackets(PacketSet::kFull) == 0);
   CheckTournamentEnd(TournamentEnd::kByLength);
   // Last, after everything else: a run that fails before this point is run
   // again by the next caller.

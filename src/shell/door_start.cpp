@@ -52,6 +52,19 @@ void RefuseUnusableSettings() {
   }
 }
 
+// A league file that is there but cannot be read as a league, said at
+// every start: whichever run meets it first tells the sysop. The run goes
+// on; the league's jobs refuse to work on it (startup.cpp).
+void ReportLeagueFileFault() {
+  if (league_file_fault.empty()) return;
+  ReportFailure("INTERBBS.CFG cannot be read as a league: " + league_file_fault +
+                    "; until it is mended the league's jobs do not run and no caller is refused as a duplicate",
+                "`bright red`INTERBBS.CFG cannot be read as a league: %s.\n\r"
+                "`red`Until it is mended the league's jobs do not run, and no caller is turned away as a "
+                "duplicate.\n\r",
+                league_file_fault.c_str());
+}
+
 }  // namespace
 
 void DoorStart() {
@@ -76,6 +89,7 @@ void DoorStart() {
   od_printf("`bright white`%s\n\r", od_control.od_prog_name.c_str());
   od_printf("`green`A shared blackjack table and tournament for every node of your BBS.\n\r");
   od_printf("`green`%s. Free to run on any BBS.\n\r", kProgramNotice);
+  ReportLeagueFileFault();  // under the title, where it stays for its second
   od_sleep(1000);
 
   signed_on = false;

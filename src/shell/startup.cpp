@@ -11,6 +11,7 @@
 #include "archive/archivers.h"
 #include "doorkit/cmdline.h"
 #include "doorkit/opendoor.h"
+#include "game/failure.h"
 #include "game/game_files.h"
 #include "game/identity.h"
 #include "game/league_config.h"
@@ -38,20 +39,36 @@ namespace {
 const char* const kKeywords[] = {"CONFIG",  "ROUTE",    "BULLETINS", "INBOUND", "OUTBOUND",
                                  "SENDALL", "MAINTAIN", "RESET",     "DELETE"};
 
-// Every sysop job but CONFIG starts the kit in local mode, without a caller.
-// Some run the day's maintenance first when it is due.
-void SysopPreparation(bool maintenance_check) {
-  od_control.od_force_local = true;
-  od_control.od_disable |= DIS_NAME_PROMPT;
-  DoorStart();
-  if (maintenance_check) RunDailyMaintenanceIfDue(false);
-}
-
 // The jobs that run the daily maintenance first when it is due.
 bool ChecksMaintenanceFirst(const std::string& mode) {
   for (const char* keyword : {"ROUTE", "BULLETINS", "INBOUND", "OUTBOUND", "RESET"})
     if (mode == keyword) return true;
   return false;
+}
+
+// The jobs that work on the league as INTERBBS.CFG describes it: they would
+// merge, send, reset or report for a BBS the file does not tell apart.
+// (MAINTAIN runs the local day without the league's exchange: daily_run.)
+bool WorksOnTheLeague(const std::string& mode) {
+  for (const char* keyword : {"ROUTE", "INBOUND", "OUTBOUND", "SENDALL", "RESET"})
+    if (mode == keyword) return true;
+  return false;
+}
+
+// Every sysop job but CONFIG starts the kit in local mode, without a caller.
+// A league job whose league file cannot be read as a league stops here,
+// before anything is done; some jobs run the day's maintenance first when
+// it is due.
+void SysopPreparation(const std::string& mode) {
+  od_control.od_force_local = true;
+  od_control.od_disable |= DIS_NAME_PROMPT;
+  DoorStart();
+  if (WorksOnTheLeague(mode) && !league_file_fault.empty()) {
+    ReportFailure(mode + " not run: INTERBBS.CFG cannot be read as a league",
+                  "`bright red`%s does not run while INTERBBS.CFG cannot be read as a league.\n\r", mode.c_str());
+    od_exit(1, false);
+  }
+  if (ChecksMaintenanceFirst(mode)) RunDailyMaintenanceIfDue(false);
 }
 
 // One sysop job: its log line before or after its work, then the exit. A job
@@ -84,7 +101,7 @@ void RunSysopJob(const std::string& mode) {
   };
   for (const Job& job : kJobs) {
     if (mode != job.keyword) continue;
-    SysopPreparation(ChecksMaintenanceFirst(mode));
+    SysopPreparation(mode);
     if (job.log_line && job.log_before) od_log_write(job.log_line);
     const bool done = job.work();
     if (job.log_line && !job.log_before) od_log_write(job.log_line);

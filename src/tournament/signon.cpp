@@ -1,7 +1,9 @@
 // Sign-on and joining. A returning caller is found by the name the BBS
 // passed; a new caller chooses a handle and joins with the starting money.
 // In a league, a caller whose name belongs to a player of another member BBS
-// is turned away (unless the league turns the check off). A player plays on
+// is turned away (unless the league turns the check off, or its file cannot
+// be read as a league: a damaged copy never turns callers away). Outside a
+// league every player in the file is this BBS's own. A player plays on
 // one node at a time: a caller whose account is in play on another node is
 // told so and not signed on.
 #include "tournament/signon.h"
@@ -26,6 +28,13 @@
 namespace {
 
 bool SameText(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+// The caller's own record, found by name: a player of this BBS, or of none
+// yet. Outside a league (no league file, or one that gives this BBS no
+// number) there is no other BBS for a record to belong to: a BBS whose
+// league file went missing or was damaged still finds its players, whose
+// records carry its old number.
+bool IsCallersOwn(int16_t home_bbs) { return home_bbs == this_bbs_number || home_bbs == 0 || this_bbs_number == 0; }
 
 // A line of a boxed layout at its row and column.
 void At(int row, int column) {
@@ -280,12 +289,13 @@ void SignOn() {
     for (const PlayerListEntry& entry : player_list) {
       highest = std::max<int>(highest, entry.account);
       if (!SameText(entry.real_name, name)) continue;
-      if (entry.home_bbs == this_bbs_number || entry.home_bbs == 0) {
+      if (IsCallersOwn(entry.home_bbs)) {
         if (SignOnReturning(entry)) return;
         look_again = true;
         break;
       }
-      if (Check_For_Dupes) RejectDuplicate(entry);
+      // Only a league read whole says who plays elsewhere.
+      if (Check_For_Dupes && league_file_fault.empty()) RejectDuplicate(entry);
     }
     if (look_again) continue;
 

@@ -7,7 +7,9 @@
 //   binkd.log        everything binkd logs, server and polls alike
 //   binkd.out        what the binkd processes print themselves
 //   binkd.pid        binkd's own pid file (the helper does not trust it)
-//   inbound/         received files, password or not
+//   inbound/         received files, password or not (with KeepNonSecureApart,
+//                    from password-protected sessions only)
+//   inbound-nonsecure/  with KeepNonSecureApart: files from all other sessions
 //   temp-inbound/    files still being received
 //   outbound/        the BinkleyTerm-style outbound of the node's own zone;
 //                    other zones get outbound.<zone in 3 hex digits>/
@@ -313,6 +315,14 @@ class BinkdNode {
   const std::string& folder() const { return folder_; }
   // Where received files land, with a trailing slash.
   std::string inbound() const { return folder_ + "/inbound/"; }
+  // From now on files of a session without a password land in a folder of
+  // their own, inbound-nonsecure/, as the README tells sysops to set it up.
+  void KeepNonSecureApart() {
+    nonsecure_apart_ = true;
+    std::filesystem::create_directories(nonsecure_inbound());
+  }
+  // Where files of a session without a password land, with a trailing slash.
+  std::string nonsecure_inbound() const { return nonsecure_apart_ ? folder_ + "/inbound-nonsecure/" : inbound(); }
   // The outbound of the node's own zone (the domain's outbound root).
   std::string outbound() const { return folder_ + "/outbound"; }
   std::string config_path() const { return folder_ + "/binkd.cfg"; }
@@ -492,7 +502,7 @@ class BinkdNode {
         << "conlog 0\n"
         << "pid-file " << folder_ << "/binkd.pid\n"
         << "inbound " << folder_ << "/inbound\n"
-        << "inbound-nonsecure " << folder_ << "/inbound\n"
+        << "inbound-nonsecure " << folder_ << (nonsecure_apart_ ? "/inbound-nonsecure" : "/inbound") << "\n"
         << "temp-inbound " << folder_ << "/temp-inbound\n";
     for (const Peer& peer : peers_)
       cfg << "node " << peer.node->address() << "@fidonet 127.0.0.1:" << peer.node->port() << " "
@@ -526,6 +536,7 @@ class BinkdNode {
   FidoAddress address_;
   int port_;
   pid_t pid_ = -1;
+  bool nonsecure_apart_ = false;
   std::vector<Peer> peers_;
 };
 

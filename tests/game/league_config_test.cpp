@@ -264,6 +264,77 @@ TEST_F(LeagueConfigTest, NamesByNumber) {
   EXPECT_EQ(BbsNameByNumber(-2), "BBS -2 (Unknown)");
 }
 
+// What makes a file that is there no league for this BBS, and what does
+// not: each text with the start of the reason given, or "" for a league.
+TEST_F(LeagueConfigTest, AFileThatCannotBeReadAsALeagueSaysWhy) {
+  const std::string league = "LinkWith 1:1/1\nLinkNumber 1\nLinkWith 1:2/3\nLinkNumber 3\n";
+  struct Case {
+    std::string text;
+    const char* address;
+    std::string fault;
+  };
+  const Case cases[] = {
+      {league, "1:2/3", ""},
+      {"; the league\r\nLinkWith 1:2/3@fidonet ; us\r\nLinkNumber 2\r\n", "1:2/3", ""},
+      {"", "1:2/3", "it has no LinkWith line"},
+      {"; LinkWith 1:2/3\nLinkNumber 3\n", "1:2/3", "it has no LinkWith line"},
+      {"\n\n" + std::string(3, '\0') + league, "1:2/3", "it holds NUL bytes"},
+      {league + std::string(9000, 'x') + '\0', "1:2/3", "it holds NUL bytes"},  // far into a long line
+      {league + "LinkWith\nLinkNumber 4\n", "1:2/3", "the LinkWith line \"(nothing)\" holds no address"},
+      {league + "LinkWith 1:1/4 Fourth Board\n", "1:2/3",
+       "the LinkWith line \"1:1/4 Fourth Board\" holds no address of at most 23 characters"},
+      {league + "LinkWith " + std::string(24, '4') + "\n", "1:2/3", "the LinkWith line \"444444444444444444444444\""},
+      {league + "LinkWith \x01\x02" + std::string(40, 'z') + "\n", "1:2/3",
+       "the LinkWith line \"??zzzzzzzzzzzzzzzzzzzzzzzzzzzz...\""},
+      {league, "", "ZEP_BJ.CFG gives no ThisBBSAddress to find this BBS by"},
+      {league, "1:2/4", "no LinkWith line names this BBS's address 1:2/4 (ThisBBSAddress in ZEP_BJ.CFG)"},
+      {"LinkWith 1:1/1\nLinkNumber 1\nLinkWith 1:2/3\n", "1:2/3",
+       "no LinkNumber line follows this BBS's LinkWith line 1:2/3"},
+      {"LinkWith 1:2/3\nLinkNumber 0\n", "1:2/3", "this BBS's LinkWith line 1:2/3 has the LinkNumber 0"},
+      {"LinkWith 1:2/3\nLinkNumber -2\n", "1:2/3", "this BBS's LinkWith line 1:2/3 has the LinkNumber -2"},
+  };
+  for (const Case& c : cases) {
+    game_settings.this_bbs_address = c.address;
+    Load(c.text);
+    const std::string fault = LeagueFileFault(".\\INTERBBS.CFG");
+    if (c.fault.empty()) {
+      EXPECT_EQ(fault, "") << c.text;
+    } else {
+      EXPECT_EQ(fault.rfind(c.fault, 0), 0u) << c.text << "\n" << fault;
+    }
+    EXPECT_EQ(league_file_fault, fault) << c.text;  // what the load found
+  }
+
+  // No file at all is a local game, not a damaged league.
+  std::filesystem::remove("INTERBBS.CFG");
+  league_file_fault = "stale";
+  LoadLeagueConfig();
+  EXPECT_EQ(league_file_fault, "");
+  EXPECT_EQ(LeagueFileFault(".\\INTERBBS.CFG").rfind("it cannot be opened", 0), 0u);
+}
+
+// The example the README shows reads as the league it describes, for each
+// of its members: the coordinator is the hub, and nothing is damaged.
+TEST_F(LeagueConfigTest, TheExampleLeagueFileReadsAsALeagueForEachMember) {
+  std::ifstream example(std::string(TABLEWIN_SOURCE_DIR) + "/examples/INTERBBS.CFG", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(example)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(text.empty());
+  for (int member = 1; member <= 3; ++member) {
+    game_settings.this_bbs_address = "1:100/" + std::to_string(member);
+    game_settings.tournament_length = 10;
+    Load(text);
+    EXPECT_EQ(league_file_fault, "") << member;
+    EXPECT_EQ(this_bbs_number, member);
+    EXPECT_TRUE(Use_Wagon_Wheel);
+    EXPECT_TRUE(Check_For_Dupes);
+    EXPECT_EQ(Links(),
+              "1:100/1|1|First Board|0\n"
+              "1:100/2|2|Second Board|0\n"
+              "1:100/3|3|Third Board|0\n");
+    EXPECT_EQ(game_settings.tournament_length, 10) << "a commented-out game keyword was applied";
+  }
+}
+
 // Records the handler's calls as index[value].
 void Record(int index, const char* value, void* context) {
   *static_cast<std::string*>(context) += std::to_string(index) + "[" + value + "]";

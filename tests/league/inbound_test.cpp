@@ -134,6 +134,8 @@ TEST_F(InboundTest, ArchivesThatCannotBeTrustedChangeNothing) {
 // A member takes from an archive only its own message packet; from the
 // coordinator also the league's files, but never the game's own ones.
 TEST_F(InboundTest, AMemberTakesItsMessagesAndTheCoordinatorsLeagueFiles) {
+  // A league file that names this BBS: only such a copy replaces ours.
+  const std::string shipped_league = "LinkWith 1:1/1\nLinkNumber 1\nLinkWith 1:1/3\nLinkNumber 3\n";
   this_bbs_number = 3;
   Use_Wagon_Wheel = false;
   game_settings.this_bbs_address = "1:1/3";
@@ -143,7 +145,7 @@ TEST_F(InboundTest, AMemberTakesItsMessagesAndTheCoordinatorsLeagueFiles) {
   Arrives("BJ030405.001", {{"FROMBBS.DAT", From(1)},
                            {"ZEP_BJ_M.2", "for two"},
                            {"ZEP_BJ_M.3", ""},
-                           {"INTERBBS.CFG", "LinkWith 1:1/1\n"},
+                           {"INTERBBS.CFG", shipped_league},
                            {"NEWPROG.EXE", "program"},
                            {"PLAYER.DAT", "not ours"},
                            {"tablewin", "not ours"},
@@ -151,7 +153,7 @@ TEST_F(InboundTest, AMemberTakesItsMessagesAndTheCoordinatorsLeagueFiles) {
 
   ProcessInbound();
 
-  EXPECT_EQ(ReadFile("INTERBBS.CFG"), "LinkWith 1:1/1\n");
+  EXPECT_EQ(ReadFile("INTERBBS.CFG"), shipped_league);
   EXPECT_EQ(ReadFile("IN/NEWPROG.EXE"), "program");
   EXPECT_EQ(ReadFile("PLAYER.DAT"), players);
   EXPECT_EQ(ReadFile("tablewin"), "the program");
