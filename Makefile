@@ -17,17 +17,27 @@ SOAK_SECONDS ?= 180
 SOAK_NODES ?= 6
 SOAK_SEED ?=
 
-.PHONY: build test play deps clean sanitize fuzz fuzz-short fuzz-build soak
+.PHONY: build test play deps build-deps clean sanitize fuzz fuzz-short fuzz-build soak
+
+# What building needs (build-deps), and what testing needs besides (deps).
+build-deps:
+	@scripts/install-deps build
 
 deps:
 	@scripts/install-deps
 
-build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABLEWIN_WERROR=$(WERROR) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+configure = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABLEWIN_WERROR=$(WERROR) >/dev/null
 
-# The tests, then a short run of every fuzzing harness.
-test: build
+# The programs a sysop installs and the art, nothing else.
+build: build-deps
+	@$(configure)
+	@cmake --build $(BUILD) -j $(JOBS) --target programs
+
+# Everything (the tests, benchmarks and soak too), the tests, then a short
+# run of every fuzzing harness.
+test: deps
+	@$(configure)
+	@cmake --build $(BUILD) -j $(JOBS)
 	@scripts/check-layers
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory fuzz-short
@@ -55,7 +65,7 @@ fuzz-short: fuzz-build
 
 # The soak and chaos test of the shared table; builds only what it needs.
 soak: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABLEWIN_WERROR=$(WERROR) >/dev/null
+	@$(configure)
 	@cmake --build $(BUILD) -j $(JOBS) --target soak
 	@$(BUILD)/soak $(SOAK_SECONDS) $(SOAK_NODES) $(SOAK_SEED)
 
