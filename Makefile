@@ -17,7 +17,7 @@ SOAK_SECONDS ?= 180
 SOAK_NODES ?= 6
 SOAK_SEED ?=
 
-.PHONY: build test play deps build-deps clean sanitize fuzz fuzz-short fuzz-build soak
+.PHONY: build test play deps build-deps install uninstall clean sanitize fuzz fuzz-short fuzz-build soak
 
 # What building needs (build-deps), and what testing needs besides (deps).
 build-deps:
@@ -68,6 +68,34 @@ soak: deps
 	@$(configure)
 	@cmake --build $(BUILD) -j $(JOBS) --target soak
 	@$(BUILD)/soak $(SOAK_SECONDS) $(SOAK_NODES) $(SOAK_SEED)
+
+# make install [PREFIX=/usr/local] [DESTDIR=...]: the stripped programs in
+# $(PREFIX)/lib/tablewin/ (and $(PREFIX)/games/tablewin), the art in
+# $(PREFIX)/share/tablewin/, the examples and the manual page.
+# make install GAME=/srv/bbs/tablewin: the stripped programs and the art
+# straight into that game folder, nothing else.
+# make uninstall: removes what the last make install of this build put in.
+PREFIX ?= /usr/local
+GAME ?=
+install: build
+ifneq ($(GAME),)
+	@mkdir -p "$(GAME)"
+	@install -s -m 755 $(BUILD)/tablewin $(BUILD)/pkzip $(BUILD)/pkunzip $(BUILD)/nettrack "$(GAME)/"
+	@install -m 644 $(BUILD)/ZEP_ANS.ART $(BUILD)/ZEP_ASC.ART "$(GAME)/"
+	@echo "Installed the programs and the art into $(GAME)"
+else
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+endif
+
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "nothing installed from $(BUILD)"; exit 1; }
+	@while read -r f || [ -n "$$f" ]; do rm -f "$(DESTDIR)$$f"; done < $(BUILD)/install_manifest.txt
+	@for d in "$(DESTDIR)$(PREFIX)/lib/tablewin" "$(DESTDIR)$(PREFIX)/share/tablewin" \
+	  "$(DESTDIR)$(PREFIX)/share/doc/tablewin/examples" "$(DESTDIR)$(PREFIX)/share/doc/tablewin" \
+	  "$(DESTDIR)$(PREFIX)/games"; do \
+	  rmdir "$$d" 2>/dev/null || true; done
+	@rm -f $(BUILD)/install_manifest.txt
+	@echo "Removed what $(BUILD)/install_manifest.txt listed"
 
 # A demo game folder under demo/, node $(NODE) in local mode.
 play: build
