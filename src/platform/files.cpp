@@ -2,6 +2,7 @@
 // read or written whole. Every path is a game path or a native one and is
 // translated here.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +96,21 @@ bool RewriteFile(std::string_view path, std::string_view bytes) {
 bool AppendToFile(std::string_view path, std::string_view bytes) {
   const int fd = OpenFile(path, O_WRONLY | O_CREAT | O_APPEND);
   return fd >= 0 && WriteAndClose(fd, bytes);
+}
+
+bool MoveAsideWhenLarge(std::string_view path, int64_t limit, std::string_view older) {
+  struct stat named {};
+  if (!StatPath(path, &named) || named.st_size < limit) return false;
+  const int fd = OpenFile(path, O_RDONLY);
+  if (fd < 0) return false;
+  bool moved = false;
+  struct stat open_file {};
+  // Another process may have moved it while we opened it: then the name
+  // holds a new, small file, which stays.
+  if (flock(fd, LOCK_EX) == 0 && fstat(fd, &open_file) == 0 && open_file.st_size >= limit && IsStillAt(fd, path))
+    moved = rename(NativePath(path).c_str(), NativePath(older).c_str()) == 0;
+  close(fd);  // lets go of the lock
+  return moved;
 }
 
 // Something that is not a folder exists at the path.

@@ -79,6 +79,12 @@ bool RewriteFile(std::string_view path, std::string_view bytes);
 // one open in append mode, so that several processes appending lines to
 // one file never mix them. False when not all of them were written.
 bool AppendToFile(std::string_view path, std::string_view bytes);
+// Moves a file that has reached `limit` bytes to `older` (replacing what was
+// there), so that a file only ever appended to keeps at most about twice
+// the limit on disk. Several processes may ask at once: the move is made
+// under the file's own lock, by the first that finds it still at its name
+// and still that large. True when it was moved.
+bool MoveAsideWhenLarge(std::string_view path, int64_t limit, std::string_view older);
 // A file written piece by piece that must not exist yet: made with mode
 // 0666 less the umask, or -1 with errno EEXIST when the name is taken (a
 // name claimed by the create itself, as a temporary file's must be).

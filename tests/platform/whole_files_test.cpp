@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -100,6 +101,49 @@ TEST_F(WholeFilesTest, AppendToFileMakesTheFileAndAddsAtItsEnd) {
   ASSERT_TRUE(platform::AppendToFile(Path("log"), "one\n"));
   ASSERT_TRUE(platform::AppendToFile(Path("log"), "two\n"));
   EXPECT_EQ(Read("log"), "one\ntwo\n");
+}
+
+// A log file moved aside once it is large: below the limit it stays; at the
+// limit it replaces the older one. Four processes appending lines and asking
+// at once move it only when it is large, never a small file one of them has
+// just begun: the older file is never less than the limit, and no line is
+// torn or mixed with another.
+TEST_F(WholeFilesTest, AFileIsMovedAsideOnlyOnceItIsLarge) {
+  Write("log", "0123456789");
+  EXPECT_FALSE(platform::MoveAsideWhenLarge(Path("log"), 11, Path("old")));
+  EXPECT_TRUE(platform::MoveAsideWhenLarge(Path("log"), 10, Path("old")));
+  EXPECT_EQ(Read("old"), "0123456789");
+  EXPECT_FALSE(std::filesystem::exists(Native("log")));
+  EXPECT_FALSE(platform::MoveAsideWhenLarge(Path("log"), 10, Path("old")));
+
+  constexpr int64_t kLimit = 4096;
+  const std::string line(63, 'x');
+  std::vector<pid_t> writers;
+  for (int w = 0; w < 4; ++w) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int small_older = 0;
+      for (int i = 0; i < 3000; ++i) {
+        if (platform::MoveAsideWhenLarge(Path("log"), kLimit, Path("old"))) {
+          struct stat older {};
+          if (stat(Native("old").c_str(), &older) == 0 && older.st_size < kLimit) ++small_older;
+        }
+        platform::AppendToFile(Path("log"), line + "\n");
+      }
+      _exit(small_older == 0 ? 0 : 1);
+    }
+    writers.push_back(pid);
+  }
+  for (pid_t pid : writers) {
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a small file was moved aside";
+  }
+  for (const char* name : {"log", "old"}) {
+    std::istringstream lines(Read(name));
+    for (std::string got; std::getline(lines, got);) ASSERT_EQ(got, line) << name;
+  }
+  EXPECT_GE(static_cast<int64_t>(Read("old").size()), kLimit);
 }
 
 // Every line the reader gives for a content and its bounds.
