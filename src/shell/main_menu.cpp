@@ -127,16 +127,15 @@ void PlayersInGame() {
   PressAnyKey();
 }
 
-// A node numbered 0 or above Total_Nodes has no seat in the table file.
+// A node numbered 0 or above Total_Nodes has no seat in the table file. The
+// caller is told only that; what the sysop can do about it is the log's.
 void RefuseSeatlessNode() {
   const int node = od_control.od_node;
   const int seats = game_settings.total_nodes;
   NewScreen();  // the menu's art fills the rows below its prompt
-  ReportFailure(
-      "Node " + std::to_string(node) + " has no seat at the table (Total_Nodes " + std::to_string(seats) + ")",
-      "`bright red`Node %d has no seat at the table: it has seats for nodes 1 to %d.\r\n"
-      "`red`The sysop sets the number of seats with Total_Nodes in ZEP_BJ.CFG.\r\n",
-      node, seats);
+  ReportFailure("Node " + std::to_string(node) + " has no seat at the table (Total_Nodes " + std::to_string(seats) +
+                    " in ZEP_BJ.CFG gives seats to nodes 1 to " + std::to_string(seats) + ")",
+                "`bright red`This node (node %d) has no seat at the table.\r\n", node);
   PressAnyKey();
 }
 

@@ -179,14 +179,16 @@ TEST(SysopChecks, ANodeWithoutASeatIsToldSo) {
   ASSERT_TRUE(door.WaitForText("Which:", kWaitMs)) << door.Screen();
 
   door.Type("j");
-  ASSERT_EQ(door.WaitForAny({"Node 3 has no seat at the table: it has seats for nodes 1 to 2."}, 0, kWaitMs), 0)
-      << door.Screen();
+  ASSERT_EQ(door.WaitForAny({"This node (node 3) has no seat at the table."}, 0, kWaitMs), 0) << door.Screen();
   ASSERT_TRUE(door.WaitForText("Press any key", kWaitMs)) << door.Screen();
   // On a screen of their own, not over the menu's art.
-  EXPECT_EQ(door.Row(1), "Node 3 has no seat at the table: it has seats for nodes 1 to 2.") << door.Screen();
-  EXPECT_EQ(door.Row(2), "The sysop sets the number of seats with Total_Nodes in ZEP_BJ.CFG.") << door.Screen();
-  EXPECT_EQ(door.Row(4), "") << door.Screen();
-  EXPECT_NE(folder.Read("ZEP3.LOG").find("Node 3 has no seat at the table (Total_Nodes 2)"), std::string::npos);
+  // The caller reads no sysop wording; the log has it.
+  EXPECT_EQ(door.Row(1), "This node (node 3) has no seat at the table.") << door.Screen();
+  EXPECT_EQ(door.Row(3), "") << door.Screen();
+  EXPECT_EQ(door.Screen().find("ZEP_BJ.CFG"), std::string::npos) << door.Screen();
+  EXPECT_NE(folder.Read("ZEP3.LOG")
+                .find("Node 3 has no seat at the table (Total_Nodes 2 in ZEP_BJ.CFG gives seats to nodes 1 to 2)"),
+            std::string::npos);
   const size_t from = door.Text().size();
   door.Type(" ");
   EXPECT_EQ(door.WaitForAny({"Which:"}, from, kWaitMs), 0) << door.Screen();
