@@ -4,6 +4,7 @@
 // spin.
 #include <signal.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <chrono>
@@ -183,6 +184,26 @@ TEST(Startup, RemoteCallerOnStandardIo) {
   ASSERT_NE(banner, std::string::npos) << Printable(raw);
   EXPECT_TRUE(std::regex_search(raw.substr(0, banner), std::regex("\x1b\\[[0-9;]*m")))
       << "no colour before the banner: " << Printable(raw);
+}
+
+// The wrapper for BBSs that start doors through a shell: started from
+// another folder, it runs the door in the game folder with the drop file's
+// folder and the node it is given; node 2 logs into ZEP2.LOG there.
+TEST(Startup, TheDoorWrapperStartsTheDoorInItsGameFolder) {
+  TempFolder folder;
+  TempFolder node_folder;
+  ASSERT_TRUE(e2e::WriteGameFolder(folder, 2, 10, "Test BBS"));
+  ASSERT_TRUE(node_folder.Write("DOOR32.SYS", Door32Sys()));
+  ASSERT_EQ(symlink(TABLEWIN_BINARY, folder.Path("tablewin").c_str()), 0);
+  PtyProcess door({"/bin/sh", std::string(TABLEWIN_SOURCE_DIR) + "/examples/tablewin-door.sh", folder.path(),
+                   node_folder.path(), "2"},
+                  node_folder.path());
+  ASSERT_TRUE(door.WaitForText("WELCOME!", kStartMs)) << door.Screen();
+  door.HangUp();
+  int code = -1;
+  ASSERT_TRUE(door.WaitExit(kStartMs, &code)) << door.Screen();
+  EXPECT_EQ(code, 0) << door.Screen();
+  EXPECT_NE(folder.Read("ZEP2.LOG").find("from drop file"), std::string::npos) << folder.Read("ZEP2.LOG");
 }
 
 // A remote run whose drop file is missing ends with a failure the sysop can read.
