@@ -126,7 +126,11 @@ void StartLocal() {
     od_control.user_ansi = true;
     if (od_control.od_utf8 || LocaleIsUtf8()) k.utf8.emplace();
   } else {
-    k.link = MakeNoTerminalLink();
+    // A sysop job shows its progress here only when asked to (the variable
+    // set to "all"): under cron, what it prints is mailed to the sysop.
+    const char* output = std::getenv("TABLEWIN_JOB_OUTPUT");
+    const bool quiet = od_control.od_quiet_job && !(output != nullptr && std::string_view(output) == "all");
+    k.link = MakeNoTerminalLink(quiet);
     k.emulation = Emulation::kPlain;
   }
 }

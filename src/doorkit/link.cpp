@@ -173,6 +173,7 @@ class TelnetLink : public CallerLink {
 
 class NoTerminalLink : public CallerLink {
  public:
+  explicit NoTerminalLink(bool quiet) : quiet_(quiet) {}
   int Read(char* buffer, size_t max, int timeout_ms, int wake_fd) override {
     if (input_ended_) {
       // Nobody can type: a wait for a key would never end.
@@ -189,12 +190,19 @@ class NoTerminalLink : public CallerLink {
   }
   bool Write(std::string_view bytes) override {
     // A closed stdout must not end a sysop job half-way.
-    WriteAll(STDOUT_FILENO, bytes);
+    if (!quiet_) WriteAll(STDOUT_FILENO, bytes);
     return true;
   }
   bool Interactive() const override { return false; }
+  void ShowFailure(std::string_view line) override {
+    if (!quiet_) return;
+    std::string text(line);
+    text += '\n';
+    WriteAll(STDERR_FILENO, text);
+  }
 
  private:
+  bool quiet_;
   bool input_ended_ = false;
 };
 
@@ -206,7 +214,7 @@ std::unique_ptr<CallerLink> MakeTerminalLink(int in_fd, int out_fd) {
 
 std::unique_ptr<CallerLink> MakeTelnetLink(int socket_fd) { return std::make_unique<TelnetLink>(socket_fd); }
 
-std::unique_ptr<CallerLink> MakeNoTerminalLink() { return std::make_unique<NoTerminalLink>(); }
+std::unique_ptr<CallerLink> MakeNoTerminalLink(bool quiet) { return std::make_unique<NoTerminalLink>(quiet); }
 
 int MemoryLink::Read(char* buffer, size_t max, int timeout_ms, int wake_fd) {
   if (input.empty() && stay_connected) {

@@ -28,6 +28,10 @@ class CallerLink {
   // The descriptor the caller's bytes arrive on, for waits that also watch
   // other things; -1 when there is none (memory, no terminal).
   virtual int InputFd() const { return -1; }
+  // A failure told apart from the rest of what is shown: where the screen
+  // is not shown at all (a quiet job), it still goes out, as a line of its
+  // own. Nothing elsewhere: the screen has shown it already.
+  virtual void ShowFailure(std::string_view /*line*/) {}
 };
 
 // Local console or a BBS's standard input/output. When input is a terminal
@@ -38,8 +42,10 @@ std::unique_ptr<CallerLink> MakeTerminalLink(int in_fd, int out_fd);
 std::unique_ptr<CallerLink> MakeTelnetLink(int socket_fd);
 
 // A sysop job without a terminal: output to stdout, input (if any) from a
-// pipe on stdin; the end of that input is not a hang-up unless we wait.
-std::unique_ptr<CallerLink> MakeNoTerminalLink();
+// pipe on stdin; the end of that input is not a hang-up unless we wait. A
+// quiet one shows nothing but its failures, each a line on stderr (cron
+// mails what a job prints: a job that did its work prints nothing).
+std::unique_ptr<CallerLink> MakeNoTerminalLink(bool quiet = false);
 
 // Tests: output kept in memory, keys typed by the test.
 class MemoryLink : public CallerLink {

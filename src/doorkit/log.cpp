@@ -45,6 +45,10 @@ void WriteLog(std::string_view text) {
 
 }  // namespace doorkit
 
+void od_show_failure(const std::string& line) {
+  if (doorkit::kit().link) doorkit::kit().link->ShowFailure(line);
+}
+
 bool od_log_write(const std::string& text) {
   if (!od_control.od_logfile || od_control.od_logging_disabled) return false;
   doorkit::WriteLog(text);

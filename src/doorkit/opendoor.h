@@ -68,6 +68,9 @@ struct ODControl {
   int od_inactive_warning = 60;      // seconds of warning before that
   std::string od_cmd_rest;           // command-line text that is not one of the kit's switches
   bool od_help_requested = false;    // -?, /?, --help or --version was given
+  // A sysop job: without a terminal on standard output it shows nothing but
+  // its failures (od_show_failure), unless TABLEWIN_JOB_OUTPUT=all.
+  bool od_quiet_job = false;
 };
 
 extern ODControl od_control;
@@ -217,4 +220,7 @@ void od_spawn_map_builtin(const std::string& dos_name, ODBuiltin builtin);
 
 // Log and exit.
 bool od_log_write(const std::string& text);
+// A failure's line, for a quiet job's standard error (the screen and the
+// log have it already; elsewhere this does nothing).
+void od_show_failure(const std::string& line);
 [[noreturn]] void od_exit(int errorlevel, bool hangup);

@@ -11,4 +11,5 @@ void ReportFailure(const std::string& log_line, const char* screen_format, ...) 
   od_vprintf(screen_format, values);
   va_end(values);
   od_log_write(log_line);
+  od_show_failure(log_line);
 }

@@ -61,6 +61,7 @@ bool WorksOnTheLeague(const std::string& mode) {
 // it is due.
 void SysopPreparation(const std::string& mode) {
   od_control.od_force_local = true;
+  od_control.od_quiet_job = true;  // under cron: nothing shown but failures
   od_control.od_disable |= DIS_NAME_PROMPT;
   DoorStart();
   if (WorksOnTheLeague(mode) && !league_file_fault.empty()) {

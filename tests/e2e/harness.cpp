@@ -67,7 +67,9 @@ int ExitCodeOf(int status) {
 std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra_env) {
   auto name_of = [](std::string_view entry) { return entry.substr(0, entry.find('=')); };
   std::vector<std::string> added;
-  for (const char* ours : {"LANG=C", "LC_ALL=C", program_clock}) {
+  // The sysop jobs' progress too, which a job without a terminal shows only
+  // when asked: the tests read it (one test leaves it out to see the quiet).
+  for (const char* ours : {"LANG=C", "LC_ALL=C", program_clock, "TABLEWIN_JOB_OUTPUT=all"}) {
     const bool given = std::any_of(extra_env.begin(), extra_env.end(),
                                    [&](const std::string& a) { return name_of(a) == name_of(ours); });
     if (!given) added.emplace_back(ours);

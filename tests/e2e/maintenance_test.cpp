@@ -352,6 +352,28 @@ TEST(Maintenance, RouteAndBulletinsThatCannotWriteEndWithAnError) {
   }
 }
 
+// Jobs as cron runs them, without the tests' request for their progress:
+// MAINTAIN that did its work prints nothing at all; BULLETINS that cannot
+// write a bulletin prints only its failure, a line on standard error, and
+// ends with 255. The log keeps everything either way.
+TEST(Maintenance, JobsUnderCronPrintOnlyTheirFailures) {
+  const std::vector<std::string> cron = {"TABLEWIN_JOB_OUTPUT="};
+  TempFolder folder;
+  MakeFolder(folder, 0);
+  ASSERT_TRUE(folder.Write("PLAYER.DAT", Players({{"Alice", 900}})));
+  e2e::RunResult run = e2e::RunWithoutTerminal({TABLEWIN_BINARY, "MAINTAIN"}, folder.path(), kWaitMs, cron);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.output, "");
+  EXPECT_NE(folder.Read("ZEP0.LOG").find("Running Maintenance"), std::string::npos);
+  EXPECT_EQ(folder.Read("CURRENT.DAY"), std::string("\x01\x00", 2));
+
+  ASSERT_TRUE(folder.Write("TOP15PLY.ANS/kept", "x"));
+  run = e2e::RunWithoutTerminal({TABLEWIN_BINARY, "BULLETINS"}, folder.path(), kWaitMs, cron);
+  EXPECT_EQ(run.exit_code, 255) << run.output;
+  EXPECT_EQ(run.output, "ERROR Creating: .\\TOP15PLY.ANS\n");
+  EXPECT_NE(folder.Read("ZEP0.LOG").find("ERROR Creating: .\\TOP15PLY.ANS"), std::string::npos);
+}
+
 // Length 2: days 1 and 2 are played; the third maintenance ends the
 // tournament, writes the last bulletins and wipes the players.
 TEST(Maintenance, TheThirdMaintenanceOfATwoDayTournamentResetsIt) {
