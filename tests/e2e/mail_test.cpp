@@ -6,6 +6,7 @@
 // not stored, and a new player given a freed account number finds none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -158,8 +159,8 @@ TEST(Mail, AnAnsiCallerWritesInTheFullScreenEditor) {
 // 52 lines of 70 characters with their line breaks, and a last word. The
 // reader shows each line break as the line and an empty row, so the text
 // fills 105 rows: seven pages of 15, the last one full.
-std::string LongestText(std::vector<std::string>* lines) {
-  std::string text;
+std::vector<std::string> LongestTextLines() {
+  std::vector<std::string> lines;
   const std::string words = "the dealer turns a ten and the whole table groans at once again ";
   for (int i = 1; i <= 52; ++i) {
     char number[8];
@@ -168,52 +169,113 @@ std::string LongestText(std::vector<std::string>* lines) {
     while (line.size() < 70) line += words;
     line.resize(70);
     while (line.back() == ' ') line.back() = '.';
-    lines->push_back(line);
-    text += line + "\r\n";
+    lines.push_back(line);
   }
-  lines->push_back("Last.");
-  text += "Last.";
-  return text;
+  lines.push_back("Last.");
+  return lines;
+}
+
+// The rows the reader shows of a text: CR and LF each end one (so CR LF
+// leaves an empty row after its line), and a last line without a break
+// shows too. (No line here is wider than the screen.)
+std::vector<std::string> ShownRows(const std::string& text) {
+  std::vector<std::string> rows;
+  std::string line;
+  bool collecting = false;
+  for (char c : text) {
+    if (c == '\r' || c == '\n') {
+      rows.push_back(line);
+      line.clear();
+      collecting = false;
+    } else {
+      line += c;
+      collecting = true;
+    }
+  }
+  if (collecting) rows.push_back(line);
+  return rows;
+}
+
+// Bee (ANSI) reads her one waiting message page by page, each page checked
+// under its header; then the reply is offered, with no page after the
+// last, and she declines and quits.
+void ReadPagesAsBee(const TempFolder& folder, const std::vector<std::string>& expected) {
+  auto door = StartCaller(folder, "Bea Jones", true);
+  const int pages = static_cast<int>((expected.size() + 14) / 15);
+  std::vector<std::string> rows;  // every row the pages showed, in order
+  for (int page = 1; page <= pages; ++page) {
+    SCOPED_TRACE("page " + std::to_string(page) + " of " + std::to_string(pages));
+    const size_t first = static_cast<size_t>(page - 1) * 15;
+    const size_t count = std::min<size_t>(15, expected.size() - first);
+    // The page is drawn when its first row of text stands where it belongs
+    // and the key prompt under the page's last row.
+    size_t with_text = first;
+    while (with_text < first + count && expected[with_text].empty()) ++with_text;
+    if (with_text < first + count) {
+      ASSERT_TRUE(door->WaitForRowText(8 + static_cast<int>(with_text - first), expected[with_text], kWaitMs))
+          << door->Screen();
+    }
+    ASSERT_TRUE(door->WaitForRowText(8 + static_cast<int>(count), "< Press any key to continue >", kWaitMs))
+        << door->Screen();
+    EXPECT_EQ(door->Row(6), page == 1 ? "      From: Ace on Test BBS" : "      From: Ace on Test BBS <Continued>");
+    for (int row = 8; row < 8 + static_cast<int>(count); ++row) rows.push_back(door->Row(row));
+    door->Type(" ");
+  }
+  ASSERT_TRUE(door->WaitForText("Do you want to reply to this message", kWaitMs)) << door->Screen();
+  EXPECT_EQ(rows, expected);
+  const std::string& text = door->Text();
+  EXPECT_EQ(text.find("Continued", text.rfind("Press any key to continue", text.rfind("Do you want to reply"))),
+            std::string::npos)
+      << "a page after the last";
+  door->Type("n");
+  ASSERT_TRUE(door->WaitForText("Which:", kWaitMs)) << door->Screen();
+  EXPECT_FALSE(folder.Exists("1.MSG"));
+  Quit(*door, true);
 }
 
 // Must show: a 3,749-character message, waiting in Bee's mailbox, is read
 // whole at her next visit: every line on its page, the pages in order, and
-// no empty page after the last one.
+// no empty page after the last one (its 105 rows fill seven pages).
 TEST(Mail, ALongestMessageIsReadWholeAtTheNextVisit) {
   TempFolder folder;
   ASSERT_NO_FATAL_FAILURE(MakeGameFolder(folder));
-  std::vector<std::string> lines;
-  const std::string text = LongestText(&lines);
+  std::string text;
+  for (const std::string& line : LongestTextLines()) text += line == "Last." ? line : line + "\r\n";
   ASSERT_EQ(text.size(), 3749u);
   ASSERT_TRUE(folder.Write("1.MSG", MessageBytes("Ace", "Al Smith", text)));
+  const std::vector<std::string> rows = ShownRows(text);
+  ASSERT_EQ(rows.size(), 105u);
+  ReadPagesAsBee(folder, rows);
+}
 
-  auto door = StartCaller(folder, "Bea Jones", true);
-  std::vector<std::string> rows;  // every row the pages showed, in order
-  constexpr int kPages = 7;
-  for (int page = 1; page <= kPages; ++page) {
-    SCOPED_TRACE("page " + std::to_string(page));
-    // The page's first row of text: on row 8, or on row 9 under an empty one.
-    const int first_row = (page - 1) * 15;
-    const int line_row = first_row % 2 == 0 ? first_row : first_row + 1;
-    ASSERT_TRUE(door->WaitForRowText(8 + line_row - first_row, lines[static_cast<size_t>(line_row / 2)], kWaitMs))
-        << door->Screen();
-    ASSERT_TRUE(door->WaitForRowText(23, "< Press any key to continue >", kWaitMs)) << door->Screen();
-    EXPECT_EQ(door->Row(6), page == 1 ? "      From: Ace on Test BBS" : "      From: Ace on Test BBS <Continued>");
-    for (int row = 8; row <= 22; ++row) rows.push_back(door->Row(row));
-    door->Type(" ");
+// The same through the full-screen editor: Ace types until the editor
+// takes no more, saves, and Bee reads all of what was stored.
+TEST(Mail, TheFullScreenEditorsLongestMessageIsReadWhole) {
+  TempFolder folder;
+  ASSERT_NO_FATAL_FAILURE(MakeGameFolder(folder));
+  auto door = StartCaller(folder, "Al Smith", true);
+  ASSERT_NO_FATAL_FAILURE(ChooseBee(*door));
+  ASSERT_TRUE(door->WaitForText("To: Bee on Test BBS", kWaitMs)) << door->Screen();
+  ASSERT_TRUE(door->WaitForQuietScreen(100, kWaitMs));
+  for (const std::string& line : LongestTextLines()) {
+    ASSERT_TRUE(door->Type(line + "\r"));
+    ASSERT_TRUE(door->WaitForQuietScreen(20, kWaitMs));
   }
-  ASSERT_TRUE(door->WaitForText("Do you want to reply to this message", kWaitMs)) << door->Screen();
-  EXPECT_EQ(door->Text().find("Continued", door->Text().find("Last.")), std::string::npos) << "an eighth page";
-
-  std::vector<std::string> expected;
-  for (const std::string& line : lines) {
-    expected.push_back(line);
-    if (line != "Last.") expected.push_back("");
-  }
-  EXPECT_EQ(rows, expected);
-  door->Type("n");
+  ASSERT_TRUE(door->Type("and more than it holds"));
+  ASSERT_TRUE(door->WaitForQuietScreen(50, kWaitMs));
+  door->Type("\x1a");
+  ASSERT_TRUE(door->WaitForText("Save Message", kWaitMs)) << door->Screen();
+  door->Type("s");
+  ASSERT_TRUE(door->WaitForText("Message sent to Bee.", kWaitMs)) << door->Screen();
   ASSERT_TRUE(door->WaitForText("Which:", kWaitMs)) << door->Screen();
   Quit(*door, true);
+
+  const std::string bytes = folder.Read("1.MSG");
+  ASSERT_GE(bytes.size(), kMessageHeadSize);
+  const std::string text = bytes.substr(kMessageHeadSize);
+  EXPECT_EQ(text.size(), kMessageTextSize - 1) << "the editor stops where a message is full";
+  EXPECT_EQ(text.substr(0, 72), LongestTextLines()[0] + "\r\n");
+  ReadPagesAsBee(folder, ShownRows(text));
 }
 
 // A word that fills the line editor's fifteenth row stays in the message,
