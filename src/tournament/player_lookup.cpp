@@ -69,8 +69,11 @@ std::optional<PlayerListEntry> FindPlayerByName(const std::string& text) {
     if (PopupChoice(line, "", "YN\r\n", false) == 'N') continue;
     return entry;
   }
+  // " is an Invalid Name!  List the players for valid names." takes 55 of
+  // the line: a longer name typed is cut where it is shown.
+  constexpr size_t kInvalidTextColumns = 55;
   snprintf(line, sizeof line, "`Bright cyan`%s`cyan` is an Invalid Name!  List the players for valid names.",
-           LiteralName(text).c_str());
+           CutToWidth(LiteralName(text), kChoiceLineWidth - kInvalidTextColumns).c_str());
   PopupChoice(line, "Press any key to continue", "ANY", false);
   return std::nullopt;
 }
