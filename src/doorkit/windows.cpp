@@ -2,7 +2,7 @@
 // and writing rectangles, scrolling, boxes and pop-up windows. They redraw
 // the caller's screen from the virtual copy, so they need a terminal that can
 // place the cursor (ANSI or AVATAR); on a plain terminal only the whole-screen
-// save and restore work (by reprinting the text).
+// save works, and a restore sends nothing.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -60,27 +60,9 @@ bool od_save_screen(void* buffer) {
 
 bool od_restore_screen(const void* buffer) {
   const auto* cells = static_cast<const uint8_t*>(buffer);
-  if (!doorkit::CanPlaceCursor()) {
-    // Reprint the text; trailing blank lines and blanks are left out.
-    int last = OD_SCREEN_HEIGHT;
-    while (last > 1) {
-      const uint8_t* row = cells + (last - 1) * OD_SCREEN_WIDTH * 2;
-      bool blank = true;
-      for (int c = 0; c < OD_SCREEN_WIDTH; ++c) blank = blank && row[c * 2] == ' ';
-      if (!blank) break;
-      --last;
-    }
-    std::string text = "\x0c";
-    for (int r = 0; r < last; ++r) {
-      std::string line;
-      for (int c = 0; c < OD_SCREEN_WIDTH; ++c) line += static_cast<char>(cells[(r * OD_SCREEN_WIDTH + c) * 2]);
-      line.erase(line.find_last_not_of(' ') + 1);
-      text += line;
-      if (r + 1 < last) text += "\r\n";
-    }
-    doorkit::Send(text);
-    return true;
-  }
+  // A plain terminal has scrolled on since: sending the old screen again
+  // would only add a copy of it below the rest.
+  if (!doorkit::CanPlaceCursor()) return false;
   doorkit::Kit& k = kit();
   doorkit::Repaint(1, 1, OD_SCREEN_WIDTH, OD_SCREEN_HEIGHT, cells);
   doorkit::ReturnTo(k.saved_row, k.saved_column, k.saved_attribute);

@@ -27,9 +27,18 @@ constexpr uint8_t kChoiceTitleColour = MakeAttribute(doorkit::kCyan | doorkit::k
 constexpr uint8_t kChoiceInsideColour = MakeAttribute(doorkit::kBlack, doorkit::kBlack);
 constexpr uint8_t kChoiceTextColour = MakeAttribute(doorkit::kCyan, doorkit::kBlack);
 
+// ASCII art starts at column 1 on a plain terminal, which may take the
+// form feed of a cleared screen for a line feed and keep the cursor in its
+// column.
+void StartAsciiArt() {
+  if (!od_caller_has_graphics()) od_disp_str("\r");
+}
+
 // The sysop's own screen file, else the library entry.
 bool ShowScreenAs(const std::string& name, const char* extension, ArtLibrary library) {
-  if (od_send_file(game_folder + name + extension)) return true;
+  const std::string path = game_folder + name + extension;
+  if (library == ArtLibrary::kAscii && platform::FileExists(path)) StartAsciiArt();
+  if (od_send_file(path)) return true;
   return ShowArtEntry(name, library) != 0;
 }
 
@@ -49,6 +58,7 @@ int ShowScreen(const std::string& name) {
 int ShowArtEntry(const std::string& name, ArtLibrary library) {
   std::vector<std::string> lines;
   if (!ReadArtEntry(library, name, &lines)) return 0;
+  if (library == ArtLibrary::kAscii) StartAsciiArt();
   for (const std::string& line : lines) {
     od_disp_emu(line, true);
     // RIP and ANSI lines carry their own line ends; ASCII lines do not.
@@ -85,6 +95,8 @@ std::string LiteralName(std::string name) {
   return name;
 }
 
+std::string CutToWidth(const std::string& name, size_t width) { return name.substr(0, width); }
+
 ODWindow* OpenChoiceWindow(int top) {
   ODWindow* window = od_window_create(5, top, 75, top + 3, "Make your choice", kChoiceFrameColour, kChoiceTitleColour,
                                       kChoiceInsideColour, 0);
@@ -98,7 +110,8 @@ int PopupChoice(const std::string& first_line, const std::string& second_line, c
 
   // A terminal without cursor codes gets the lines as they are, each on a
   // line of its own (a line break goes in front where a line brings none),
-  // and its screen back afterwards.
+  // and its screen back afterwards where the kit can put it back (AVATAR);
+  // a plain terminal's cannot be, and gets a line end after the answer.
   if (!od_caller_has_ansi_or_rip()) {
     od_save_screen(screen_buffer);
     const auto is_break = [](char c) { return c == '\r' || c == '\n'; };
@@ -110,7 +123,7 @@ int PopupChoice(const std::string& first_line, const std::string& second_line, c
       at_line_start = is_break(line.back());
     }
     key = any_key ? od_get_key(true) : od_get_answer(keys.c_str());
-    od_restore_screen(screen_buffer);
+    if (!od_restore_screen(screen_buffer)) od_disp_str("\r\n");
     return key;
   }
 

@@ -32,6 +32,10 @@ int WaitKey();
 // pop-up line): without the back-quotes that would start one.
 std::string LiteralName(std::string name);
 
+// A name as it is shown where a row has room for at most width characters
+// of it: cut there. (Files keep the whole name.)
+std::string CutToWidth(const std::string& name, size_t width);
+
 // The "Make your choice" window of two lines, columns 5 to 75 from row top,
 // in its colours, with the text colour set for its lines.
 ODWindow* OpenChoiceWindow(int top);

@@ -27,6 +27,12 @@
 namespace {
 
 constexpr char kNamePrompt[] = "Enter the name of the person you want to send mail to:`bright cyan`";
+// The full-screen editor's box, and its keys named in the bottom border.
+constexpr int kBoxLeft = 4, kBoxTop = 9, kBoxRight = 76, kBoxBottom = 23;
+constexpr char kBoxKeys[] = " Ctrl-Z or Esc for the menu ";
+// How long the word on a sent or dropped message stays before the menu
+// (or the next message) takes the screen.
+constexpr int kOutcomeMs = 2000;
 
 void ShowComposeScreen() {
   od_clr_scr();
@@ -34,19 +40,40 @@ void ShowComposeScreen() {
   if (od_caller_has_ansi()) od_printf("\n\r");
 }
 
-void PrintRecipient(const PlayerListEntry& recipient) {
-  od_printf("`cyan`To: `bright cyan`%s`cyan` on `bright cyan`%s`cyan`\n\r\n\r", recipient.handle.c_str(),
-            BbsNameByNumber(recipient.home_bbs).c_str());
+// The "To:" line, from the column given; a BBS name too long for the rest
+// of the row is cut.
+void PrintRecipient(const PlayerListEntry& recipient, int column) {
+  constexpr size_t kLastColumn = 79;
+  const size_t used = static_cast<size_t>(column - 1) + 8 + recipient.handle.size();  // "To: ", " on "
+  const std::string bbs = CutToWidth(BbsNameByNumber(recipient.home_bbs), used < kLastColumn ? kLastColumn - used : 0);
+  od_printf("`cyan`To: `bright cyan`%s`cyan` on `bright cyan`%s`cyan`\n\r\n\r", recipient.handle.c_str(), bbs.c_str());
+}
+
+// One short line on what became of the message, under the editor, left a
+// moment before the screen goes on.
+void SayOutcome(const std::string& line) {
+  if (od_caller_has_ansi()) {
+    od_set_cursor(kBoxBottom + 1, 1);
+    od_clr_line();
+  } else {
+    od_disp_str("\r\n");
+  }
+  od_printf("`bright cyan`%s``", line.c_str());
+  if (!od_caller_has_ansi()) od_disp_str("\r\n");
+  od_sleep(kOutcomeMs);
 }
 
 // The text in the kit's full-screen editor, inside a box under the "To:"
 // line, starting from *text. False when there is nothing to send.
 bool EditFullScreen(const PlayerListEntry& recipient, std::string* text) {
   od_set_cursor(7, 7);
-  PrintRecipient(recipient);
+  PrintRecipient(recipient, 7);
   od_set_cursor(8, 1);
   od_printf("`bright cyan`");
-  od_draw_box(4, 9, 76, 23);
+  od_draw_box(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom);
+  constexpr int kBoxWidth = kBoxRight - kBoxLeft + 1;
+  od_set_cursor(kBoxBottom, kBoxLeft + (kBoxWidth - static_cast<int>(sizeof kBoxKeys - 1)) / 2);
+  od_disp_str(kBoxKeys);
   od_printf("`cyan`");
   ODEditOptions options;
   options.left = 5;
@@ -69,7 +96,7 @@ bool EditFullScreen(const PlayerListEntry& recipient, std::string* text) {
 
 bool EditLineByLine(const PlayerListEntry& recipient, std::string* text) {
   od_printf("\n\rUse Ctrl-Z, Ctrl-K, or Escape to save message, Ctrl-C to abort (15 line Max)\n\r");
-  PrintRecipient(recipient);
+  PrintRecipient(recipient, 1);
   return LineEditor(75, 15, text) != 0;
 }
 
@@ -169,5 +196,9 @@ void ComposeMessage(int mode, const PlayerListEntry& recipient, const std::strin
 
   ShowComposeScreen();
   const bool have_text = od_caller_has_ansi() ? EditFullScreen(*to, &text) : EditLineByLine(*to, &text);
-  if (have_text) DeliverMessage(*to, text);
+  // A message that could not be written has said so already.
+  if (!have_text)
+    SayOutcome("Message not sent.");
+  else if (DeliverMessage(*to, text) == 0)
+    SayOutcome("Message sent to " + LiteralName(to->handle) + ".");
 }

@@ -76,7 +76,10 @@ int LineEditor(int width, int max_lines, std::string* text_out) {
         finished = true;
         break;
       }
-      if (key == kCtrlC) return 0;
+      if (key == kCtrlC) {
+        od_clear_keybuffer();  // typed after the abort: not for the menu
+        return 0;
+      }
       if (key == kEnter) break;
       if (key == kTab) {
         // The passes that follow add the spaces to the next tab stop.
@@ -108,6 +111,15 @@ int LineEditor(int width, int max_lines, std::string* text_out) {
       std::memcpy(text + committed, word.data(), word.size());
       committed += word.size();
       text[committed] = '\0';
+    } else if (row + 1 == max_lines) {
+      // Off the last row the word would go nowhere: the row keeps it as
+      // it stands on the screen (one character over a row's usual text;
+      // it still fits the row's bytes), and the message ends there.
+      std::memcpy(text + committed, word.data(), word.size());
+      committed += word.size();
+      text[committed] = '\0';
+      ++row;
+      committed = 0;
     } else {
       od_disp_str(std::string(word.size(), '\b') + std::string(word.size(), ' '));
       if (committed == 0) std::strcpy(text, " ");
@@ -122,6 +134,11 @@ int LineEditor(int width, int max_lines, std::string* text_out) {
       committed = 0;
     }
   }
+
+  // A caller who filled the last row may still be typing: he is told, and
+  // what he typed after the end is not taken for the menu's keys.
+  if (!finished) od_printf("\r\n`bright cyan`The message is full (%d lines).``", max_lines);
+  od_clear_keybuffer();
 
   if (row_text(row)[0] == '\0') std::strcpy(row_text(row), "\r\n");
   while (row_text(row)[0] != '\0' && row < max_lines) ++row;

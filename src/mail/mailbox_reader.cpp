@@ -1,8 +1,9 @@
 // The caller's waiting messages. The mailbox is renamed away and read, so
 // that writers on other nodes start a new one meanwhile (or, when an old
 // copy stands in the way, read and emptied where it stands); each message
-// is then shown in pages under its sender's header and a reply is offered.
-// A damaged record is skipped and logged.
+// is then shown whole, in pages under its sender's header, in the default
+// colour again after its text, and a reply is offered. A damaged record is
+// skipped and logged.
 #include <strings.h>
 
 #include <algorithm>
@@ -27,16 +28,22 @@
 
 namespace {
 
-constexpr int kPageLines = 15;             // text lines under one header
-constexpr size_t kShownCharacters = 1126;  // of a text, the most that is shown
-constexpr size_t kScreenColumns = 79;      // a shown line never reaches column 80
+constexpr int kPageLines = 15;         // text lines under one header
+constexpr size_t kScreenColumns = 79;  // a shown line never reaches column 80
+// Of the header's row, what "From: ", " on " and " <Continued>" take, and
+// the column it starts at on an ANSI screen.
+constexpr size_t kHeadTextColumns = 6 + 4 + 12;
+constexpr size_t kHeadColumn = 7;
 
-// The sender's header over the ZEP_15 art, on a clear screen.
+// The sender's header over the ZEP_15 art, on a clear screen. A BBS name
+// longer than the row has room for is cut here (the same on every page).
 void ShowPageHead(const PlayerListEntry& sender, bool continued) {
   od_clr_scr();
   ShowScreen("ZEP_15");
-  const std::string bbs = BbsNameByNumber(sender.home_bbs);
   const char* handle = sender.handle.c_str();
+  const size_t used = kHeadColumn - 1 + kHeadTextColumns + sender.handle.size();
+  const std::string bbs = CutToWidth(BbsNameByNumber(sender.home_bbs),
+                                     used < kScreenColumns ? kScreenColumns - used : 0);
   if (!od_caller_has_ansi()) {
     od_printf("`cyan`From: `bright cyan`%s`cyan` on `bright cyan`%s`cyan`\n\r\n\r", handle, bbs.c_str());
     return;
@@ -77,14 +84,16 @@ std::vector<ShownChar> ShownChars(const std::string& line, int* trailing_attribu
   return shown;
 }
 
-// Prints characters, colours switched where the text switches them.
-void PrintShown(std::vector<ShownChar>::const_iterator from, std::vector<ShownChar>::const_iterator to) {
+// Prints characters, colours switched where the text switches them; *colour
+// gets the last colour switched to.
+void PrintShown(std::vector<ShownChar>::const_iterator from, std::vector<ShownChar>::const_iterator to, int* colour) {
   std::string run;
   for (auto it = from; it != to; ++it) {
     if (it->attribute >= 0) {
       if (!run.empty()) od_printf("%s", run.c_str());
       run.clear();
       od_set_attrib(it->attribute);
+      *colour = it->attribute;
     }
     run += it->c;
   }
@@ -92,10 +101,16 @@ void PrintShown(std::vector<ShownChar>::const_iterator from, std::vector<ShownCh
 }
 
 // Prints the text lines of one message, 15 to a page, under the sender's
-// header.
+// header. A page is turned when a row is to follow a full one, so a text
+// that fills its last page exactly brings no empty page after it; the key
+// prompt between pages, and the one after the text (End), are in the
+// default colour, and the text's own colour goes on on the next page.
 class MessagePages {
  public:
   explicit MessagePages(const PlayerListEntry& sender) : sender_(sender) {}
+
+  // Back to the default colour after the text.
+  void End() { od_printf("``"); }
 
   // A line of the text. One longer than the screen is shown on several
   // rows, broken after the last blank that lets a row hold at most 79
@@ -116,24 +131,31 @@ class MessagePages {
           }
         }
       }
-      PrintShown(shown.begin() + start, shown.begin() + end);
-      if (end == shown.size() && trailing >= 0) od_set_attrib(trailing);
-      Row();
+      TurnFullPage();
+      PrintShown(shown.begin() + start, shown.begin() + end, &colour_);
+      if (end == shown.size() && trailing >= 0) {
+        od_set_attrib(trailing);
+        colour_ = trailing;
+      }
+      od_printf("\r\n");
+      ++lines_;
       start = end;
     } while (start < shown.size());
   }
 
  private:
-  void Row() {
-    od_printf("\r\n");
-    if (++lines_ < kPageLines) return;
+  void TurnFullPage() {
+    if (lines_ < kPageLines) return;
+    od_printf("``");
     PressAnyKey();
     ShowPageHead(sender_, true);
+    if (colour_ >= 0) od_set_attrib(colour_);
     lines_ = 0;
   }
 
   const PlayerListEntry& sender_;
   int lines_ = 0;
+  int colour_ = -1;  // the colour the text last switched to; -1: none yet
 };
 
 // The message's text: CR and LF each end a line, so CR LF leaves an empty
@@ -142,7 +164,7 @@ void ShowMessageText(const PlayerListEntry& sender, const std::string& text) {
   MessagePages pages(sender);
   std::string line;
   bool collecting = false;
-  for (size_t i = 0; i < kShownCharacters && i < text.size(); ++i) {
+  for (size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\r' || c == '\n') {
       pages.Line(line);
@@ -154,6 +176,7 @@ void ShowMessageText(const PlayerListEntry& sender, const std::string& text) {
     }
   }
   if (collecting) pages.Line(line);
+  pages.End();
 }
 
 // The reply goes to the sender as the message names him; a sender of this

@@ -142,9 +142,9 @@ bool WriteBbsFiles(int choice, const std::vector<BbsStanding>& standings) {
     const std::string name = BbsNameByNumber(standing.bbs_number);
     const auto players = static_cast<long>(standing.player_count);
     const auto average = static_cast<long>(standing.value);
-    ansi.Printf("  \x1b[0;37m%3d   \x1b[0;36m%-35s %10ld        \x1b[0;34m$\x1b[0;36m%10ld \n", static_cast<int>(rank),
-                name.c_str(), players, average);
-    ascii.Printf("  %3d   %-35s %10ld        $%10ld \n", static_cast<int>(rank), name.c_str(), players, average);
+    ansi.Printf("  \x1b[0;37m%3d   \x1b[0;36m%-35.35s %10ld        \x1b[0;34m$\x1b[0;36m%10ld \n",
+                static_cast<int>(rank), name.c_str(), players, average);
+    ascii.Printf("  %3d   %-35.35s %10ld        $%10ld \n", static_cast<int>(rank), name.c_str(), players, average);
     od_printf("`Cyan`.");
   }
   od_printf("`Cyan`\n\r");

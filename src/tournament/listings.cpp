@@ -135,7 +135,7 @@ void ShowBbsStandings(int mode) {
   int rank = 0;
   for (const BbsStanding& standing : standings) {
     ++rank;
-    od_printf("  `bright white`%3d   `cyan`%-35s %10ld        `bright blue`$`cyan`%10lu\n\r", rank,
+    od_printf("  `bright white`%3d   `cyan`%-35.35s %10ld        `bright blue`$`cyan`%10lu\n\r", rank,
               BbsNameByNumber(standing.bbs_number).c_str(), static_cast<long>(standing.player_count),
               static_cast<unsigned long>(standing.value));
     if (rank % kRowsPerPage != 0) continue;

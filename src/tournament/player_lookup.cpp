@@ -14,8 +14,14 @@
 
 namespace {
 
+// A line of the choice window holds this many characters (columns 7 to 74,
+// inside its frame); "Do you mean ", " on " and " (Y/n) ?" take 24 of them.
+constexpr size_t kChoiceLineWidth = 68;
+constexpr size_t kAskedTextColumns = 24;
+
 // The name to look for: in a window for callers whose cursor the kit
-// places, else on a line of its own with the screen put back afterwards.
+// places, else on a line of its own with the screen put back afterwards
+// (where the kit can: a plain terminal's stays as it scrolled).
 std::string AskPlayerName(const std::string& prompt) {
   std::string typed;
   if (od_caller_has_ansi_or_rip()) {
@@ -27,8 +33,7 @@ std::string AskPlayerName(const std::string& prompt) {
     od_window_remove(window);
   } else {
     od_save_screen(screen_buffer);
-    // The screen put back after a choice leaves the cursor behind its last
-    // text: the prompt takes a line of its own.
+    // The prompt takes a line of its own, whatever the cursor follows.
     int row = 0;
     int column = 0;
     od_get_cursor(&row, &column);
@@ -53,15 +58,22 @@ std::optional<PlayerListEntry> FindPlayerByName(const std::string& text) {
   // returned as a copy, so a later reload leaves it as it was.
   for (const PlayerListEntry& entry : player_list) {
     if (!HandleContains(entry.handle, text)) continue;
+    const std::string handle = LiteralName(entry.handle);
+    const size_t used = kAskedTextColumns + handle.size();
+    const std::string bbs = CutToWidth(LiteralName(BbsNameByNumber(entry.home_bbs)),
+                                       used < kChoiceLineWidth ? kChoiceLineWidth - used : 0);
     snprintf(line, sizeof line,
              "`cyan`Do you mean `bright cyan`%s `cyan`on `bright cyan`%s`cyan` (`bright cyan`Y`cyan`/`bright "
              "cyan`n`cyan`) ?",
-             LiteralName(entry.handle).c_str(), LiteralName(BbsNameByNumber(entry.home_bbs)).c_str());
+             handle.c_str(), bbs.c_str());
     if (PopupChoice(line, "", "YN\r\n", false) == 'N') continue;
     return entry;
   }
+  // " is an Invalid Name!  List the players for valid names." takes 55 of
+  // the line: a longer name typed is cut where it is shown.
+  constexpr size_t kInvalidTextColumns = 55;
   snprintf(line, sizeof line, "`Bright cyan`%s`cyan` is an Invalid Name!  List the players for valid names.",
-           LiteralName(text).c_str());
+           CutToWidth(LiteralName(text), kChoiceLineWidth - kInvalidTextColumns).c_str());
   PopupChoice(line, "Press any key to continue", "ANY", false);
   return std::nullopt;
 }

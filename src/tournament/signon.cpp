@@ -71,14 +71,15 @@ void StartDialogue() {
     At(10, 7);
     od_printf("`bright cyan`%s`cyan` was already found in the database on", name);
     At(11, 7);
-    od_printf("`bright cyan`%s`cyan`.  If you are not playing on that BBS, then", bbs.c_str());
+    // Cut to what row 11 has room for; the log below names it whole.
+    od_printf("`bright cyan`%s`cyan`.  If you are not playing on that BBS, then", CutToWidth(bbs, 28).c_str());
     At(12, 7);
     od_printf("`cyan`you need to have the sysop change your name to play this game.");
   } else {
     od_printf("`bright red`WARNING! `cyan`Duplicate player name found in the Inter-BBS League `bright cyan`%s\n\r",
               game_settings.league_id.c_str());
     od_printf("`bright cyan`%s`cyan` was already found in the database on \n\r", name);
-    od_printf("`bright cyan`%s`cyan`.  If you are not playing on that BBS,\n\r", bbs.c_str());
+    od_printf("`bright cyan`%s`cyan`.  If you are not playing on that BBS,\n\r", CutToWidth(bbs, 40).c_str());
     od_printf("`cyan`then you need to have the sysop change your name to play this game.\n\r");
   }
   od_log_write(od_control.user_name + " was found playing on BBS " + bbs + " and rejected from playing here");

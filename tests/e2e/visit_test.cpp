@@ -294,6 +294,50 @@ TEST(Visit, ListingsFromTheMainMenu) {
   QuitFromMenu(*door, Caller::kAnsi);
 }
 
+// This BBS's name as long as the settings take (80 characters) is cut in
+// the standings rows of V 4 and 5, which stay inside column 79 with their
+// player count and wealth on the same row.
+TEST(Visit, ALongBbsNameStaysInsideTheStandingsRows) {
+  TempFolder folder;
+  const std::string name = std::string(40, 'N') + std::string(40, 'M');
+  MakeGameFolder(folder);
+  ASSERT_TRUE(e2e::WriteGameFolder(folder, 2, 10, name));  // in place of the folder's own name
+  ASSERT_TRUE(folder.Write("INTERBBS.CFG", kLeague));
+  ASSERT_TRUE(folder.Write("PLAYER.DAT", RecordBytes("Janie", "Jane Doe", 1, 0, 1000, 0) +
+                                             RecordBytes("Ace", "Al Smith", 1, 0, 5000, 1) +
+                                             RecordBytes("Far", "Fay Row", 2, 0, 200, 2)));
+  auto door = StartVisit(folder, Caller::kAnsi);
+  ASSERT_TRUE(door->WaitForText("Which:", kWaitMs)) << door->Screen();
+  door->Type("v");
+  struct Choice {
+    const char* key;
+    const char* value;  // of this BBS's two players: their average, their total
+  };
+  for (const Choice& choice : {Choice{"4", "$      3000"}, Choice{"5", "$      6000"}}) {
+    const char* key = choice.key;
+    SCOPED_TRACE(std::string("V ") + key);
+    ASSERT_TRUE(door->WaitForText("Which [Q]:", kWaitMs)) << door->Screen();
+    door->Type(key);
+    ASSERT_TRUE(door->WaitForText("Press any key to continue", kWaitMs)) << door->Screen();
+    ASSERT_TRUE(door->WaitForQuietScreen(100, kWaitMs));
+    const std::string screen = door->Screen();
+    const std::string cut = std::string(35, 'N');
+    const size_t row_at = screen.find("    1   " + cut + " ");
+    ASSERT_NE(row_at, std::string::npos) << screen;
+    const std::string row = screen.substr(row_at, screen.find('\n', row_at) - row_at);
+    EXPECT_EQ(row.find('M'), std::string::npos) << row;
+    // Its player count and value on the same row, which ends by column 79.
+    EXPECT_NE(row.find(" 2        " + std::string(choice.value)), std::string::npos) << row;
+    EXPECT_EQ(row.substr(row.size() - 11), choice.value) << row;
+    EXPECT_LE(row.size(), 79u) << row;
+    door->Type(" ");
+  }
+  ASSERT_TRUE(door->WaitForText("Which [Q]:", kWaitMs)) << door->Screen();
+  door->Type("q");
+  ASSERT_TRUE(door->WaitForText("C)ompeting BBSs", kWaitMs)) << door->Screen();
+  QuitFromMenu(*door, Caller::kAnsi);
+}
+
 TEST(Visit, WithoutALeagueFileTheGameIsLocal) {
   TempFolder folder;
   MakeGameFolder(folder);

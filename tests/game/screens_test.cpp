@@ -82,8 +82,10 @@ TEST_F(Screens, EachTerminalGetsItsFormFromAFileOrTheLibrary) {
        "ascii entry\r\n", 1},
       {"AVATAR only: the ASCII file", Emulation::kAvatar, false, false, true, {"ZEP_1.ANS", "ZEP_1.ASC"},
        "ascii file", 1},
+      // A plain terminal's art starts at column 1, wherever its cursor was.
       {"plain: no RIP or ANSI form", Emulation::kPlain, false, false, false,
-       {"ZEP_1.RIP", "ZEP_1.ANS", "ZEP_ANS.ART", "ZEP_1.ASC"}, "ascii file", 1},
+       {"ZEP_1.RIP", "ZEP_1.ANS", "ZEP_ANS.ART", "ZEP_1.ASC"}, "\rascii file", 1},
+      {"plain: the ASCII entry", Emulation::kPlain, false, false, false, {"ZEP_ASC.ART"}, "\rascii entry\r\n", 1},
       {"nothing at all", Emulation::kPlain, false, false, false, {"ZEP_1.RIP", "ZEP_1.ANS"}, "", 0},
   };
   // clang-format on
@@ -242,6 +244,9 @@ TEST_F(Screens, PopupWindowTakesOnlyItsKeysAndLeavesTheScreenAsItWas) {
   }
 }
 
+// AVATAR puts the screen back; a plain terminal cannot be, and is not sent
+// the old screen again (a form feed and a copy of it under the prompt):
+// the answer ends its line instead.
 TEST_F(Screens, PopupOnATerminalWithoutCursorCodesRestoresItsScreen) {
   struct Case {
     Emulation emulation;
@@ -267,7 +272,11 @@ TEST_F(Screens, PopupOnATerminalWithoutCursorCodesRestoresItsScreen) {
     const std::string prompt = "\n\rPlay another round?\n\r(Y/N) ";
     EXPECT_EQ(out.substr(0, prompt.size()), prompt);
     EXPECT_EQ(out.find("Make your choice"), std::string::npos);
-    EXPECT_TRUE(Screen() == before);
+    if (c.emulation == Emulation::kPlain) {
+      EXPECT_EQ(out, prompt + "\r\n");
+    } else {
+      EXPECT_TRUE(Screen() == before);
+    }
   }
 }
 
@@ -283,7 +292,7 @@ TEST_F(Screens, PlainPopupPutsEachLineOnALineOfItsOwn) {
   doorkit::TypeKeys("n");
   PopupChoice("Delete this player (y/N)", "", "YN", false);
   const std::string line = "\r\nDelete this player (y/N)";
-  EXPECT_EQ(doorkit::TakeOutput().substr(0, line.size() + 1), line + "\f");  // then the screen comes back
+  EXPECT_EQ(doorkit::TakeOutput(), line + "\r\n");  // and no screen after it
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/test_clock.h"
 #include "game/game_files.h"
 #include "mail_fixture.h"
 #include "platform/platform.h"
@@ -17,6 +18,7 @@ class ComposerTest : public MailTest {
     MailTest::SetUp();
     platform::MakeFolder("OUT");
   }
+  TestClock clock_;  // the pause after a message's outcome takes no time
 };
 
 TEST_F(ComposerTest, QuotingPutsAMarkInFrontOfEveryLine) {
@@ -58,6 +60,8 @@ TEST_F(ComposerTest, APlainCallerWritesToALocalPlayerPickedByName) {
                      "To: Bob on Home BBS\n\r\n\r\r\n 1: Hi Bob"),
             std::string::npos)
       << out;
+  // The caller is told, on a line after the text.
+  EXPECT_NE(out.find(" 2: see you\r\nMessage sent to Bob.\r\n"), std::string::npos) << out;
 
   // A second message is appended after the first.
   doorkit::TypeKeys(std::string("\r") + "carol\r" + "y" + "again\x1a");
@@ -84,16 +88,20 @@ TEST_F(ComposerTest, NothingIsSentWhenTheCallerGivesUp) {
   struct Case {
     const char* what;
     std::string keys;
+    bool said;  // "Message not sent."
   };
   const Case cases[] = {
-      {"quit at the first question", "q"},
-      {"Ctrl-C in the line editor", std::string("\r") + "bob\r" + "y" + "never mind\x03"},
+      {"quit at the first question", "q", false},
+      {"Ctrl-C in the line editor", std::string("\r") + "bob\r" + "y" + "never mind\x03", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     doorkit::TypeKeys(c.keys);
     ComposeMessage(kComposeNew);
     EXPECT_FALSE(platform::FileExists("0.MSG"));
+    const std::string out = doorkit::TakeOutput();
+    EXPECT_EQ(out.find("Message not sent.") != std::string::npos, c.said) << out;
+    EXPECT_EQ(out.find("Message sent"), std::string::npos) << out;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/test_clock.h"
 #include "mail_fixture.h"
 #include "platform/platform.h"
 
@@ -120,6 +121,7 @@ TEST_F(EditorMenuTest, TheColourHelpShowsBackQuotesAsTextAndColoursAsColours) {
 }
 
 TEST_F(EditorMenuTest, AnAnsiCallerWritesInABoxUnderTheToLine) {
+  TestClock clock;  // the pause after the outcome takes no time
   WritePlayers({Player("A"), Player("B"), Player("C"), Player("D"), Player("E"), Player("Bob")});
   const PlayerListEntry bob = Recipient(5, 0, "Bob");
   std::vector<std::string> first_screen;
@@ -132,13 +134,18 @@ TEST_F(EditorMenuTest, AnAnsiCallerWritesInABoxUnderTheToLine) {
   ASSERT_EQ(first_screen.size(), 25u);
   EXPECT_EQ(first_screen[6], "      To: Bob on Home BBS");
   EXPECT_EQ(first_screen[8].substr(3), "\xda" + std::string(71, '\xc4') + "\xbf");
-  EXPECT_EQ(first_screen[22].substr(3), "\xc0" + std::string(71, '\xc4') + "\xd9");
+  // The bottom border names the keys that call up the menu.
+  EXPECT_EQ(first_screen[22].substr(3),
+            "\xc0" + std::string(21, '\xc4') + " Ctrl-Z or Esc for the menu " + std::string(22, '\xc4') + "\xd9");
   EXPECT_EQ(ReadFile("5.MSG"), Message("Reader", 0, "Hello Bob\r\n"));
+  // Under the box, the outcome.
+  EXPECT_EQ(ScreenRow(24), "Message sent to Bob.");
 
-  // Abort: nothing is sent.
+  // Abort: nothing is sent, and the caller is told.
   doorkit::TypeKeys("Never\032a");
   ComposeMessage(2, bob);
   EXPECT_EQ(ReadFile("5.MSG"), Message("Reader", 0, "Hello Bob\r\n"));
+  EXPECT_EQ(ScreenRow(24), "Message not sent.");
 }
 
 }  // namespace

@@ -74,24 +74,45 @@ TEST_F(LineEditorTest, KeysMakeRowsAndTheRowsOneText) {
 }
 
 TEST_F(LineEditorTest, CtrlCAbortsAtOnce) {
-  doorkit::TypeKeys("some text\x03");
+  doorkit::TypeKeys("some text\x03s");
   std::string text = "left over";
   EXPECT_EQ(LineEditor(75, 15, &text), 0);
   EXPECT_EQ(text, "");
+  EXPECT_EQ(od_get_key(false), 0) << "the key typed after the abort is not left for the menu";
 }
 
-TEST_F(LineEditorTest, AFullEditorStopsAfterItsLastRow) {
-  // Fifteen rows of 69 characters each; typing goes on past the last row's
-  // end, and what wraps off it is not kept.
-  std::string keys;
-  for (int i = 0; i < 15; ++i) keys += std::string(68, 'a' + i) + " ";
-  keys += "overflow";  // never read: the editor has ended
-  doorkit::TypeKeys(keys);
-  std::string text;
-  EXPECT_EQ(LineEditor(75, 15, &text), 15);
-  std::string expected;
-  for (int i = 0; i < 15; ++i) expected += std::string(68, 'a' + i) + " ";
-  EXPECT_EQ(text, expected);
+// The last row keeps what it shows, the word that filled it included, and
+// the editor ends there and says so; what the caller typed on is thrown
+// away, so that it does not reach the menu ("s" would open a new message).
+TEST_F(LineEditorTest, AFullEditorStopsAfterItsLastRowKeepingWhatItShows) {
+  std::string full_rows;
+  for (int i = 0; i < 15; ++i) full_rows += std::string(68, 'a' + i) + " ";
+  const std::string sixty = Repeat("aaaa ", 12);
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::string text;
+    std::string last_row;  // as shown
+  };
+  const Case cases[] = {
+      // Fifteen rows of 69 characters each; typing goes on past the end.
+      {"one more key fills the last row", full_rows + "overflow", full_rows + "o",
+       "15: " + std::string(68, 'o') + " o"},
+      // The word reaching 70 on the last row stays there.
+      {"a word reaching 70 on the last row", Repeat("\r", 14) + sixty + "bbbbbbbbbb s",
+       Repeat("\r\n", 14) + sixty + "bbbbbbbbbb", "15: " + sixty + "bbbbbbbbbb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doorkit::UseMemoryLink(doorkit::Emulation::kPlain);
+    doorkit::TypeKeys(c.keys);
+    std::string text;
+    EXPECT_EQ(LineEditor(75, 15, &text), 15);
+    EXPECT_EQ(text, c.text);
+    const std::string out = doorkit::TakeOutput();
+    EXPECT_NE(out.find(c.last_row + "\r\nThe message is full (15 lines)."), std::string::npos) << out;
+    EXPECT_EQ(od_get_key(false), 0) << "a key typed after the end is left";
+  }
 }
 
 TEST_F(LineEditorTest, WidthsOutsideTheScreenAreTakenAsEighty) {

@@ -32,6 +32,13 @@ class ReaderTest : public MailTest {
     return doorkit::TakeOutput();
   }
 
+  // The attribute of one cell of the virtual screen.
+  static int AttributeAt(int row, int column) {
+    uint8_t cell[2];
+    od_gettext(column, row, column, row, cell);
+    return cell[1];
+  }
+
   // What a plain caller was shown of the first message's text: from the
   // header's end to the key prompt.
   static std::string ShownText(const std::string& out) {
@@ -63,13 +70,15 @@ TEST_F(ReaderTest, EachLineBreakEndsALineAndTheLastLineShowsToo) {
   }
 }
 
-TEST_F(ReaderTest, LongTextsAreCutAndLongLinesBrokenToTheScreen) {
+TEST_F(ReaderTest, LongTextsAreShownWholeAndLongLinesBrokenToTheScreen) {
   UseAnsi(true);
-  // 2,000 characters: only the first 1,126 are shown, in rows of at most 79
-  // (a row without a blank is broken at 79), 15 rows to a page.
+  // 2,000 characters: all shown, in rows of at most 79 (a row without a
+  // blank is broken at 79), 15 rows to a page.
   std::string out = Read(Message("Sender", 0, std::string(2000, 'x')), "  n");
-  EXPECT_EQ(Count(out, "x"), 1126);
-  EXPECT_EQ(Count(out, std::string(79, 'x') + "\r\n"), 14);
+  const std::string text_shown = out.substr(0, out.find(kReplyOffer));
+  EXPECT_EQ(Count(text_shown, "x"), 2000);
+  EXPECT_EQ(Count(out, std::string(79, 'x') + "\r\n"), 25);
+  EXPECT_NE(out.find("\r\n" + std::string(25, 'x') + "\r\n"), std::string::npos);
 
   // A line of words is broken after a blank, never inside a word.
   std::string words;
@@ -101,6 +110,72 @@ TEST_F(ReaderTest, TheFifteenthLineBringsAKeyPromptAndAContinuedPage) {
   EXPECT_EQ(ScreenRow(8), "Line 16");
 }
 
+// A page is turned only when a row follows a full one: a text that ends on
+// the page's last row brings no empty page of its own (fifteen Enters give
+// thirty rows: two pages).
+TEST_F(ReaderTest, ATextEndingOnAPageBreakBringsNoEmptyPage) {
+  UseAnsi(true);
+  auto lines = [](int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += "Line " + std::to_string(i) + "\r";
+    return text;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    int pages;
+  };
+  const Case cases[] = {
+      {"15 lines", lines(15), 1},
+      {"16 lines", lines(16), 2},
+      {"30 lines", lines(30), 2},
+      {"15 Enters", std::string(15, '\r') + std::string(15, '\n'), 2},
+      {"15 CR LF",
+       [] {
+         std::string t;
+         for (int i = 0; i < 15; ++i) t += "\r\n";
+         return t;
+       }(),
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = Read(Message("Sender", 0, c.text), std::string(static_cast<size_t>(c.pages), ' ') + "n");
+    EXPECT_EQ(Count(out, "Press any key"), c.pages) << out;
+    EXPECT_EQ(Count(out, "Continued"), c.pages - 1) << out;
+    EXPECT_EQ(Count(out, kReplyOffer), 1) << out;
+  }
+}
+
+// A colour the text leaves on goes on over a page break but not into the
+// key prompts: the blanks in front of "< Press any key" are in the
+// default colour.
+TEST_F(ReaderTest, ColoursEndWithTheMessage) {
+  UseAnsi(true);
+  std::string text = "`white on red`";
+  for (int i = 1; i <= 16; ++i) text += "Line " + std::to_string(i) + "\r";
+  // Stopped at the last prompt, before the reply is offered over it.
+  int prompts = 0;
+  std::vector<std::pair<int, int>> first_page_prompt, last_page;
+  doorkit::WatchKeyWaits([&] {
+    ++prompts;
+    const int row = prompts == 1 ? 23 : 9;
+    std::vector<std::pair<int, int>>& seen = prompts == 1 ? first_page_prompt : last_page;
+    if (prompts > 2) return;
+    seen.push_back({AttributeAt(row, 1), AttributeAt(row, 25)});
+    if (prompts == 2) seen.push_back({AttributeAt(8, 1), AttributeAt(8, 6)});
+  });
+  Read(Message("Sender", 0, text), "  n");
+  doorkit::WatchKeyWaits(nullptr);
+  constexpr int kDefault = 0x07;
+  constexpr int kWhiteOnRed = 0x47;
+  ASSERT_EQ(first_page_prompt.size(), 1u);
+  EXPECT_EQ(first_page_prompt[0], std::make_pair(kDefault, kDefault));
+  ASSERT_EQ(last_page.size(), 2u);
+  EXPECT_EQ(last_page[0], std::make_pair(kDefault, kDefault));        // the prompt after the text
+  EXPECT_EQ(last_page[1], std::make_pair(kWhiteOnRed, kWhiteOnRed));  // "Line 16" keeps its colour
+}
+
 TEST_F(ReaderTest, DamagedAndCutOffRecordsStayInsideTheBuffer) {
   struct Case {
     const char* what;
@@ -114,7 +189,7 @@ TEST_F(ReaderTest, DamagedAndCutOffRecordsStayInsideTheBuffer) {
       // and the next record is read where it starts.
       {"length 4000",
        MessageWithLength("Sender", 4000, std::string(4000, 'y')) + Message("Next", 0, "after"),
-       "  n n",
+       "    n n",
        2,
        {"after"}},
       // The file ends inside the text: what was read is shown.
@@ -130,8 +205,12 @@ TEST_F(ReaderTest, DamagedAndCutOffRecordsStayInsideTheBuffer) {
     EXPECT_EQ(out.find("lost"), std::string::npos);
     EXPECT_FALSE(platform::FileExists("3.TMP"));
   }
-  // Of the 4,000-byte text the first 1,126 characters were shown.
-  EXPECT_EQ(Count(ShownText(Read(MessageWithLength("Sender", 4000, std::string(4000, 'y')), "  n")), "y"), 1126);
+  // Of the 4,000-byte text the 3,749 characters a message holds were shown:
+  // 47 rows of 79 and one of 36, over four pages.
+  const std::string out = Read(MessageWithLength("Sender", 4000, std::string(4000, 'y')), "    n");
+  EXPECT_EQ(Count(out, std::string(79, 'y') + "\r\n"), 47);
+  EXPECT_NE(out.find("\n" + std::string(36, 'y') + "\r\n"), std::string::npos) << out;
+  EXPECT_EQ(Count(out, "Press any key"), 4);
 }
 
 // A length no writer makes leaves no place after it where the next record

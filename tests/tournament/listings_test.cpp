@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "game/league_config.h"
 #include "game_folder_fixture.h"
+#include "tournament/bulletins.h"
 
 namespace {
 
@@ -197,6 +200,56 @@ TEST_F(ListingsTest, ScoresOfOneBbsByItsPlaceInTheList) {
       EXPECT_EQ(out.find("$"), std::string::npos) << out;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The widest row of a text as the caller sees it: colour codes take no room.
+size_t WidestRow(const std::string& text) {
+  size_t widest = 0;
+  size_t width = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\x1b') {
+      while (i < text.size() && !std::isalpha(static_cast<unsigned char>(text[i]))) ++i;
+    } else if (c == '\r' || c == '\n') {
+      width = 0;
+    } else {
+      widest = std::max(widest, ++width);
+    }
+  }
+  return widest;
+}
+
+// A BBS name as long as the settings take (80) is cut where a row shows
+// it, so that no row of the standings (V 4 and 5) or the bulletins runs
+// past column 79; the name itself is kept whole.
+TEST_F(ListingsTest, ALongBbsNameIsCutWhereItIsShown) {
+  League({1, 2});
+  const std::string long_name = std::string(40, 'N') + std::string(40, 'M');
+  od_control.system_name = long_name;
+  WritePlayers({Player("Rich", 900, 1), Player("Poor", 10, 2)});
+  for (int mode : {kByAverage, kByTotal}) {
+    SCOPED_TRACE(mode);
+    doorkit::TypeKeys(" ");
+    doorkit::TakeOutput();
+    ShowBbsStandings(mode);
+    const std::string out = doorkit::TakeOutput();
+    EXPECT_NE(out.find("    1   " + std::string(35, 'N') + " "), std::string::npos) << out;
+    EXPECT_LE(WidestRow(out), 79u) << out;
+  }
+  WriteTop15Bulletins(0);
+  for (const char* file : {"TOP15BBS.ASC", "TOP15BBS.ANS", "TOP15PLY.ASC", "TOP15PLY.ANS"}) {
+    SCOPED_TRACE(file);
+    std::string bytes = ReadFile(file);
+    // The banner's drawing is not a row of the table.
+    if (const size_t heading = bytes.find("Rank"); heading != std::string::npos) bytes = bytes.substr(heading);
+    EXPECT_LE(WidestRow(bytes), 79u) << bytes;
+    EXPECT_NE(bytes.find(std::string(35, 'N')), std::string::npos) << bytes;
+  }
+  EXPECT_EQ(BbsNameByNumber(1), long_name);
 }
 
 }  // namespace

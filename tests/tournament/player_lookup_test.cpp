@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "doorkit/testing.h"
+#include "game/league_config.h"
 #include "game_folder_fixture.h"
 #include "tournament/player_lookup.h"
 
@@ -54,6 +56,42 @@ TEST_F(LookupTest, EachMatchIsOfferedUntilOneIsAccepted) {
     EXPECT_EQ(out.find("aCe is an Invalid Name!  List the players for valid names.") != std::string::npos,
               c.selected == nullptr)
         << out;
+  }
+}
+
+// In the choice window (columns 5 to 75) a line stays inside the frame
+// however long the names in it: a 20-character handle on a BBS of an
+// 80-character name, a 20-character name that matches nobody.
+TEST_F(LookupTest, ChoiceLinesStayInsideTheirWindow) {
+  doorkit::UseMemoryLink(doorkit::Emulation::kAnsi);
+  od_control.user_ansi = true;
+  od_control.system_name = std::string(40, 'N') + std::string(40, 'M');
+  this_bbs_number = 0;
+  WritePlayers({Player(std::string(20, 'h'), 100)});
+  std::vector<std::string> rows;  // row 11 at each key wait, and the frame's column
+  doorkit::WatchKeyWaits([&] {
+    uint8_t cells[OD_SCREEN_WIDTH * 2];
+    od_gettext(1, 11, OD_SCREEN_WIDTH, 11, cells);
+    std::string row;
+    for (int i = 0; i < OD_SCREEN_WIDTH; ++i) row += static_cast<char>(cells[2 * i]);
+    rows.push_back(row);
+  });
+  doorkit::TypeKeys("n ");
+  EXPECT_FALSE(FindPlayerByName("").has_value());
+  doorkit::TypeKeys(" ");
+  EXPECT_FALSE(FindPlayerByName(std::string(20, 'z')).has_value());
+  doorkit::WatchKeyWaits(nullptr);
+  od_control.user_ansi = false;
+  ASSERT_EQ(rows.size(), 3u);
+  const std::string frame(1, static_cast<char>(od_control.od_box_chars[7]));
+  const std::string asked = "Do you mean " + std::string(20, 'h') + " on " + std::string(24, 'N') + " (Y/n) ?";
+  const std::string invalid = " is an Invalid Name!  List the players for valid names.";
+  const std::pair<std::string, std::string> seen[] = {
+      {rows[0], asked}, {rows[1], invalid + std::string(13, ' ')}, {rows[2], std::string(13, 'z') + invalid}};
+  for (const auto& [row, line] : seen) {
+    EXPECT_EQ(row.substr(6, 68), line) << row;
+    EXPECT_EQ(row.substr(74, 1), frame) << row;
+    EXPECT_EQ(row.substr(75), "     ") << row;
   }
 }
 
