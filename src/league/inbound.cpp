@@ -15,6 +15,7 @@
 #include "game/league_config.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
+#include "league/archive_journal.h"
 #include "league/netmail.h"
 #include "league/outbound.h"
 #include "league/packets.h"
@@ -170,6 +171,11 @@ bool ProcessArchive(const std::string& name) {
     }
   }
 
+  // Told by its content: a second copy is removed, a run killed half way
+  // through it is gone on with.
+  ReceivedArchive received;
+  if (!received.Begin(path, name)) return false;
+
   char line[256];
   std::snprintf(line, sizeof line, "PKUNZIP.EXE -o %s %s*.DAT %s*.%d IN\\ >NUL", archive.c_str(), kBaseName, kBaseName,
                 this_bbs_number);
@@ -212,6 +218,7 @@ bool ProcessArchive(const std::string& name) {
   } else {
     od_printf("`bright cyan`     - Will not route information without FROMBBS.DAT file.\n\r");
   }
+  received.Done(name);
   if (platform::FileExists(path)) platform::RemoveFile(path);
   return reset;
 }
@@ -246,6 +253,7 @@ InboundReport ProcessInbound() {
     const std::string path = game_folder + folder;
     if (!platform::FileExists(path)) platform::MakeFolder(path);
   }
+  RemoveKilledRunLeftovers();
   od_clr_scr();
   od_printf("`Bright cyan`Processing Incoming %s Inter-BBS Packages\n\r\n\r", kProgramName);
   od_printf("`bright Cyan`  - Searching for Incoming Player Information.\n\r\n\r");

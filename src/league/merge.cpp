@@ -4,6 +4,8 @@
 // before it is used: a message whose length cannot be a message's ends the
 // reading of its file (the records after it cannot be found any more), one
 // from a player of no member BBS is dropped; each is logged by file name.
+// While the inbound run works on an archive, its journal says how far an
+// earlier, killed run of it came: no message reaches a mailbox twice.
 #include <strings.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "game/identity.h"
 #include "game/league_config.h"
 #include "game/shared_file.h"
+#include "league/archive_journal.h"
 #include "league/packets.h"
 #include "mail/mail.h"
 #include "mail/message_record.h"
@@ -47,12 +50,27 @@ void ReportMessageSkipped(const std::string& log_name, int64_t offset, const std
   od_log_write(log_name + ": message at byte " + std::to_string(offset) + " skipped: " + reason);
 }
 
+// Whether the journal's pending message is this one and its append to this
+// mailbox (of `length` bytes now) was whole before the last run ended.
+bool AppendedBefore(const ArchiveJournal& journal, int64_t at, int account, int mailbox, int64_t length,
+                    const std::string& message) {
+  if (!journal.pending || journal.pending_offset != at || journal.pending_account != account) return false;
+  if (length < journal.pending_length + static_cast<int64_t>(message.size())) return false;
+  std::string there(message.size(), '\0');
+  return platform::ReadAt(mailbox, journal.pending_length, there.data(), there.size()) ==
+             static_cast<long>(there.size()) &&
+         there == message;
+}
+
 // Appends one message to a player's mailbox. The recipient is looked at
 // again while his mailbox is held, as a local sender's message is: one
 // deleted (or whose number a new player took) since the merge read the
-// player list gets nothing.
+// player list gets nothing. With a journal, the append is written down
+// before (with the mailbox's length) and after it, `next` being where the
+// packet's next message starts: a rerun finds a message the killed run
+// appended in the mailbox and does not append it again.
 void Deliver(const PlayerListEntry& recipient, const std::string& handle, const std::string& log_name, int64_t at,
-             const std::string& message) {
+             int64_t next, const std::string& message) {
   const int account = recipient.account;
   const int mailbox = OpenToAppend(MailboxFileName(account));
   if (mailbox < 0) {
@@ -66,14 +84,27 @@ void Deliver(const PlayerListEntry& recipient, const std::string& handle, const 
         log_name, at, recipient.handle + " (account " + std::to_string(account) + ") is no longer in the tournament");
     return;
   }
-  od_printf("`cyan`Message for `bright cyan`%s`cyan` received.\n\r", handle.c_str());
   const int64_t end = std::max<int64_t>(0, platform::FileLength(mailbox));
+  if (inbound_journal != nullptr) {
+    if (AppendedBefore(*inbound_journal, at, account, mailbox, end, message)) {
+      JournalMessageDone(inbound_journal, next);
+      platform::CloseShared(mailbox);
+      return;
+    }
+    if (!JournalMessagePending(inbound_journal, at, account, end)) {
+      platform::CloseShared(mailbox);
+      return;
+    }
+  }
+  od_printf("`cyan`Message for `bright cyan`%s`cyan` received.\n\r", handle.c_str());
   if (!platform::WriteAt(mailbox, end, message.data(), message.size())) {
     const std::string error = std::strerror(errno);
     // Half a message would put every later one of the mailbox out of step.
     platform::CutFile(mailbox, end);
     ReportFailure("ERROR Writing: " + MailboxFileName(account) + ": " + error, "`bright red`ERROR WRITING %s\n\r",
                   MailboxFileName(account).c_str());
+  } else if (inbound_journal != nullptr) {
+    JournalMessageDone(inbound_journal, next);
   }
   platform::CloseShared(mailbox);
 }
@@ -131,6 +162,8 @@ int MergeMessagePacket(const std::string& archive_name) {
     }
     const int64_t at = offset;
     offset += static_cast<int64_t>(sizeof head) + message.length;
+    // Delivered (or passed over) by a run of this archive that was killed.
+    if (inbound_journal != nullptr && at < inbound_journal->messages_done) continue;
 
     const auto recipient = recipients.find(RecipientKey(FieldText(handle), FieldText(real_name)));
     if (recipient == recipients.end()) continue;  // nobody here by that name
@@ -139,7 +172,7 @@ int MergeMessagePacket(const std::string& archive_name) {
                            "sender's home BBS " + std::to_string(message.home_bbs) + " is no member of the league");
       continue;
     }
-    Deliver(recipient->second, FieldText(handle), log_name, at, bytes);
+    Deliver(recipient->second, FieldText(handle), log_name, at, offset, bytes);
   }
   platform::CloseShared(fd);
   platform::RemoveFile(path);
