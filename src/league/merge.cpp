@@ -51,15 +51,17 @@ void ReportMessageSkipped(const std::string& log_name, int64_t offset, const std
 }
 
 // Whether the journal's pending message is this one and its append to this
-// mailbox (of `length` bytes now) was whole before the last run ended.
-bool AppendedBefore(const ArchiveJournal& journal, int64_t at, int account, int mailbox, int64_t length,
+// mailbox (of `length` bytes now, held by us) was whole before the last run
+// ended. Read past our own write-only hold, which keeps every writer out.
+bool AppendedBefore(const ArchiveJournal& journal, int64_t at, int account, int64_t length,
                     const std::string& message) {
   if (!journal.pending || journal.pending_offset != at || journal.pending_account != account) return false;
-  if (length < journal.pending_length + static_cast<int64_t>(message.size())) return false;
-  std::string there(message.size(), '\0');
-  return platform::ReadAt(mailbox, journal.pending_length, there.data(), there.size()) ==
-             static_cast<long>(there.size()) &&
-         there == message;
+  const int64_t from = journal.pending_length;
+  if (length < from + static_cast<int64_t>(message.size())) return false;
+  std::string mailbox;
+  return platform::ReadWholeFile(MailboxFileName(account), &mailbox) &&
+         static_cast<int64_t>(mailbox.size()) >= from + static_cast<int64_t>(message.size()) &&
+         mailbox.compare(static_cast<size_t>(from), message.size(), message) == 0;
 }
 
 // Appends one message to a player's mailbox. The recipient is looked at
@@ -86,7 +88,7 @@ void Deliver(const PlayerListEntry& recipient, const std::string& handle, const 
   }
   const int64_t end = std::max<int64_t>(0, platform::FileLength(mailbox));
   if (inbound_journal != nullptr) {
-    if (AppendedBefore(*inbound_journal, at, account, mailbox, end, message)) {
+    if (AppendedBefore(*inbound_journal, at, account, end, message)) {
       JournalMessageDone(inbound_journal, next);
       platform::CloseShared(mailbox);
       return;

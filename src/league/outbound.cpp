@@ -303,11 +303,17 @@ std::string FreeOutboundArchiveName(int16_t bbs_number, int centiseconds) {
 }
 
 void RemoveKilledRunLeftovers() {
-  for (const char* folder : {"OUT", "OUTBOUND"}) {
-    const std::string path = game_folder + folder;
-    for (const std::string& name : platform::FindFiles(path, std::string("*") + kCopyTemporarySuffix))
-      platform::RemoveFile(path + "\\" + name);
-  }
+  auto remove = [](const std::string& folder, const std::string& pattern) {
+    const std::string path = folder.empty() ? game_folder : game_folder + folder + "\\";
+    for (const std::string& name : platform::FindFiles(path, pattern)) platform::RemoveFile(path + name);
+  };
+  for (const char* folder : {"OUT", "OUTBOUND"}) remove(folder, std::string("*") + kCopyTemporarySuffix);
+  // PKZIP writes an archive as "<name>.<six letters>" and renames it when
+  // whole; PKUNZIP each file as ".PKUNZIP.<n>.TMP" beside its place.
+  remove("OUTBOUND", "TEMPFILE.ZIP.*");
+  remove("OUTBOUND", "ROUTING.ZIP.*");
+  remove("IN", ".PKUNZIP.*.TMP");
+  remove("", ".PKUNZIP.*.TMP");
   if (platform::FileExists(RoutingArchiveFileName())) platform::RemoveFile(RoutingArchiveFileName());
 }
 

@@ -38,8 +38,9 @@ int PackAndSend(int16_t sender, const std::string& routed_archive);
 int CopyPacketFile(const std::string& source, const std::string& destination);
 inline constexpr char kCopyTemporarySuffix[] = ".COPY.TMP";
 
-// What a killed run of the league exchange left in OUT\ and OUTBOUND\ that
-// nobody must send: copies not yet whole (*.COPY.TMP) and the archive being
+// What a killed run of the league exchange left that nobody must send or
+// take for a packet: copies not yet whole (*.COPY.TMP in OUT\ and
+// OUTBOUND\), the archivers' files not yet whole, and the archive being
 // passed on (OUTBOUND\ROUTING.ZIP; its inbound archive is still there and
 // is passed on again). Each exchange run removes them before it starts.
 void RemoveKilledRunLeftovers();
