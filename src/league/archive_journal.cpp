@@ -1,7 +1,9 @@
 // The journal of the archives in work and the record of those received
-// (see archive_journal.h). Lines are text, "<key> <step> <values>\n",
-// appended whole; a line cut short by a kill has no line end and is not
-// read.
+// (see archive_journal.h). Lines are text, "<key> <step> <values> .",
+// each appended with a line end before and after it. A kill can cut an
+// append short (the system stops a write at a page's end for it): the line
+// end in front of the next one closes the piece, and a journal line without
+// its closing " ." is not read.
 #include "league/archive_journal.h"
 
 #include <cinttypes>
@@ -22,23 +24,40 @@ namespace {
 // The first 16 digits of the digest name an archive within the journal.
 std::string KeyOf(const std::string& digest) { return digest.substr(0, 16); }
 
-// The whole lines of a file: those that end with a line end.
+constexpr char kLineEnd[] = " .";
+
+// The lines of a file that end with a line end, empty ones left out.
 std::vector<std::string> Lines(const std::string& file) {
   std::vector<std::string> lines;
   std::string bytes;
   if (!platform::ReadWholeFile(file, &bytes)) return lines;
   size_t start = 0;
   for (size_t end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(bytes.substr(start, end - start));
+    if (end > start) lines.push_back(bytes.substr(start, end - start));
   return lines;
+}
+
+// The journal lines that were written whole, without their closing mark.
+std::vector<std::string> JournalLines(const std::string& file) {
+  std::vector<std::string> whole;
+  const size_t mark = sizeof kLineEnd - 1;
+  for (const std::string& line : Lines(file))
+    if (line.size() > mark && line.compare(line.size() - mark, mark, kLineEnd) == 0)
+      whole.push_back(line.substr(0, line.size() - mark));
+  return whole;
+}
+
+// Adds a line; the line end in front closes a piece a killed run left.
+bool AppendLine(const std::string& file, const std::string& line) {
+  return platform::AppendToFile(file, "\n" + line + "\n");
 }
 
 // Replaces the file's lines by these, through a new file renamed over it,
 // so a kill leaves either the old lines or the new ones.
-bool RewriteLines(const std::string& file, const std::vector<std::string>& lines) {
+bool RewriteLines(const std::string& file, const std::vector<std::string>& lines, bool marked) {
   if (lines.empty()) return platform::RemoveFile(file) || !platform::FileExists(file);
   std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\n";
+  for (const std::string& line : lines) bytes += line + (marked ? kLineEnd : "") + "\n";
   const std::string fresh = file + ".NEW";
   if (!platform::RewriteFile(fresh, bytes) || !platform::RenameFile(fresh, file)) {
     platform::RemoveFile(fresh);
@@ -48,7 +67,7 @@ bool RewriteLines(const std::string& file, const std::vector<std::string>& lines
 }
 
 bool Append(ArchiveJournal* journal, const std::string& step) {
-  if (platform::AppendToFile(journal->file, journal->key + " " + step + "\n")) return true;
+  if (AppendLine(journal->file, journal->key + " " + step + kLineEnd)) return true;
   ReportFailure("ERROR Writing: " + InGameFolder(journal->file), "`bright red`ERROR WRITING %s\n\r",
                 journal->file.c_str());
   return false;
@@ -93,7 +112,7 @@ void OpenJournal(const std::string& file, const std::string& digest, ArchiveJour
   journal->file = file;
   journal->key = KeyOf(digest);
   std::vector<std::string> others;
-  for (const std::string& line : Lines(file)) {
+  for (const std::string& line : JournalLines(file)) {
     std::istringstream values(line);
     std::string key;
     std::string step;
@@ -106,7 +125,7 @@ void OpenJournal(const std::string& file, const std::string& digest, ArchiveJour
   }
   // Our own archive is the only one ZEP_BJ.SND speaks of: another's lines
   // are left from one whose work ended without them being dropped.
-  if (file == SendJournalFileName() && !others.empty()) RewriteLines(file, {});
+  if (file == SendJournalFileName() && !others.empty()) RewriteLines(file, {}, false);
 }
 
 bool JournalMessagePending(ArchiveJournal* journal, int64_t offset, int account, int64_t mailbox_length) {
@@ -152,14 +171,14 @@ void DropJournal(const std::string& file, const std::string& digest) {
   const std::string key = KeyOf(digest);
   std::vector<std::string> kept;
   bool dropped = false;
-  for (const std::string& line : Lines(file)) {
+  for (const std::string& line : JournalLines(file)) {
     if (line.compare(0, key.size() + 1, key + " ") == 0) {
       dropped = true;
     } else {
       kept.push_back(line);
     }
   }
-  if (dropped || kept.empty()) RewriteLines(file, kept);
+  if (dropped || kept.empty()) RewriteLines(file, kept, true);
 }
 
 void CloseJournal(ArchiveJournal* journal) {
@@ -181,12 +200,12 @@ bool WasReceived(const std::string& digest, std::string* first_name) {
 
 bool RecordReceived(const std::string& digest, const std::string& name) {
   const std::string file = ReceivedArchivesFileName();
-  if (!platform::AppendToFile(file, digest + " " + name + "\n")) {
+  if (!AppendLine(file, digest + " " + name)) {
     ReportFailure("ERROR Writing: " + InGameFolder(file), "`bright red`ERROR WRITING %s\n\r", file.c_str());
     return false;
   }
   std::vector<std::string> lines = Lines(file);
   if (lines.size() > 2 * kRememberedArchives)
-    RewriteLines(file, std::vector<std::string>(lines.end() - kRememberedArchives, lines.end()));
+    RewriteLines(file, std::vector<std::string>(lines.end() - kRememberedArchives, lines.end()), false);
   return true;
 }

@@ -50,18 +50,26 @@ void ReportMessageSkipped(const std::string& log_name, int64_t offset, const std
   od_log_write(log_name + ": message at byte " + std::to_string(offset) + " skipped: " + reason);
 }
 
-// Whether the journal's pending message is this one and its append to this
-// mailbox (of `length` bytes now, held by us) was whole before the last run
-// ended. Read past our own write-only hold, which keeps every writer out.
-bool AppendedBefore(const ArchiveJournal& journal, int64_t at, int account, int64_t length,
-                    const std::string& message) {
-  if (!journal.pending || journal.pending_offset != at || journal.pending_account != account) return false;
+// How much of the journal's pending message, if it is this one for this
+// mailbox (of `length` bytes now, held by us), the last run appended before
+// it ended: all of it, a piece (a kill stops a write at a page's end), or
+// nothing (also when the bytes there are not its own). Read past our own
+// write-only hold, which keeps every writer out.
+enum class Appended { kNothing, kPiece, kWhole };
+Appended AppendedBefore(const ArchiveJournal& journal, int64_t at, int account, int64_t length,
+                        const std::string& message) {
+  if (!journal.pending || journal.pending_offset != at || journal.pending_account != account) return Appended::kNothing;
   const int64_t from = journal.pending_length;
-  if (length < from + static_cast<int64_t>(message.size())) return false;
+  if (length <= from) return Appended::kNothing;
   std::string mailbox;
-  return platform::ReadWholeFile(MailboxFileName(account), &mailbox) &&
-         static_cast<int64_t>(mailbox.size()) >= from + static_cast<int64_t>(message.size()) &&
-         mailbox.compare(static_cast<size_t>(from), message.size(), message) == 0;
+  if (!platform::ReadWholeFile(MailboxFileName(account), &mailbox) || static_cast<int64_t>(mailbox.size()) != length)
+    return Appended::kNothing;
+  const size_t there = std::min(message.size(), static_cast<size_t>(length - from));
+  if (mailbox.compare(static_cast<size_t>(from), there, message, 0, there) != 0) return Appended::kNothing;
+  // A piece only when nothing came after it: a local message appended
+  // since stays where it is.
+  if (there == message.size()) return Appended::kWhole;
+  return static_cast<int64_t>(from + there) == length ? Appended::kPiece : Appended::kNothing;
 }
 
 // Appends one message to a player's mailbox. The recipient is looked at
@@ -86,12 +94,19 @@ void Deliver(const PlayerListEntry& recipient, const std::string& handle, const 
         log_name, at, recipient.handle + " (account " + std::to_string(account) + ") is no longer in the tournament");
     return;
   }
-  const int64_t end = std::max<int64_t>(0, platform::FileLength(mailbox));
+  int64_t end = std::max<int64_t>(0, platform::FileLength(mailbox));
   if (inbound_journal != nullptr) {
-    if (AppendedBefore(*inbound_journal, at, account, end, message)) {
-      JournalMessageDone(inbound_journal, next);
-      platform::CloseShared(mailbox);
-      return;
+    switch (AppendedBefore(*inbound_journal, at, account, end, message)) {
+      case Appended::kWhole:
+        JournalMessageDone(inbound_journal, next);
+        platform::CloseShared(mailbox);
+        return;
+      case Appended::kPiece:
+        // Half a message would put every later one of the mailbox out of step.
+        if (platform::CutFile(mailbox, inbound_journal->pending_length)) end = inbound_journal->pending_length;
+        break;
+      case Appended::kNothing:
+        break;
     }
     if (!JournalMessagePending(inbound_journal, at, account, end)) {
       platform::CloseShared(mailbox);

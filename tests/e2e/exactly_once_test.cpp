@@ -174,7 +174,8 @@ class ExactlyOnce : public testing::Test {
     for (int b = 2; b <= 3; ++b) {
       std::string staged;
       for (int m = 0; m < 40; ++m)
-        staged += PacketMessage("Far", "Far Away", "From the hub to " + std::to_string(b) + ", " + std::to_string(m), 1);
+        staged += PacketMessage("Far", "Far Away", "From the hub to " + std::to_string(b) + ", " + std::to_string(m),
+                                1);
       staged_[b] = staged;
     }
   }
@@ -378,7 +379,8 @@ class ExactlyOnce : public testing::Test {
       const int kills = std::uniform_int_distribution<int>(1, 2)(random_);
       for (int k = 0; k < kills; ++k) {
         const int moment = Killed(word, length + length / 10);
-        moments += (moments.empty() ? "" : ", ") + (moment < 0 ? std::string("ended first") : std::to_string(moment) + " ms");
+        moments += (moments.empty() ? "" : ", ") +
+                   (moment < 0 ? std::string("ended first") : std::to_string(moment) + " ms");
         if (moment >= 0) ++killed;
       }
       SCOPED_TRACE("round " + std::to_string(round) + ": " + word + " killed at " + moments);

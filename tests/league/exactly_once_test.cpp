@@ -81,7 +81,8 @@ class ExactlyOnceTest : public LeagueFolderTest {
 
   // BBS 2's archive with three messages for Ann.
   void SpokeArchiveArrives(const std::string& name) {
-    Zip("INBOUND/" + name, {{"FROMBBS.DAT", "1:1/2\n"}, {"ZEP_BJ_M.1", ForAnn("one") + ForAnn("two") + ForAnn("three")}});
+    Zip("INBOUND/" + name,
+        {{"FROMBBS.DAT", "1:1/2\n"}, {"ZEP_BJ_M.1", ForAnn("one") + ForAnn("two") + ForAnn("three")}});
   }
 
   static std::string Digest(const std::string& path) {
@@ -133,17 +134,20 @@ TEST_F(ExactlyOnceTest, ASecondCopyUnderAnotherNameIsRemovedUnread) {
 
 // Killed while delivering the second of three messages, at each moment
 // that matters: the next run delivers what is missing and nothing twice,
-// also when a local message came into the mailbox in between.
+// also when a local message came into the mailbox in between, and when the
+// kill cut a write short (the system stops a write at a page's end for a
+// kill): a piece of the message in the mailbox, or of the journal's line.
 TEST_F(ExactlyOnceTest, AMergeKilledAtAnAppendIsFinishedNotRedone) {
   const int64_t first = static_cast<int64_t>(ForAnn("one").size());
   const int64_t second = first + static_cast<int64_t>(ForAnn("two").size());
   const std::string local = InMailbox("a local one");
   struct Case {
     const char* what;
-    std::string mailbox;    // as the killed run left it
-    bool second_begun;      // its line before the append is there
-    bool second_done;       // and its line after
+    std::string mailbox;  // as the killed run left it
+    bool second_begun;    // its line before the append is there
+    bool second_done;     // and its line after
     std::string afterwards;
+    bool torn_line = false;  // a piece of its line after is there
   };
   const std::string one = InMailbox("one"), two = InMailbox("two"), three = InMailbox("three");
   const Case cases[] = {
@@ -153,6 +157,8 @@ TEST_F(ExactlyOnceTest, AMergeKilledAtAnAppendIsFinishedNotRedone) {
       {"after the second's line", one + two, true, true, one + two + three},
       {"after the append, a local message since", one + two + local, true, false, one + two + local + three},
       {"before the append, a local message since", one + local, true, false, one + local + two + three},
+      {"a piece of the second appended", one + two.substr(0, 30), true, false, one + two + three},
+      {"a piece of the line after the append", one + two, true, false, one + two + three, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -167,6 +173,11 @@ TEST_F(ExactlyOnceTest, AMergeKilledAtAnAppendIsFinishedNotRedone) {
     }
     if (c.second_done) {
       ASSERT_TRUE(JournalMessageDone(&journal, second));
+    }
+    if (c.torn_line) {
+      // "M <second>" cut within its number: read, it would say less was done.
+      const std::string line = journal.key + " M " + std::to_string(second);
+      ASSERT_TRUE(platform::AppendToFile("ZEP_BJ.JNL", "\n" + line.substr(0, line.size() - 1)));
     }
     WriteFile("0.MSG", c.mailbox);
 
@@ -275,10 +286,9 @@ TEST_F(ExactlyOnceTest, OurOwnArchiveBegunGoesToTheRestAlone) {
   for (const auto& [bbs, archives] : Attached())
     for (const std::string& archive : archives)
       got[bbs].insert(UnzipFile(archive, "ZEP_BJ_M.2") + "|" + UnzipFile(archive, "ZEP_BJ_M.3"));
-  EXPECT_EQ(got, (std::map<int, std::multiset<std::string>>{
-                     {2, {"new mail for two|"}},
-                     {3, {"|old mail for three", "new mail for two|"}},
-                     {4, {"|old mail for three", "new mail for two|"}}}));
+  EXPECT_EQ(got, (std::map<int, std::multiset<std::string>>{{2, {"new mail for two|"}},
+                                                            {3, {"|old mail for three", "new mail for two|"}},
+                                                            {4, {"|old mail for three", "new mail for two|"}}}));
   EXPECT_FALSE(fs::exists("OUTBOUND/TEMPFILE.ZIP"));
   EXPECT_FALSE(fs::exists("ZEP_BJ.SND"));
 }
@@ -287,7 +297,8 @@ TEST_F(ExactlyOnceTest, OurOwnArchiveBegunGoesToTheRestAlone) {
 // it is cut back to that many.
 TEST_F(ExactlyOnceTest, TheReceivedArchivesAreRememberedUpToALimit) {
   std::string lines;
-  for (size_t n = 0; n < 2 * kRememberedArchives; ++n) lines += Sha256Hex(std::to_string(n)) + " BJ" + std::to_string(n) + "\n";
+  for (size_t n = 0; n < 2 * kRememberedArchives; ++n)
+    lines += Sha256Hex(std::to_string(n)) + " BJ" + std::to_string(n) + "\n";
   WriteFile("ZEP_BJ.RCV", lines);
   EXPECT_TRUE(WasReceived(Sha256Hex("0")));
 
