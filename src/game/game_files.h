@@ -90,6 +90,8 @@ std::string ReceivedArchivesFileName();
 std::string ArchiveJournalFileName();
 // ZEP_BJ.SND: the same for OUTBOUND\TEMPFILE.ZIP, the members it went to.
 std::string SendJournalFileName();
+// ZEP_BJ_X.LCK: only its lock counts; held by the league exchange's runs.
+std::string ExchangeLockFileName();
 // The archive of one destination: ".\OUTBOUND\BJ<bbs><ss><hh>.<league id>"
 // for a moment given as hundredths of a second into the minute (0..5999).
 std::string OutboundArchiveName(int16_t bbs_number, int centiseconds);

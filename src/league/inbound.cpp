@@ -16,6 +16,7 @@
 #include "game/settings.h"
 #include "game/shared_file.h"
 #include "league/archive_journal.h"
+#include "league/exchange_lock.h"
 #include "league/netmail.h"
 #include "league/outbound.h"
 #include "league/packets.h"
@@ -249,6 +250,7 @@ int16_t SenderByAddress(const std::string& address) {
 }
 
 InboundReport ProcessInbound() {
+  const ExchangeLock lock;
   for (const char* folder : {"IN", "OUT", "OUTBOUND"}) {
     const std::string path = game_folder + folder;
     if (!platform::FileExists(path)) platform::MakeFolder(path);

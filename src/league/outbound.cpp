@@ -23,6 +23,7 @@
 #include "league/archive_journal.h"
 #include "league/broadcast.h"
 #include "league/digest.h"
+#include "league/exchange_lock.h"
 #include "league/netmail.h"
 #include "league/packets.h"
 #include "platform/platform.h"
@@ -373,6 +374,7 @@ int PackAndSend(int16_t sender, const std::string& routed_archive) {
 }
 
 int MakeOutboundPackets(PacketSet packets) {
+  const ExchangeLock lock;
   for (const char* folder : {"OUT", "OUTBOUND"}) {
     const std::string path = game_folder + folder;
     if (!platform::FileExists(path)) platform::MakeFolder(path);

@@ -9,7 +9,9 @@
 // TABLEWIN_KILL_ROUNDS=<n> runs n rounds of each loop (a longer soak);
 // TABLEWIN_SEED=<n> repeats the moments of a run that failed;
 // TABLEWIN_KEEP_FAILED=<folder> keeps the game folder of a failed round.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,6 +25,7 @@
 
 #include "../common/netmail_tracker.h"
 #include "../common/records.h"
+#include "../common/run_together.h"
 #include "game/coding.h"
 #include "harness.h"
 #include "league/packets.h"
@@ -402,6 +405,27 @@ class ExactlyOnce : public testing::Test {
   unsigned seed_ = 0;
   std::mt19937 random_;
 };
+
+// Runs of the exchange that meet (an INBOUND job beside the maintenance a
+// caller started, or binkd starting INBOUND for each file it receives)
+// take turns: two INBOUND jobs started at the same moment deliver and pass
+// on each archive once between them.
+TEST_F(ExactlyOnce, TwoInboundRunsAtOnce) {
+  for (int round = 0; round < Rounds(5) && !HasFailure(); ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_NO_FATAL_FAILURE(MakeHub(false));
+    const std::string folder = hub_->path();
+    const std::vector<int> codes = RunTogether(2, [&](int) {
+      const int quiet = open("/dev/null", O_RDWR);
+      if (quiet < 0 || chdir(folder.c_str()) != 0 || setsid() < 0) return 126;
+      for (int fd = 0; fd <= 2; ++fd) dup2(quiet, fd);
+      execl(TABLEWIN_BINARY, TABLEWIN_BINARY, "INBOUND", static_cast<char*>(nullptr));
+      return 127;
+    });
+    EXPECT_EQ(codes, (std::vector<int>{0, 0}));
+    ExpectEverythingOnce(false);
+  }
+}
 
 TEST_F(ExactlyOnce, InboundKilledAnywhere) {
   KillLoop("INBOUND", {"OUTBOUND", "INBOUND", "OUTBOUND"}, false, Rounds(24));
