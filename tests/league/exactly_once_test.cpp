@@ -4,9 +4,14 @@
 // without doing anything twice. The same with real processes killed at
 // random moments: tests/e2e/exactly_once_test.cpp.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -291,6 +296,31 @@ TEST_F(ExactlyOnceTest, OurOwnArchiveBegunGoesToTheRestAlone) {
                                                             {4, {"|old mail for three", "new mail for two|"}}}));
   EXPECT_FALSE(fs::exists("OUTBOUND/TEMPFILE.ZIP"));
   EXPECT_FALSE(fs::exists("ZEP_BJ.SND"));
+}
+
+// A netmail writer killed at any moment (a message of 8 MB takes a few
+// milliseconds to write) leaves no message file cut short for the mailer:
+// each one there is whole.
+TEST_F(ExactlyOnceTest, ANetmailWriterKilledLeavesNoMessageCutShort) {
+  StoredMessageHeader header;
+  SetFieldText(&header.subject, ".\\OUTBOUND\\BJ031234.001");
+  const std::string text(8 << 20, 'x');
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WriteStoredMessage("NETMAIL\\", header, text));
+  const auto length = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+  std::mt19937 random(std::random_device{}());
+  for (int round = 0; round < 12; ++round) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(WriteStoredMessage("NETMAIL\\", header, text) ? 0 : 1);
+    usleep(static_cast<useconds_t>(std::uniform_int_distribution<int64_t>(0, 2 * length.count())(random)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+  const std::vector<std::string> messages = platform::FindFiles("NETMAIL", "*.msg");
+  EXPECT_GE(messages.size(), 1u);
+  for (const std::string& name : messages)
+    EXPECT_EQ(fs::file_size("NETMAIL/" + name), kStoredMessageHeaderSize + text.size() + 1) << name;
 }
 
 // ZEP_BJ.RCV keeps the newest archives: at twice the number it remembers,
