@@ -92,6 +92,8 @@ std::string ArchiveJournalFileName();
 std::string SendJournalFileName();
 // ZEP_BJ_X.LCK: only its lock counts; held by the league exchange's runs.
 std::string ExchangeLockFileName();
+// ZEP_BJ.RST: the coordinator's reset was received and is not done yet.
+std::string ResetAskedFileName();
 // The archive of one destination: ".\OUTBOUND\BJ<bbs><ss><hh>.<league id>"
 // for a moment given as hundredths of a second into the minute (0..5999).
 std::string OutboundArchiveName(int16_t bbs_number, int centiseconds);

@@ -208,6 +208,7 @@ bool ProcessArchive(const std::string& name) {
   if (TakeResetNotice()) {
     if (from_known && origin == 1) {
       reset = true;
+      KeepResetAsked();
     } else {
       od_log_write("ERROR: Inbound archive " + name + ": a reset notice from BBS " + std::to_string(origin) +
                    ", not the league coordinator; ignored");
@@ -233,6 +234,14 @@ bool IsPlainArchiveName(const std::string& name) {
   }
   return true;
 }
+
+void KeepResetAsked() {
+  if (!platform::RewriteFile(ResetAskedFileName(), "The coordinator's reset, received\n"))
+    ReportFailure("ERROR Writing: " + InGameFolder(ResetAskedFileName()), "`bright red`ERROR WRITING %s\n\r",
+                  ResetAskedFileName().c_str());
+}
+
+void ResetDone() { platform::RemoveFile(ResetAskedFileName()); }
 
 int16_t SenderByAddress(const std::string& address) {
   NetAddress from;
@@ -270,7 +279,8 @@ InboundReport ProcessInbound() {
       if (ProcessArchive(name)) reset = true;
 
   InboundReport report;
-  if (reset) {
+  // Also a reset received by a run that was killed before it was done.
+  if (reset || platform::FileExists(ResetAskedFileName())) {
     od_printf("`bright cyan`     - Forced reset message found\n\r");
     od_log_write("Game Reset from remote system");
     report.reset_asked = true;

@@ -96,7 +96,10 @@ bool IsNewDay() {
 }
 
 void ReceiveInbound() {
-  if (ProcessInbound().reset_asked) CheckTournamentEnd(TournamentEnd::kForced);
+  if (ProcessInbound().reset_asked) {
+    CheckTournamentEnd(TournamentEnd::kForced);
+    ResetDone();
+  }
   od_printf("\n\r");
 }
 

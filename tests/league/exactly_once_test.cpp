@@ -26,6 +26,7 @@
 #include "league/outbound.h"
 #include "league_fixture.h"
 #include "mail/message_record.h"
+#include "shell/daily_run.h"
 
 namespace {
 
@@ -296,6 +297,29 @@ TEST_F(ExactlyOnceTest, OurOwnArchiveBegunGoesToTheRestAlone) {
                                                             {4, {"|old mail for three", "new mail for two|"}}}));
   EXPECT_FALSE(fs::exists("OUTBOUND/TEMPFILE.ZIP"));
   EXPECT_FALSE(fs::exists("ZEP_BJ.SND"));
+}
+
+// The coordinator's reset, received by a run killed before it reset the
+// game (its archive already recorded and removed), is done by the next
+// inbound run, and once.
+TEST_F(ExactlyOnceTest, AResetReceivedByAKilledRunIsDoneByTheNext) {
+  this_bbs_number = 2;  // a spoke of hub 1
+  game_settings.this_bbs_address = "1:1/2";
+  game_settings.tournament_length = 30;
+  WriteFile("CURRENT.DAY", std::string("\x07\0", 2));
+  Zip("INBOUND/BJ020001.001", {{"FROMBBS.DAT", "1:1/1\n"}, {"ZEP_BJ_N.DAT", EncodeResetNotice()}});
+
+  EXPECT_TRUE(ProcessInbound().reset_asked);  // and killed before it reset the game
+  ASSERT_TRUE(fs::exists("PLAYER.DAT"));
+  EXPECT_TRUE(fs::is_empty("INBOUND"));
+
+  ReceiveInbound();
+  EXPECT_FALSE(fs::exists("PLAYER.DAT")) << "reset";
+  EXPECT_EQ(ReadFile("CURRENT.DAY"), std::string("\0\0", 2));
+
+  WritePlayers({Player("Newcomer", 100, 2)});
+  ReceiveInbound();
+  EXPECT_TRUE(fs::exists("PLAYER.DAT")) << "reset once only";
 }
 
 // A netmail writer killed at any moment (a message of 8 MB takes a few
