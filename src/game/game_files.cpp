@@ -100,6 +100,18 @@ std::string InboundLeagueFileName() { return InFolder("IN\\INTERBBS.CFG"); }
 
 std::string TempArchiveFileName() { return InFolder("OUTBOUND\\TEMPFILE.ZIP"); }
 
+std::string RoutingArchiveFileName() { return InFolder("OUTBOUND\\ROUTING.ZIP"); }
+
+std::string ReceivedArchivesFileName() { return InFolder(kBaseName) + ".RCV"; }
+
+std::string ArchiveJournalFileName() { return InFolder(kBaseName) + ".JNL"; }
+
+std::string SendJournalFileName() { return InFolder(kBaseName) + ".SND"; }
+
+std::string ExchangeLockFileName() { return InFolder(kBaseName) + "_X.LCK"; }
+
+std::string ResetAskedFileName() { return InFolder(kBaseName) + ".RST"; }
+
 std::string OutboundArchiveName(int16_t bbs_number, int centiseconds) {
   char name[64];
   std::snprintf(name, sizeof name, "OUTBOUND\\%2.2s%02d%02d%02d.", kShortName, bbs_number, centiseconds / 100,

@@ -87,6 +87,21 @@ std::string OutboundLeagueFileName();
 std::string InboundLeagueFileName();
 // OUTBOUND\TEMPFILE.ZIP: the archive while it is being packed.
 std::string TempArchiveFileName();
+// OUTBOUND\ROUTING.ZIP: a received archive while it is passed on, our
+// FROMBBS.DAT in it; never sent as our own.
+std::string RoutingArchiveFileName();
+// ZEP_BJ.RCV: the digests of the archives this BBS has merged and passed
+// on, so that a second copy of one is recognised under any name.
+std::string ReceivedArchivesFileName();
+// ZEP_BJ.JNL: how far the work on an archive has come (messages delivered,
+// members sent to), so that a run killed half way is finished, not redone.
+std::string ArchiveJournalFileName();
+// ZEP_BJ.SND: the same for OUTBOUND\TEMPFILE.ZIP, the members it went to.
+std::string SendJournalFileName();
+// ZEP_BJ_X.LCK: only its lock counts; held by the league exchange's runs.
+std::string ExchangeLockFileName();
+// ZEP_BJ.RST: the coordinator's reset was received and is not done yet.
+std::string ResetAskedFileName();
 // The archive of one destination: ".\OUTBOUND\BJ<bbs><ss><hh>.<league id>"
 // for a moment given as hundredths of a second into the minute (0..5999).
 std::string OutboundArchiveName(int16_t bbs_number, int centiseconds);

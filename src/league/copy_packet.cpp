@@ -1,5 +1,6 @@
 // Copying a packet archive: small files through a buffer of our own, larger
-// ones by the copy command run through od_spawn.
+// ones by the copy command run through od_spawn; either way the copy takes
+// the destination's name only when it is whole.
 #include <new>
 #include <string>
 #include <vector>
@@ -52,18 +53,28 @@ int CopyPacketFile(const std::string& source, const std::string& destination) {
     od_exit(-1, false);
   }
 
-  // Made when missing, kept until its length is known, then emptied.
-  const int to = NOpen(destination, O_CREATE | O_WRITE_ONLY);
+  // The copy is written under a temporary name beside the destination and
+  // renamed over it when whole (as the copy command does), so the
+  // destination never holds half an archive, whatever ends the run.
+  int64_t destination_length = 0;
+  if (platform::FileExists(destination)) {
+    const int old = NOpen(destination, kOpenRead);
+    if (old >= 0) {
+      destination_length = platform::FileLength(old);
+      platform::CloseShared(old);
+    }
+  }
+  const std::string temporary = destination + kCopyTemporarySuffix;
+  const int to = NOpen(temporary, O_CREATE | O_WRITE_ONLY | O_TRUNCATE);
   if (to < 0) {
     ReportOpenFailure(destination, "ERROR: Opening to file for copying");
     return -1;
   }
-  const int64_t destination_length = platform::FileLength(to);
-  platform::CutFile(to, 0);
   const int from = NOpen(source, kOpenRead);
   if (from < 0) {
     ReportOpenFailure(source, "ERROR: Opening from file for copying");
     platform::CloseShared(to);
+    platform::RemoveFile(temporary);
     return -1;
   }
   const int64_t source_length = platform::FileLength(from);
@@ -71,6 +82,7 @@ int CopyPacketFile(const std::string& source, const std::string& destination) {
   if (source_length > kBufferBytes || destination_length > kBufferBytes) {
     platform::CloseShared(from);
     platform::CloseShared(to);
+    platform::RemoveFile(temporary);
     platform::RemoveFile(destination);
     return CopyByCommand(source, destination);
   }
@@ -88,11 +100,11 @@ int CopyPacketFile(const std::string& source, const std::string& destination) {
   }
   platform::CloseShared(from);
   platform::CloseShared(to);
-  if (!written) {
+  if (!written || !platform::RenameFile(temporary, destination)) {
     // Half a packet archive is no archive: say so rather than send it.
     ReportFailure("ERROR: Writing to file for copying", "`bright red`ERROR: Writing file: %s.\n\r",
                   destination.c_str());
-    platform::RemoveFile(destination);
+    platform::RemoveFile(temporary);
     return -1;
   }
   return 0;

@@ -15,6 +15,8 @@
 #include "game/league_config.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
+#include "league/archive_journal.h"
+#include "league/exchange_lock.h"
 #include "league/netmail.h"
 #include "league/outbound.h"
 #include "league/packets.h"
@@ -309,6 +311,11 @@ ArchiveOutcome ProcessArchive(const std::string& name) {
     }
   }
 
+  // Told by its content: a second copy is removed, a run killed half way
+  // through it is gone on with.
+  ReceivedArchive received;
+  if (!received.Begin(path, name)) return {};  // a second copy, removed
+
   char line[256];
   std::snprintf(line, sizeof line, "PKUNZIP.EXE -o %s %s*.DAT %s*.%d IN\\ >NUL", archive.c_str(), kBaseName, kBaseName,
                 this_bbs_number);
@@ -328,6 +335,7 @@ ArchiveOutcome ProcessArchive(const std::string& name) {
   if (TakeResetNotice()) {
     if (from_known && origin == 1) {
       outcome.reset = true;
+      KeepResetAsked();
     } else {
       od_log_write("ERROR: Inbound archive " + name + ": a reset notice from BBS " + std::to_string(origin) +
                    ", not the league coordinator; ignored");
@@ -344,6 +352,7 @@ ArchiveOutcome ProcessArchive(const std::string& name) {
   } else {
     od_printf("`bright cyan`     - Will not route information without FROMBBS.DAT file.\n\r");
   }
+  received.Done(name);
   if (platform::FileExists(path)) platform::RemoveFile(path);
   return outcome;
 }
@@ -357,6 +366,14 @@ bool IsPlainArchiveName(const std::string& name) {
   }
   return true;
 }
+
+void KeepResetAsked() {
+  if (!platform::RewriteFile(ResetAskedFileName(), "The coordinator's reset, received\n"))
+    ReportFailure("ERROR Writing: " + InGameFolder(ResetAskedFileName()), "`bright red`ERROR WRITING %s\n\r",
+                  ResetAskedFileName().c_str());
+}
+
+void ResetDone() { platform::RemoveFile(ResetAskedFileName()); }
 
 int16_t SenderByAddress(const std::string& address) {
   NetAddress from;
@@ -374,10 +391,12 @@ int16_t SenderByAddress(const std::string& address) {
 }
 
 InboundReport ProcessInbound() {
+  const ExchangeLock lock;
   for (const char* folder : {"IN", "OUT", "OUTBOUND"}) {
     const std::string path = game_folder + folder;
     if (!platform::FileExists(path)) platform::MakeFolder(path);
   }
+  RemoveKilledRunLeftovers();
   od_clr_scr();
   od_printf("`Bright cyan`Processing Incoming %s Inter-BBS Packages\n\r\n\r", kProgramName);
   od_printf("`bright Cyan`  - Searching for Incoming Player Information.\n\r\n\r");
@@ -403,7 +422,8 @@ InboundReport ProcessInbound() {
       report.failed = report.failed || outcome.failed;
     }
 
-  if (reset) {
+  // Also a reset received by a run that was killed before it was done.
+  if (reset || platform::FileExists(ResetAskedFileName())) {
     od_printf("`bright cyan`     - Forced reset message found\n\r");
     od_log_write("Game Reset from remote system");
     report.reset_asked = true;

@@ -49,6 +49,13 @@ struct InboundReport {
 // after the reset the report may ask for.
 InboundReport ProcessInbound();
 
+// The coordinator's reset is kept in ZEP_BJ.RST from the moment its
+// archive is accepted (before the archive is recorded as received and
+// removed) until the caller has reset the game and says ResetDone: a run
+// killed in between does not lose it, and the next inbound run asks for it.
+void KeepResetAsked();
+void ResetDone();
+
 // The folder below the game folder where refused archives are kept.
 inline constexpr char kRefusedFolder[] = "REFUSED";
 // The folder below the game folder where merged archives wait to be passed

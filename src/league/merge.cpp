@@ -4,6 +4,8 @@
 // before it is used: a message whose length cannot be a message's ends the
 // reading of its file (the records after it cannot be found any more), one
 // from a player of no member BBS is dropped; each is logged by file name.
+// While the inbound run works on an archive, its journal says how far an
+// earlier, killed run of it came: no message reaches a mailbox twice.
 #include <strings.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "game/identity.h"
 #include "game/league_config.h"
 #include "game/shared_file.h"
+#include "league/archive_journal.h"
 #include "league/packets.h"
 #include "mail/mail.h"
 #include "mail/message_record.h"
@@ -47,13 +50,38 @@ void ReportMessageSkipped(const std::string& log_name, int64_t offset, const std
   od_log_write(log_name + ": message at byte " + std::to_string(offset) + " skipped: " + reason);
 }
 
+// How much of the journal's pending message, if it is this one for this
+// mailbox (of `length` bytes now, held by us), the last run appended before
+// it ended: all of it, a piece (a kill stops a write at a page's end), or
+// nothing (also when the bytes there are not its own). Read past our own
+// write-only hold, which keeps every writer out.
+enum class Appended { kNothing, kPiece, kWhole };
+Appended AppendedBefore(const ArchiveJournal& journal, int64_t at, int account, int64_t length,
+                        const std::string& message) {
+  if (!journal.pending || journal.pending_offset != at || journal.pending_account != account) return Appended::kNothing;
+  const int64_t from = journal.pending_length;
+  if (length <= from) return Appended::kNothing;
+  std::string mailbox;
+  if (!platform::ReadWholeFile(MailboxFileName(account), &mailbox) || static_cast<int64_t>(mailbox.size()) != length)
+    return Appended::kNothing;
+  const size_t there = std::min(message.size(), static_cast<size_t>(length - from));
+  if (mailbox.compare(static_cast<size_t>(from), there, message, 0, there) != 0) return Appended::kNothing;
+  // A piece only when nothing came after it: a local message appended
+  // since stays where it is.
+  if (there == message.size()) return Appended::kWhole;
+  return static_cast<int64_t>(from + there) == length ? Appended::kPiece : Appended::kNothing;
+}
+
 // Appends one message to a player's mailbox. The recipient is looked at
 // again while his mailbox is held, as a local sender's message is: one
 // deleted (or whose number a new player took) since the merge read the
-// player list gets nothing. False when the mailbox could not be opened or
-// written.
+// player list gets nothing. With a journal, the append is written down
+// before (with the mailbox's length) and after it, `next` being where the
+// packet's next message starts: a rerun finds a message the killed run
+// appended in the mailbox and does not append it again. False when the
+// mailbox (or the journal) could not be opened or written.
 bool Deliver(const PlayerListEntry& recipient, const std::string& handle, const std::string& log_name, int64_t at,
-             const std::string& message) {
+             int64_t next, const std::string& message) {
   const int account = recipient.account;
   const int mailbox = OpenToAppend(MailboxFileName(account));
   if (mailbox < 0) {
@@ -67,8 +95,26 @@ bool Deliver(const PlayerListEntry& recipient, const std::string& handle, const 
         log_name, at, recipient.handle + " (account " + std::to_string(account) + ") is no longer in the tournament");
     return true;
   }
+  int64_t end = std::max<int64_t>(0, platform::FileLength(mailbox));
+  if (inbound_journal != nullptr) {
+    switch (AppendedBefore(*inbound_journal, at, account, end, message)) {
+      case Appended::kWhole:
+        JournalMessageDone(inbound_journal, next);
+        platform::CloseShared(mailbox);
+        return true;
+      case Appended::kPiece:
+        // Half a message would put every later one of the mailbox out of step.
+        if (platform::CutFile(mailbox, inbound_journal->pending_length)) end = inbound_journal->pending_length;
+        break;
+      case Appended::kNothing:
+        break;
+    }
+    if (!JournalMessagePending(inbound_journal, at, account, end)) {
+      platform::CloseShared(mailbox);
+      return false;
+    }
+  }
   od_printf("`cyan`Message for `bright cyan`%s`cyan` received.\n\r", handle.c_str());
-  const int64_t end = std::max<int64_t>(0, platform::FileLength(mailbox));
   const bool written = platform::WriteAt(mailbox, end, message.data(), message.size());
   if (!written) {
     const std::string error = std::strerror(errno);
@@ -76,6 +122,8 @@ bool Deliver(const PlayerListEntry& recipient, const std::string& handle, const 
     platform::CutFile(mailbox, end);
     ReportFailure("ERROR Writing: " + MailboxFileName(account) + ": " + error, "`bright red`ERROR WRITING %s\n\r",
                   MailboxFileName(account).c_str());
+  } else if (inbound_journal != nullptr) {
+    JournalMessageDone(inbound_journal, next);
   }
   platform::CloseShared(mailbox);
   return written;
@@ -136,6 +184,8 @@ int MergeMessagePacket(const std::string& archive_name) {
     }
     const int64_t at = offset;
     offset += static_cast<int64_t>(sizeof head) + message.length;
+    // Delivered (or passed over) by a run of this archive that was killed.
+    if (inbound_journal != nullptr && at < inbound_journal->messages_done) continue;
 
     const auto recipient = recipients.find(RecipientKey(FieldText(handle), FieldText(real_name)));
     if (recipient == recipients.end()) continue;  // nobody here by that name
@@ -144,7 +194,7 @@ int MergeMessagePacket(const std::string& archive_name) {
                            "sender's home BBS " + std::to_string(message.home_bbs) + " is no member of the league");
       continue;
     }
-    if (!Deliver(recipient->second, FieldText(handle), log_name, at, bytes)) result = -1;
+    if (!Deliver(recipient->second, FieldText(handle), log_name, at, offset, bytes)) result = -1;
   }
   platform::CloseShared(fd);
   platform::RemoveFile(path);

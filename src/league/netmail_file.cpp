@@ -1,9 +1,12 @@
 // The netmail folder and its message files: testing the folder, joining
+// The netmail folder and its message files: testing the folder, joining
 // paths, numbering the next message (from 2 up: 1.msg is a tosser's
 // high-water mark) and writing a message file so that two processes writing
-// netmail at the same moment never share a number.
+// netmail at the same moment never share a number, and no message file is
+// ever seen cut short.
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -82,9 +85,12 @@ int64_t NextMessageNumber(const std::string& folder) {
   return std::max(static_cast<int64_t>(highest) + 1, kFirstMessageNumber);
 }
 
-bool WriteStoredMessage(const std::string& folder, const StoredMessageHeader& header, const std::string& text,
-                        int64_t* number) {
-  int64_t next = NextMessageNumber(folder);
+namespace {
+
+// The message's bytes into a file of the next free number, claimed by its
+// create and written after: for folders whose file system has no second
+// names (links).
+bool WriteClaimed(const std::string& folder, const std::string& bytes, int64_t next, int64_t* number) {
   char path[kMessagePathSize];
   int fd = -1;
   // kCreateNew makes the create itself the claim on the number: another process
@@ -101,13 +107,49 @@ bool WriteStoredMessage(const std::string& folder, const StoredMessageHeader& he
     if (fd < 0 && !platform::FileExists(path) && !platform::IsFolder(path)) return false;
     if (fd >= 0 && number != nullptr) *number = next;
   }
-
-  uint8_t head[kStoredMessageHeaderSize];
-  EncodeStoredMessageHeader(header, head);
-  // The text goes out with its terminating NUL.
-  const bool written = platform::WriteAt(fd, 0, head, sizeof head) &&
-                       platform::WriteAt(fd, sizeof head, text.c_str(), text.size() + 1);
+  const bool written = platform::WriteAt(fd, 0, bytes.data(), bytes.size());
   platform::CloseShared(fd);
   if (!written) platform::RemoveFile(path);
   return written;
+}
+
+}  // namespace
+
+bool WriteStoredMessage(const std::string& folder, const StoredMessageHeader& header, const std::string& text,
+                        int64_t* number) {
+  uint8_t head[kStoredMessageHeaderSize];
+  EncodeStoredMessageHeader(header, head);
+  // The text goes out with its terminating NUL.
+  const std::string bytes = std::string(reinterpret_cast<const char*>(head), sizeof head) + text + '\0';
+  int64_t next = NextMessageNumber(folder);
+
+  // Written whole under a name of our own, then given its number as a
+  // second name that must be new: the mailer never finds a message cut
+  // short, not even one of a run killed half way, and two writers that
+  // counted the same folder never share a number.
+  char own[32];
+  std::snprintf(own, sizeof own, "tablewin-%08" PRIx32 ".tmp", static_cast<uint32_t>(platform::EntropySeed()));
+  char temporary[kMessagePathSize];
+  if (!JoinPath(folder.c_str(), own, temporary, sizeof temporary)) return false;
+  if (!platform::RewriteFile(temporary, bytes)) {
+    platform::RemoveFile(temporary);
+    return false;
+  }
+  for (int clashes = 0; clashes < kMaxNumberClashes; ++clashes, ++next) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%" PRId64 ".msg", next);
+    char path[kMessagePathSize];
+    if (!JoinPath(folder.c_str(), name, path, sizeof path)) break;
+    if (platform::LinkNewName(temporary, path)) {
+      platform::RemoveFile(temporary);
+      if (number != nullptr) *number = next;
+      return true;
+    }
+    if (errno == EEXIST) continue;
+    // No second names here: the message is written in place.
+    platform::RemoveFile(temporary);
+    return WriteClaimed(folder, bytes, next, number);
+  }
+  platform::RemoveFile(temporary);
+  return false;
 }

@@ -13,16 +13,21 @@
 #include <vector>
 
 #include "doorkit/opendoor.h"
+#include "game/coding.h"
 #include "game/failure.h"
 #include "game/game_files.h"
 #include "game/identity.h"
 #include "game/league_config.h"
 #include "game/settings.h"
 #include "game/shared_file.h"
+#include "league/archive_journal.h"
 #include "league/broadcast.h"
+#include "league/digest.h"
+#include "league/exchange_lock.h"
 #include "league/netmail.h"
 #include "league/packets.h"
 #include "platform/platform.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -127,18 +132,151 @@ bool IsDestination(const LinkEntry& link, int16_t sender) {
   return link.direct || (Use_Wagon_Wheel && IsHub());
 }
 
-// Copies TEMPFILE.ZIP to the link's own archive and writes the file attach
-// that points at it. The netmail result, or -1 when the archive could not be
-// made (no message then: it would point at nothing).
-int SendToLink(const LinkEntry& link) {
+// Whether a stored message of the netmail folder attaches the archive: its
+// subject names the file (with whatever path and ^ in front).
+bool NetmailAttaches(const std::string& archive) {
+  const size_t slash = archive.find_last_of("\\/");
+  const std::string name = platform::UpperCase(slash == std::string::npos ? archive : archive.substr(slash + 1));
+  const std::string& folder = league_config.netmail_folder;
+  for (const std::string& file : platform::FindFiles(folder, "*.msg")) {
+    char path[512];
+    std::string bytes;
+    if (!JoinPath(folder.c_str(), file.c_str(), path, sizeof path) || !platform::ReadWholeFile(path, &bytes) ||
+        bytes.size() < kStoredMessageHeaderSize)
+      continue;
+    StoredMessageHeader header;
+    DecodeStoredMessageHeader(reinterpret_cast<const uint8_t*>(bytes.data()), &header);
+    const std::string subject = platform::UpperCase(FieldText(header.subject));
+    if (subject.size() < name.size() || subject.compare(subject.size() - name.size(), name.size(), name) != 0) continue;
+    const size_t before = subject.size() - name.size();
+    if (before == 0 || subject[before - 1] == '\\' || subject[before - 1] == '/' || subject[before - 1] == '^')
+      return true;
+  }
+  return false;
+}
+
+// Copies the archive to the link's own one and writes the file attach that
+// points at it. The netmail result, or -1 when the archive could not be made
+// (no message then: it would point at nothing).
+//
+// With a journal, each member gets the archive once over runs that are
+// killed: the copy is written down before it is made ("copying", under its
+// name) and when it is whole ("copied"), and the member as done after its
+// netmail. A copy begun but never written down whole is removed (nobody
+// attaches it); one copied whole is attached now unless a netmail names it
+// already, or it is gone (the mailer sent it, so its netmail was there).
+int SendToLink(const LinkEntry& link, const std::string& source, ArchiveJournal* journal) {
   od_printf("`cyan`     - Sending information to `bright cyan`%s\r\n", link.name.c_str());
-  const std::string name = FreeOutboundArchiveName(link.bbs_number, CentisecondsIntoMinute());
-  if (platform::FileExists(TempArchive()) && CopyPacketFile(TempArchive(), name) != 0) return -1;
+  const int16_t bbs = link.bbs_number;
+  if (journal != nullptr) {
+    const auto copied = journal->copied.find(bbs);
+    if (copied != journal->copied.end()) {
+      const std::string name = copied->second;
+      int result = kNetmailDone;
+      if (platform::FileExists(name) && !NetmailAttaches(name)) {
+        result = AttachArchive(link, name);
+        if (result != kNetmailDone && platform::FileExists(name)) KeepUnsent(name);
+      }
+      JournalSent(journal, bbs);
+      return result;
+    }
+    const auto copying = journal->copying.find(bbs);
+    if (copying != journal->copying.end() && platform::FileExists(copying->second))
+      platform::RemoveFile(copying->second);
+  }
+  const std::string name = FreeOutboundArchiveName(bbs, CentisecondsIntoMinute());
+  if (journal != nullptr && !JournalCopying(journal, bbs, name)) return -1;
+  if (platform::FileExists(source) && CopyPacketFile(source, name) != 0) return -1;
+  if (journal != nullptr && !JournalCopied(journal, bbs, name)) {
+    platform::RemoveFile(name);
+    return -1;
+  }
   const int result = AttachArchive(link, name);
   // Without its netmail nobody would ever send the copy: it waits for the
   // next run instead of being lost.
   if (result != kNetmailDone && platform::FileExists(name)) KeepUnsent(name);
+  if (journal != nullptr) JournalSent(journal, bbs);
   return result;
+}
+
+// What sending one archive to its destinations came to.
+struct SendOutcome {
+  bool failed = false;
+  int last_result = kNetmailDone;  // of the last netmail written
+  bool sent_any = false;           // a destination was found (and the archive there)
+  bool nothing = false;            // "No Data to Send" was shown
+};
+
+// Sends `source` (our TEMPFILE.ZIP, or ROUTING.ZIP when routing) to every
+// member a sender's archive is for, skipping those the journal says have it.
+SendOutcome SendToDestinations(int16_t sender, bool routing, const std::string& source, ArchiveJournal* journal) {
+  SendOutcome outcome;
+  auto send = [&](const LinkEntry& link) {
+    outcome.sent_any = true;
+    if (journal != nullptr && journal->sent.count(link.bbs_number) != 0) return;
+    const int result = SendToLink(link, source, journal);
+    if (result == -1) {
+      outcome.failed = true;
+      return;
+    }
+    outcome.last_result = result;
+    if (result != kNetmailDone) {
+      ShowNetmailResult(result);
+      outcome.failed = true;
+    }
+  };
+  const bool spoke = Use_Wagon_Wheel && !league_config.links.empty() && !IsHub();
+  if (spoke) {
+    // Spokes never pass archives on.
+    if (routing) return outcome;
+    if (!platform::FileExists(source)) {
+      od_printf("`bright cyan`     - No Data to Send\n\r");
+      outcome.nothing = true;
+      return outcome;
+    }
+    send(league_config.links[0]);
+    return outcome;
+  }
+  bool first = true;
+  for (const LinkEntry& link : league_config.links) {
+    if (!IsDestination(link, sender)) continue;
+    if (routing && first) od_printf("`bright cyan`     - Copying file for routing\n\r");
+    first = false;
+    if (!platform::FileExists(source)) {
+      od_printf("`bright cyan`     - No Data to Send\n\r");
+      outcome.nothing = true;
+      return outcome;
+    }
+    send(link);
+  }
+  return outcome;
+}
+
+// The journal of our own TEMPFILE.ZIP as it is now.
+void OpenSendJournal(ArchiveJournal* journal) {
+  std::string digest;
+  if (!FileDigest(TempArchive(), &digest)) digest = "unreadable";
+  OpenJournal(SendJournalFileName(), digest, journal);
+}
+
+// A TEMPFILE.ZIP that a killed run had begun to send goes to the members it
+// did not reach yet, alone: adding OUT\ to it would send those who have it
+// its messages again. One that nobody got yet is left for the zip to add to.
+// 0, or -1 when a send failed.
+int FinishKilledSend() {
+  if (!platform::FileExists(TempArchive())) {
+    platform::RemoveFile(SendJournalFileName());
+    return 0;
+  }
+  ArchiveJournal journal;
+  OpenSendJournal(&journal);
+  if (!journal.Sending()) return 0;
+  od_log_write("Sending " + InGameFolder(TempArchive()) + " on to the members an earlier run did not reach");
+  const SendOutcome outcome = SendToDestinations(this_bbs_number, false, TempArchive(), &journal);
+  if (outcome.failed) return -1;
+  platform::RemoveFile(TempArchive());
+  CloseJournal(&journal);
+  return 0;
 }
 
 }  // namespace
@@ -165,6 +303,21 @@ std::string FreeOutboundArchiveName(int16_t bbs_number, int centiseconds) {
   return OutboundArchiveName(bbs_number, centiseconds);
 }
 
+void RemoveKilledRunLeftovers() {
+  auto remove = [](const std::string& folder, const std::string& pattern) {
+    const std::string path = folder.empty() ? game_folder : game_folder + folder + "\\";
+    for (const std::string& name : platform::FindFiles(path, pattern)) platform::RemoveFile(path + name);
+  };
+  for (const char* folder : {"OUT", "OUTBOUND"}) remove(folder, std::string("*") + kCopyTemporarySuffix);
+  // PKZIP writes an archive as "<name>.<six letters>" and renames it when
+  // whole; PKUNZIP each file as ".PKUNZIP.<n>.TMP" beside its place.
+  remove("OUTBOUND", "TEMPFILE.ZIP.*");
+  remove("OUTBOUND", "ROUTING.ZIP.*");
+  remove("IN", ".PKUNZIP.*.TMP");
+  remove("", ".PKUNZIP.*.TMP");
+  if (platform::FileExists(RoutingArchiveFileName())) platform::RemoveFile(RoutingArchiveFileName());
+}
+
 int PackAndSend(int16_t sender, const std::string& routed_archive) {
   const bool routing = !routed_archive.empty();
   // The game folder is the working folder for the whole run (start-up).
@@ -172,74 +325,71 @@ int PackAndSend(int16_t sender, const std::string& routed_archive) {
 
   bool failed = false;
   const bool spoke = Use_Wagon_Wheel && !league_config.links.empty() && !IsHub();
+  ArchiveJournal own;
+  ArchiveJournal* journal = nullptr;
+  std::string source = TempArchive();
   if (!routing) {
     if (ResendUnsent() != 0) failed = true;
+    if (FinishKilledSend() != 0) return -1;
     if (!ZipOwnPackets(&failed)) return -1;
-  } else if (!UpdateForRouting(routed_archive) && !spoke) {
-    return -1;  // a spoke passes nothing on: the archive it deletes needs no FROMBBS.DAT of ours
-  }
-
-  int last_result = kNetmailDone;
-  if (spoke) {
-    if (routing) {
-      // Spokes never pass archives on.
-      platform::RemoveFile(routed_archive);
-    } else {
-      if (!platform::FileExists(TempArchive())) {
-        od_printf("`bright cyan`     - No Data to Send\n\r");
-        return failed ? -1 : 0;
-      }
-      const int result = SendToLink(league_config.links[0]);
-      if (result != kNetmailDone) failed = true;
-      if (result != -1) last_result = result;
+    if (platform::FileExists(TempArchive())) {
+      OpenSendJournal(&own);
+      journal = &own;
     }
+  } else if (spoke) {
+    // A spoke passes nothing on: the archive it deletes needs no copy, and
+    // no FROMBBS.DAT of ours.
+    platform::RemoveFile(routed_archive);
+    return 0;
   } else {
-    bool first = true;
-    for (const LinkEntry& link : league_config.links) {
-      if (!IsDestination(link, sender)) continue;
-      if (routing && first) {
-        od_printf("`bright cyan`     - Copying file for routing\n\r");
-        if (platform::FileExists(routed_archive) && CopyPacketFile(routed_archive, TempArchive()) != 0) {
-          // The received archive stays, to be passed on by a later run.
-          platform::RemoveFile(TempArchive());
-          return -1;
-        }
-        platform::RemoveFile(routed_archive);
-      }
-      first = false;
-      if (!platform::FileExists(TempArchive())) {
-        od_printf("`bright cyan`     - No Data to Send\n\r");
-        return failed ? -1 : 0;
-      }
-      const int result = SendToLink(link);
-      if (result == -1) {
-        failed = true;
-        continue;
-      }
-      last_result = result;
-      if (result != kNetmailDone) {
-        ShowNetmailResult(result);
-        failed = true;
-      }
-    }
-    if (first && !routing && platform::FileExists(TempArchive())) {
-      // What was zipped out of OUT\ has nobody to go to: keep it for a run
-      // that has, rather than delete it unsent.
-      ReportFailure("ERROR: No league member to send the outbound data to.",
-                    "`bright red`ERROR: No league member to send the outbound data to.\n\r");
+    // The received archive stays as it came until all of it is done: our
+    // FROMBBS.DAT goes into a copy of our own, which is never our archive.
+    source = RoutingArchiveFileName();
+    platform::RemoveFile(source);
+    if (platform::FileExists(routed_archive) && CopyPacketFile(routed_archive, source) != 0) {
+      // The received archive stays, to be passed on by a later run.
+      platform::RemoveFile(source);
       return -1;
     }
+    if (platform::FileExists(source) && !UpdateForRouting(source)) {
+      platform::RemoveFile(source);
+      return -1;
+    }
+    journal = inbound_journal;
   }
-  ShowNetmailResult(last_result);
-  platform::RemoveFile(TempArchive());
+
+  const SendOutcome outcome = SendToDestinations(sender, routing, source, journal);
+  if (outcome.failed) failed = true;
+  if (routing && !failed) {
+    // Passed on: the journal keeps what was sent should a copy of it come
+    // in again before the run is over. One not passed on to every member it
+    // is for stays, for the inbound run to hold.
+    platform::RemoveFile(routed_archive);
+  }
+  if (outcome.nothing) {
+    platform::RemoveFile(RoutingArchiveFileName());
+    return failed ? -1 : 0;
+  }
+  if (!spoke && !outcome.sent_any && !routing && platform::FileExists(TempArchive())) {
+    // What was zipped out of OUT\ has nobody to go to: keep it for a run
+    // that has, rather than delete it unsent.
+    ReportFailure("ERROR: No league member to send the outbound data to.",
+                  "`bright red`ERROR: No league member to send the outbound data to.\n\r");
+    return -1;
+  }
+  ShowNetmailResult(outcome.last_result);
+  platform::RemoveFile(source);
+  if (journal == &own) CloseJournal(&own);
   return failed ? -1 : 0;
 }
 
 int MakeOutboundPackets(PacketSet packets) {
+  const ExchangeLock lock;
   for (const char* folder : {"OUT", "OUTBOUND"}) {
     const std::string path = game_folder + folder;
     if (!platform::FileExists(path)) platform::MakeFolder(path);
   }
+  RemoveKilledRunLeftovers();
   od_printf("`Bright cyan`Making Outbound Inter-BBS Packages\n\r\n\r");
   if (packets == PacketSet::kFull) {
     od_printf("`Cyan`     - Creating outbound player information.\n\r");

@@ -33,8 +33,17 @@ int MakeOutboundPackets(PacketSet packets);
 int PackAndSend(int16_t sender, const std::string& routed_archive);
 
 // Copies a file; 0 when copied, -1 when not (shown and logged). Files of
-// more than 5000 bytes are copied by the copy command.
+// more than 5000 bytes are copied by the copy command. The copy is made as
+// the destination's name with kCopyTemporarySuffix and renamed into place.
 int CopyPacketFile(const std::string& source, const std::string& destination);
+inline constexpr char kCopyTemporarySuffix[] = ".COPY.TMP";
+
+// What a killed run of the league exchange left that nobody must send or
+// take for a packet: copies not yet whole (*.COPY.TMP in OUT\ and
+// OUTBOUND\), the archivers' files not yet whole, and the archive being
+// passed on (OUTBOUND\ROUTING.ZIP; its inbound archive is still there and
+// is passed on again). Each exchange run removes them before it starts.
+void RemoveKilledRunLeftovers();
 
 // A path as one word of a DOS command line: quoted when it holds blanks.
 // False for a path that no quoting keeps one word (it holds a quote).

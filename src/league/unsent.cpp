@@ -67,15 +67,25 @@ int ResendUnsent() {
     }
     od_printf("`cyan`     - Sending waiting information to `bright cyan`%s\r\n", link->name.c_str());
     const std::string archive = FreeOutboundArchiveName(link->bbs_number, CentisecondsIntoMinute());
-    if (!platform::RenameFile(waiting, archive)) {
+    // The waiting copy goes only once its netmail is written: a run killed
+    // in between sends it again (the member takes the same archive once),
+    // rather than leaving it in OUTBOUND\ with no netmail to send it.
+    const bool linked = platform::LinkNewName(waiting, archive);
+    if (!linked && !platform::RenameFile(waiting, archive)) {
       failed = true;
       continue;
     }
     const int result = AttachArchive(*link, archive);
     if (result != kNetmailDone) {
       ShowNetmailResult(result);
-      platform::RenameFile(archive, waiting);
+      if (linked) {
+        platform::RemoveFile(archive);
+      } else {
+        platform::RenameFile(archive, waiting);
+      }
       failed = true;
+    } else if (linked) {
+      platform::RemoveFile(waiting);
     }
   }
   return failed ? -1 : 0;

@@ -145,6 +145,10 @@ bool RenameFile(std::string_view from, std::string_view to) {
   return rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
 }
 
+bool LinkNewName(std::string_view from, std::string_view to) {
+  return link(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+}
+
 // The target is truncated only after it is known not to be the source:
 // copying a file onto itself (through another name or a link) would
 // otherwise empty it. That case is refused and leaves the file alone.

@@ -60,6 +60,10 @@ bool IsFolder(std::string_view path);
 bool MakeFolder(std::string_view path);
 bool RemoveFile(std::string_view path);
 bool RenameFile(std::string_view from, std::string_view to);
+// Gives the file a second name, which must not exist yet (errno EEXIST when
+// it does): a file written whole under a name of its own appears whole
+// under the new one, or not at all.
+bool LinkNewName(std::string_view from, std::string_view to);
 bool CopyFile(std::string_view from, std::string_view to);
 
 // Files read or written as one piece (settings, the daily marker, the

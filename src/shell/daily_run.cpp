@@ -98,7 +98,10 @@ bool IsNewDay() {
 
 bool ReceiveInbound() {
   const InboundReport report = ProcessInbound();
-  if (report.reset_asked) CheckTournamentEnd(TournamentEnd::kForced);
+  if (report.reset_asked) {
+    CheckTournamentEnd(TournamentEnd::kForced);
+    ResetDone();
+  }
   od_printf("\n\r");
   return !report.failed;
 }

@@ -361,12 +361,10 @@ TEST_P(FidonetStack, PlayersMailAndTheResetTravelOverBinkd) {
   }
 }
 
-// Exactly once over the same stack, hence disabled until INBOUND delivers
-// every message of an archive once: the hub's archive with Carl's message
+// Exactly once over the same stack: the hub's archive with Carl's message
 // reaches BBS 2 twice (binkd keeps the second as <name>.1), and Jane's
-// mailbox must hold the message once. Today it holds it twice. (An INBOUND
-// killed half-way and run again belongs here too, with that work.)
-TEST_P(FidonetStack, DISABLED_AnArchiveDeliveredTwiceDeliversItsMessagesOnce) {
+// mailbox holds the message once.
+TEST_P(FidonetStack, AnArchiveDeliveredTwiceDeliversItsMessagesOnce) {
   ASSERT_NO_FATAL_FAILURE(Join(two_, "Jane Doe", "Janie"));
   MessageRecord message;
   SetFieldText(&message.handle, "Carl");

@@ -360,11 +360,11 @@ TEST_F(InboundFailure, MaintainFailsWhenItsInboundRunKeptAnArchive) {
   EXPECT_EQ(Read(game_ / "CURRENT.DAY"), Day(1)) << "the day did not advance";
 }
 
-// The game folder on a full tmpfs: nothing of the archive can be unzipped.
-// The inbound folder on a full tmpfs: the hub merges the archive but cannot
-// put its FROMBBS.DAT into it to pass it on; the archive waits in HELD\2\,
-// and the next run passes it on without merging it again.
-TEST_F(InboundFailure, OnAFullDiskTheArchiveStaysOrIsHeldAndTheJobFails) {
+// The game folder on a full tmpfs: nothing of the archive can be unzipped;
+// it stays, and the next run merges it whole. The inbound folder on a full
+// tmpfs is no hindrance: the hub puts its FROMBBS.DAT into a copy of its
+// own in the game folder's OUTBOUND\, never into the received archive.
+TEST_F(InboundFailure, OnAFullDiskNothingOfTheArchiveIsLost) {
   if (!OwnMounts() || !MountSmallTmpfs(game_))
     GTEST_SKIP() << "no tmpfs can be mounted here: the file-size limit test covers the failed writes";
 
@@ -386,14 +386,10 @@ TEST_F(InboundFailure, OnAFullDiskTheArchiveStaysOrIsHeldAndTheJobFails) {
   ASSERT_NO_FATAL_FAILURE(Arrives(SpokeFiles(3)));
   FillUp((inbound_ / "FILLER").string());
   const JobRun full = Run();
-  EXPECT_EQ(full.exit_code, kJobFailed) << full.output;
+  EXPECT_EQ(full.exit_code, 0) << full.output << Log();
   EXPECT_FALSE(fs::exists(inbound_ / kArchive));
-  EXPECT_TRUE(Read(game_ / "HELD" / "2" / kArchive) == archive_bytes_) << "not held as it came";
-  EXPECT_NE(Log().find(std::string("Inbound archive ") + kArchive + ": merged, but not passed on; held as"),
-            std::string::npos)
-      << Log();
-  EXPECT_TRUE(fs::is_empty(game_ / "NETMAIL")) << "sent without our FROMBBS.DAT";
-  EXPECT_EQ(Count(Read(game_ / "0.MSG"), "For Rita, once"), 1u) << "merged before it was held";
+  EXPECT_EQ(FilesUnder((game_ / "NETMAIL").string()).size(), 1u) << "passed on to BBS 3 once";
+  EXPECT_EQ(Count(Read(game_ / "0.MSG"), "For Rita, once"), 1u);
   fs::remove(inbound_ / "FILLER");
   ExpectMergedWhole(3);
   umount2(inbound_.c_str(), MNT_DETACH);

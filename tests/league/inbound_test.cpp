@@ -183,6 +183,8 @@ TEST_F(InboundTest, AForcedResetNoticeResetsTheGameOnce) {
   game_settings.this_bbs_address = "1:1/2";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // Each case a BBS of its own, which has not seen the archives before.
+    platform::RemoveFile("ZEP_BJ.RCV");
     WritePlayers({Player("Local", 100, 2)});
     WriteFile("CURRENT.DAY", std::string("\x07\0", 2));
     game_settings.tournament_length = 30;
