@@ -147,6 +147,12 @@ class Bbs {
     return run.output;
   }
 
+  // The same job killed once `moment_ms` have passed, when it has not ended
+  // by then.
+  void Killed(const std::string& word, int moment_ms) const {
+    e2e::RunWithoutTerminal({TABLEWIN_BINARY, word, "BINKLEY"}, folder_.path(), moment_ms);
+  }
+
   std::unique_ptr<PtyProcess> Caller(const std::string& real_name) const {
     folder_.Write("door32.sys", std::string("0\r\n0\r\n38400\r\nLoopback BBS 1.0\r\n7\r\n") + real_name +
                                     "\r\n\r\n100\r\n60\r\n0\r\n1\r\n");
@@ -362,8 +368,9 @@ TEST_P(FidonetStack, PlayersMailAndTheResetTravelOverBinkd) {
 }
 
 // Exactly once over the same stack: the hub's archive with Carl's message
-// reaches BBS 2 twice (binkd keeps the second as <name>.1), and Jane's
-// mailbox holds the message once.
+// reaches BBS 2 twice (binkd keeps the second as <name>.1), BBS 2's INBOUND
+// is killed (SIGKILL, with what it started) at moments through its run and
+// run again, and Jane's mailbox holds the message once.
 TEST_P(FidonetStack, AnArchiveDeliveredTwiceDeliversItsMessagesOnce) {
   ASSERT_NO_FATAL_FAILURE(Join(two_, "Jane Doe", "Janie"));
   MessageRecord message;
@@ -377,6 +384,7 @@ TEST_P(FidonetStack, AnArchiveDeliveredTwiceDeliversItsMessagesOnce) {
   EXPECT_EQ(Send(three_), (Routing{"3>1"}));
   one_.Job("INBOUND");
   EXPECT_EQ(Send(one_, true), (Routing{"1>2"}));
+  for (int moment_ms : {2, 8, 20, 40, 80, 160}) two_.Killed("INBOUND", moment_ms);
   const std::string run = two_.Job("INBOUND");
   const std::string mailbox = two_.folder().Read("0.MSG");
   size_t copies = 0;
