@@ -226,7 +226,7 @@ void ShowChatLines() {
 
 void HandleWaitingKey(TableWaitTest waits_on_me) {
   const int key = od_get_key(false);
-  if (key == 0) {
+  if (key == 0 || NoRowForInput()) {
     ShowChatLines();
     return;
   }

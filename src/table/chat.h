@@ -16,7 +16,8 @@ using TableWaitTest = bool (*)();
 // has waited on this node (waits_on_me; nullptr: from the start) for the
 // table's time-out.
 // A caller alone at the table has nobody to chat with: his keys other than
-// "/" are dropped.
+// "/" are dropped. So are all his keys while his results leave no row for
+// what he would type.
 void HandleWaitingKey(TableWaitTest waits_on_me = nullptr);
 // Right before the bet prompt and the Hit prompt: the inbox is shown, and
 // the keys already waiting are dropped. They were typed before the prompt

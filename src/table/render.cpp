@@ -242,14 +242,27 @@ void FollowCursor() {
   // The row the next line starts on: text printed without a line end
   // (a prompt, "You have $") keeps its row.
   int next = column > kAreaLeft ? row + 1 : row;
-  // The results area scrolls only under the caller's own lines, and only
-  // once a line has ended on its last row.
-  const int scroll_at = results.open ? ResultsLastLineRow() + 1 : kScrollRow;
-  if (next >= scroll_at && row >= scroll_top) {
+  if (results.open) {
+    // The results area scrolls only under the caller's own lines, by the
+    // rows the cursor stands below its last line's row (the caller's own
+    // input there: a chat line, the command menu).
+    const int last = ResultsLastLineRow();
+    if (next > last && row >= scroll_top && scroll_top <= last) {
+      const int distance = next - last;
+      if (od_scroll(kAreaLeft, scroll_top, OD_SCREEN_WIDTH, std::max(last, row), distance, SCROLL_NORMAL)) {
+        row -= distance;
+        next -= distance;
+        od_set_cursor(row, column);
+      }
+    }
+    current_row = static_cast<int8_t>(next);
+    return;
+  }
+  if (next >= kScrollRow && row >= scroll_top) {
     // Two lines, or as many more as the cursor stands below the area. Text
     // past column 75 and a row below the area move with the rest, so that
     // nothing is left behind.
-    const int distance = std::max(kScrollRows, next - (scroll_at - 1));
+    const int distance = std::max(kScrollRows, next - (kScrollRow - 1));
     if (od_scroll(kAreaLeft, scroll_top, OD_SCREEN_WIDTH, std::max(kLastRow, row), distance, SCROLL_NORMAL)) {
       row -= distance;
       next -= distance;
@@ -348,6 +361,8 @@ void PrintReceived(const std::string& text) {
   od_get_cursor(&row, &column);
   current_row = static_cast<int8_t>(column > kAreaLeft ? row + 1 : row);
 }
+
+bool NoRowForInput() { return results.open && scroll_top > ResultsLastLineRow(); }
 
 std::vector<std::string> EndResultsArea() {
   std::vector<std::string> rest;

@@ -127,6 +127,9 @@ void StartResultsArea(int hands);
 void PrintOwnResult(const std::string& text);
 // An item from another node's inbox, on this caller's screen.
 void PrintReceived(const std::string& text);
+// True while the results area leaves no row under the caller's own lines
+// for anything he types (four hands at 80x24).
+bool NoRowForInput();
 // Ends the results area after the caller's key and gives the area under
 // the pictures back to the running text. Returns every item received
 // while it stood when one of them could not be shown; otherwise nothing.

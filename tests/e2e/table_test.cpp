@@ -1899,3 +1899,65 @@ TEST_F(Table, SplitHandsKeepTheirCardsReadable) {
     ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kBet));
   }
 }
+
+// The first seat at 80x24 types while his results wait for the other
+// seat's: with one hand the chat line takes a row under his own lines and
+// goes out; with four hands, whose lines fill the screen down to its last
+// row, the key is not taken at all. Either way his own lines stay where
+// they are and his terminal never scrolls.
+TEST_F(Table, TypingWhileTheResultsWaitLeavesTheCallersOwnLines) {
+  for (int hands : {1, 4}) {
+    SCOPED_TRACE(std::to_string(hands) + " hands");
+    NewGameFolder();
+    Node& alpha = Start(1, Caller::kAnsi, 1, {}, e2e::Terminal{24, false});
+    Node& beta = Start(2, Caller::kAnsi, 2);
+    PtyProcess& door = *alpha.door;
+    SeatAll({&alpha, &beta});
+    StackShoe(SplitShoe(2, hands));
+    Bet(alpha);
+    Bet(beta);
+    for (int stands = 0; stands < hands;) {
+      ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kPlay));
+      const char key = SplitWhenOffered(0, Offered(door));
+      stands += key == '\r' ? 1 : 0;
+      Answer(alpha, std::string(1, key));
+    }
+    ASSERT_TRUE(WaitForPrompt(beta, Prompt::kPlay));
+    Answer(beta, "\r");
+    ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kAnyKey));
+    ASSERT_TRUE(WaitForPrompt(beta, Prompt::kAnyKey));
+    const int scrolled = door.ScrolledOff();
+    Answer(alpha, " ");  // Beta keeps the table waiting at his key prompt
+    const int top = 13 + 2 * (hands - 1);
+    ASSERT_TRUE(door.WaitForRowText(top + hands, "You", kWaitMs)) << door.Screen();
+    ASSERT_TRUE(door.WaitForQuietScreen(300, kWaitMs));
+    const std::string own = [&] {
+      std::string rows;
+      for (int r = top; r <= top + hands; ++r) rows += door.Row(r) + "\n";
+      return rows;
+    }();
+    door.Type("x");
+    if (hands == 1) {
+      ASSERT_TRUE(WaitAtCursor(alpha, "Enter chat line: "));
+      door.Type("hello\r");
+      ASSERT_TRUE(door.WaitForQuietScreen(300, kWaitMs));
+    } else {
+      ASSERT_TRUE(door.WaitForQuietScreen(500, kWaitMs));
+      EXPECT_EQ(door.Text().find("Enter chat line", alpha.read), std::string::npos) << door.Screen();
+    }
+    Answer(beta, " ");
+    if (hands == 1) {
+      EXPECT_TRUE(Next(beta, "Alpha says \"hello\""));
+    }
+    ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kAnyKey));
+    ASSERT_TRUE(door.WaitForQuietScreen(300, kWaitMs));
+    PrintScreen(alpha, "results after typing while they waited");
+    std::string now;
+    for (int r = top; r <= top + hands; ++r) now += door.Row(r) + "\n";
+    EXPECT_EQ(now, own) << door.Screen();
+    EXPECT_EQ(door.ScrolledOff(), scrolled) << door.Screen();
+    EXPECT_TRUE(WithinColumn79(door.Screen()));
+    Answer(alpha, " ");
+    ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kBet));
+  }
+}
