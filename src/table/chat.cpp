@@ -99,14 +99,11 @@ bool SeatTaken(int node) {
 // and empty ones are skipped. They start on a row of their own, not after a
 // prompt or "You have $" waiting on the caller's row.
 void PrintPieces(const std::string& text) {
-  StartLine();
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('~', pos);
     if (end == std::string::npos) end = text.size();
-    if (end > pos) {
-      PrintInArea(text.substr(pos, end - pos));
-    }
+    if (end > pos) PrintReceived(text.substr(pos, end - pos));
     pos = end + 1;
   }
 }
@@ -229,7 +226,7 @@ void ShowChatLines() {
 
 void HandleWaitingKey(TableWaitTest waits_on_me) {
   const int key = od_get_key(false);
-  if (key == 0) {
+  if (key == 0 || NoRowForInput()) {
     ShowChatLines();
     return;
   }
@@ -272,7 +269,14 @@ void HandleWaitingKey(TableWaitTest waits_on_me) {
         break;
     }
   }
+  // The count as the last look at the table had it.
+  if (table_node.players_seated <= 1) return;
   ChatLine(waits_on_me);
+}
+
+void ShowChatLinesBeforePrompt() {
+  od_clear_keybuffer();
+  ShowChatLines();
 }
 
 void ListPlayers() {

@@ -19,14 +19,6 @@
 #include "table/table_record.h"
 #include "table/turns.h"
 
-namespace {
-
-// The dealer's text is padded to this width, as a hand's is to its own, so
-// that the results line up.
-constexpr size_t kDealerTextWidth = 50;
-
-}  // namespace
-
 int DealerCount() { return std::min<int>(shoe.dealer_card_count, kMaxDealerCards); }
 
 // Deals the hole card, the up card (with the hole card when nobody dealt it:
@@ -99,19 +91,17 @@ void ShowDealerResult() {
   const Card* dealer = shoe.dealer_cards.data();
   const int count = DealerCount();
   const int total = HandTotal(dealer, count);
-  std::string text = od_format("`Bright white`Dealer                    `Magenta`(%2d) ", total) +
-                     CardsText(dealer, count);
+  std::string text = CardsText(dealer, count);
   if (od_caller_has_ansi()) {
     DrawResultsLetters();
     for (int k = 0; k < count; ++k) DrawCardFace(ResultsDealerCardColumn(k), kResultsDealerRow, dealer[k]);
     CursorToMessages();
   }
-  PadTo(text, kDealerTextWidth);
   if (total > 21)
     text += "`Bright red flashing` Bust``\n\r";
   else if (total == 21)
     text += TwentyOneText(dealer, count);
   else
     text += "\r\n";
-  PrintFixed(text);
+  PrintOwnResult(Fixed(DealerLine(total, text)));
 }

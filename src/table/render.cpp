@@ -23,8 +23,19 @@ bool card_symbols = true;
 
 namespace {
 
-// Set by KeepLinesTogether: the area scrolls only past kKeptLastRow.
-bool keep_together = false;
+// The results area while it stands (StartResultsArea to EndResultsArea).
+struct ResultsArea {
+  bool open = false;
+  int top = 0;        // its first row, the dealer's line
+  int own_row = 0;    // where the caller's next own line goes
+  bool held = false;  // an item received did not fit under the own lines
+  std::vector<std::string> received;
+};
+ResultsArea results;
+
+// The last row a line of the results area may end on: the row above the
+// terminal's last, where a line end would scroll the whole screen.
+int ResultsLastLineRow() { return std::min(kLastRow, CallerScreenRows() - 1); }
 
 constexpr char kSuitSymbols[] = {3, 4, 5, 6};
 constexpr char kSuitLetters[] = {'H', 'D', 'C', 'S'};
@@ -112,6 +123,32 @@ std::string PictureRow(const char* pattern, const std::string& colour, const std
   return row;
 }
 
+// Shows a colour-coded text from (row, column), placing the cursor again
+// after each suit symbol: they are control characters (3 to 6), which some
+// terminals show with no width at all, and the rest of the row must still
+// land on its own columns.
+void DisplayPlaced(int row, int column, const std::string& text) {
+  od_set_cursor(row, column);
+  size_t start = 0;
+  int cells = 0;
+  bool in_name = false;  // inside a colour name
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == od_control.od_colour_delimiter) {
+      in_name = !in_name;
+      continue;
+    }
+    if (in_name) continue;
+    ++cells;
+    if (c >= 3 && c <= 6) {
+      od_disp_str(text.substr(start, i + 1 - start));
+      od_set_cursor(row, column + cells);
+      start = i + 1;
+    }
+  }
+  if (start < text.size()) od_disp_str(text.substr(start));
+}
+
 // The double-line frame at (column, row) in the colour given, then the
 // five rows inside it from column + 2. The kit's box characters are put
 // back afterwards: other boxes on the screen use the single-line set. Where
@@ -127,10 +164,11 @@ void DrawPicture(int column, int row, int frame_fore, const std::array<std::stri
     // The blank columns inside the frame are written too: a picture laid
     // over another (a later card, a split hand) hides all of it.
     for (size_t i = 0; i < rows.size(); ++i) {
-      od_set_cursor(row + 1 + static_cast<int>(i), column + 1);
+      const int at = row + 1 + static_cast<int>(i);
+      od_set_cursor(at, column + 1);
       od_set_color(frame_fore, 0);
       od_putch(' ');
-      od_disp_str(rows[i]);
+      DisplayPlaced(at, column + 2, rows[i]);
       od_set_color(frame_fore, 0);
       od_putch(' ');
     }
@@ -146,6 +184,22 @@ void SetMessageArea(int top) {
 }
 
 void CursorToMessages() { od_set_cursor(current_row, kAreaLeft); }
+
+// The kit's screen is the caller's: this is where a screen length the
+// drop file gives comes in.
+int CallerScreenRows() { return OD_SCREEN_HEIGHT; }
+
+size_t VisibleWidth(const std::string& text) {
+  size_t width = 0;
+  bool in_name = false;
+  for (char c : text) {
+    if (c == od_control.od_colour_delimiter)
+      in_name = !in_name;
+    else if (!in_name && c != '\r' && c != '\n')
+      ++width;
+  }
+  return width;
+}
 
 std::string CardName(Card card) {
   const int rank = CardRank(card);
@@ -188,12 +242,27 @@ void FollowCursor() {
   // The row the next line starts on: text printed without a line end
   // (a prompt, "You have $") keeps its row.
   int next = column > kAreaLeft ? row + 1 : row;
-  const int scroll_at = keep_together ? kKeptLastRow + 1 : kScrollRow;
-  if (next >= scroll_at && row >= scroll_top) {
+  if (results.open) {
+    // The results area scrolls only under the caller's own lines, by the
+    // rows the cursor stands below its last line's row (the caller's own
+    // input there: a chat line, the command menu).
+    const int last = ResultsLastLineRow();
+    if (next > last && row >= scroll_top && scroll_top <= last) {
+      const int distance = next - last;
+      if (od_scroll(kAreaLeft, scroll_top, OD_SCREEN_WIDTH, std::max(last, row), distance, SCROLL_NORMAL)) {
+        row -= distance;
+        next -= distance;
+        od_set_cursor(row, column);
+      }
+    }
+    current_row = static_cast<int8_t>(next);
+    return;
+  }
+  if (next >= kScrollRow && row >= scroll_top) {
     // Two lines, or as many more as the cursor stands below the area. Text
     // past column 75 and a row below the area move with the rest, so that
     // nothing is left behind.
-    const int distance = std::max(kScrollRows, next - (scroll_at - 1));
+    const int distance = std::max(kScrollRows, next - (kScrollRow - 1));
     if (od_scroll(kAreaLeft, scroll_top, OD_SCREEN_WIDTH, std::max(kLastRow, row), distance, SCROLL_NORMAL)) {
       row -= distance;
       next -= distance;
@@ -230,10 +299,80 @@ void StartLine() {
   int row = 0;
   int column = 0;
   // A plain terminal's text runs on as the program sends it.
-  if (od_get_cursor(&row, &column) && column > kAreaLeft) PrintInArea("\r\n");
+  if (!od_get_cursor(&row, &column)) return;
+  if (column > kAreaLeft) PrintInArea("\r\n");
+  // A prompt of the caller's own in the results area (chat while he waits)
+  // must not stand on the terminal's last row: the line end of his answer
+  // would scroll the whole screen. The rows under his own lines give one.
+  od_get_cursor(&row, &column);
+  if (results.open && row > ResultsLastLineRow() && scroll_top <= ResultsLastLineRow() &&
+      od_scroll(kAreaLeft, scroll_top, OD_SCREEN_WIDTH, row, 1, SCROLL_NORMAL)) {
+    current_row = static_cast<int8_t>(row - 1);
+    CursorToMessages();
+  }
 }
 
-void KeepLinesTogether(bool keep) { keep_together = keep; }
+void StartResultsArea(int hands) {
+  results = ResultsArea{};
+  int row = 0;
+  int column = 0;
+  if (!od_get_cursor(&row, &column)) return;  // a plain terminal's lines simply follow each other
+  results.open = true;
+  results.top = ResultsAreaTop(hands);
+  results.own_row = results.top;
+  SetMessageArea(results.top + 1 + hands);  // under the dealer's line and one line per hand
+  CursorToMessages();
+}
+
+void PrintOwnResult(const std::string& text) {
+  if (!results.open || results.own_row > ResultsLastLineRow()) {
+    PrintInArea(text);
+    return;
+  }
+  od_set_cursor(results.own_row++, kAreaLeft);
+  od_disp_str(text);
+  CursorToMessages();
+}
+
+void PrintReceived(const std::string& text) {
+  if (!results.open) {
+    StartLine();
+    PrintInArea(text);
+    return;
+  }
+  results.received.push_back(text);
+  if (results.held) return;  // the rest waits too, in its order
+  int row = 0;
+  int column = 0;
+  od_get_cursor(&row, &column);
+  // The rows it takes from the cursor's: one per line end, and its last
+  // row when text follows the last line end; one more when the cursor's
+  // row holds text not ended yet.
+  const size_t last_end = text.rfind('\n');
+  const std::string tail = last_end == std::string::npos ? text : text.substr(last_end + 1);
+  const int rows = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + (VisibleWidth(tail) > 0 ? 1 : 0) +
+                   (column > kAreaLeft ? 1 : 0);
+  if (row + rows - 1 > ResultsLastLineRow()) {
+    results.held = true;
+    return;
+  }
+  if (column > kAreaLeft) od_disp_str("\r\n");
+  od_disp_str(text);
+  od_get_cursor(&row, &column);
+  current_row = static_cast<int8_t>(column > kAreaLeft ? row + 1 : row);
+}
+
+bool NoRowForInput() { return results.open && scroll_top > ResultsLastLineRow(); }
+
+std::vector<std::string> EndResultsArea() {
+  std::vector<std::string> rest;
+  if (!results.open) return rest;
+  if (results.held) rest = std::move(results.received);
+  // The area under the pictures runs on from where the cursor stands.
+  scroll_top = static_cast<int8_t>(results.top);
+  results = ResultsArea{};
+  return rest;
+}
 
 void DrawCardFace(int column, int row, Card card) {
   const int rank = CardRank(card);
@@ -248,6 +387,23 @@ void DrawCardFace(int column, int row, Card card) {
   for (size_t i = 0; i < rows.size(); ++i)
     rows[i] = PictureRow(pattern[i], colour, "`bright black on white`", rank_char, pip);
   DrawPicture(column, row, 3, rows);
+}
+
+void DrawCoveredIndex(int column, int row, Card card) {
+  const int rank = CardRank(card);
+  const int suit = CardSuit(card);
+  const std::string colour = RedSuit(suit) ? "`red on white`" : "`black on white`";
+  const char pip = card_symbols ? SuitSymbol(suit) : SuitLetter(suit);
+  // The rank's own cell is column + 2; its suit takes the bar's cell.
+  const std::string rank_text = rank >= 2 && rank <= 14 ? RankText(rank) : "?";
+  const int first = column + 3 - static_cast<int>(rank_text.size());
+  DisplayPlaced(row + 1, first, colour + rank_text + pip);
+}
+
+void DrawHandPictures(const Card* cards, int count, int row, bool covered) {
+  for (int k = 0; k < count; ++k) DrawCardFace(HandCardColumn(k), row, cards[k]);
+  if (covered)
+    for (int k = 0; k < count; ++k) DrawCoveredIndex(HandCardColumn(k), row, cards[k]);
 }
 
 void DrawCardBack(int column, int row) {
@@ -269,16 +425,14 @@ void DrawTableFrame() {
 }
 
 void EnlargeTableFrame() {
-  // Everything inside the old frame but its bottom edge moves into the new
-  // one: its rows from the frame's top to kept_bottom.
-  const int kept_bottom = scroll_top - 2;
-  const int kept_rows = kept_bottom - kFrameTop + 1;
+  // Nothing inside the old frame is written again: the box draws only its
+  // edges, and the titles go back on its top edge as the first drawing put
+  // them, each at its own place (a repaint of whole rows would shift every
+  // picture right of a suit on a terminal that shows the suits with no
+  // width).
   const int width = kFrameRight - kFrameLeft + 1;
-  std::vector<uint8_t> saved(static_cast<size_t>(width * (kept_rows > 0 ? kept_rows : 0) * 2));
-  const bool have_text = kept_rows > 0 && od_gettext(kFrameLeft, kFrameTop, kFrameRight, kept_bottom, saved.data());
   scroll_top = static_cast<int8_t>(scroll_top + kHandRowStep);
-  od_printf("`cyan`");
-  od_draw_box(kFrameLeft, kFrameTop, kFrameRight, scroll_top - 1);
+  DrawTableFrame();
   // The box leaves its inside as it was: the old bottom edge and a message
   // line would stay across the new rows. They start out blank, from the
   // frame's left edge to its right one.
@@ -289,7 +443,6 @@ void EnlargeTableFrame() {
     blanks[i + 1] = doorkit::kDefaultAttribute;
   }
   od_puttext(kFrameLeft + 1, scroll_top - 1 - kHandRowStep, kFrameRight - 1, scroll_top - 2, blanks.data());
-  if (have_text) od_puttext(kFrameLeft, kFrameTop, kFrameRight, kept_bottom, saved.data());
   // Lines printed above the new top would stand inside the frame, over the
   // cards, and never scroll away: the area starts at its top at the latest.
   if (current_row < scroll_top) current_row = scroll_top;

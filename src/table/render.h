@@ -3,8 +3,10 @@
 // frame, the results screen, and the scrolling message area under them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "table/cards.h"
 
@@ -30,8 +32,9 @@ inline constexpr int kAreaRight = 75;
 inline constexpr int kLastRow = 23;
 inline constexpr int kScrollRow = 22;
 inline constexpr int kScrollRows = 2;
-// Lines kept together (KeepLinesTogether) may run on to this row.
-inline constexpr int kKeptLastRow = 24;
+// No line of the table runs past this column: a line that reaches the
+// screen's last column makes some terminals wrap.
+inline constexpr int kLineWidth = 79;
 
 // The play screen: a frame over the area's columns and rows 1..scroll_top - 1
 // with its titles on the top edge, the caller's cards at the left and the
@@ -64,6 +67,12 @@ inline constexpr int kResultsDealerRow = kResultsTopRow;
 constexpr int ResultsDealerCardColumn(int k) { return kDealerLettersColumn + 1 + 3 * k; }
 // The results' message area, right under the pictures of the last hand.
 constexpr int ResultsAreaTop(int hands) { return ResultsHandRow(hands - 1) + kCardHeight; }
+
+// The rows of the caller's terminal, as the kit knows them.
+int CallerScreenRows();
+// The columns a text takes on the screen: its colour names and line ends
+// take none, every other character one.
+size_t VisibleWidth(const std::string& text);
 
 // The message area's first row, and the row its next line starts on.
 extern int8_t scroll_top;
@@ -102,16 +111,45 @@ void PrintInArea(const std::string& text, bool advance = true);
 // so that what comes next starts on a row of its own (on terminals whose
 // cursor the kit places).
 void StartLine();
-// While set, AdvanceLine lets lines run on to row 24 before it scrolls: the
-// caller's own results stand together on the screen even with four hands.
-void KeepLinesTogether(bool keep);
+
+// The results screen's message area, for a caller whose cursor the kit
+// places. Its first rows hold the caller's own results, the dealer's line
+// and one line per hand, in the order they are printed; they stay where
+// they are until the caller's key. What other nodes send (their results,
+// chat, the play of a later seat) goes to the rows under them, which never
+// scroll: an item that no longer fits there is held back, and then every
+// item received is shown again on a second page once the caller has read
+// his own. No line ends on the terminal's last row, where only the key
+// prompt may stand. Elsewhere (plain callers, or no area started) the
+// results lines are ordinary lines of the message area.
+void StartResultsArea(int hands);
+// One of the caller's own results lines.
+void PrintOwnResult(const std::string& text);
+// An item from another node's inbox, on this caller's screen.
+void PrintReceived(const std::string& text);
+// True while the results area leaves no row under the caller's own lines
+// for anything he types (four hands at 80x24).
+bool NoRowForInput();
+// Ends the results area after the caller's key and gives the area under
+// the pictures back to the running text. Returns every item received
+// while it stood when one of them could not be shown; otherwise nothing.
+std::vector<std::string> EndResultsArea();
 // A card's picture, its upper left corner at (column, row).
 void DrawCardFace(int column, int row, Card card);
+// Over the one row a picture shows of itself when the next hand's lies
+// over it, the card's rank and suit side by side where its rank stands
+// (a 10 one column to the left), as a corner index.
+void DrawCoveredIndex(int column, int row, Card card);
+// A hand's pictures from its top row, each card over the one before; with
+// covered set (the next hand will lie over it) every card's corner index.
+void DrawHandPictures(const Card* cards, int count, int row, bool covered);
 // The back of a card (the dealer's hole card) at (column, row).
 void DrawCardBack(int column, int row);
 // The frame box and its three titles over rows 1..scroll_top - 1.
 void DrawTableFrame();
-// Two more rows for a split hand.
+// Two more rows for a split hand. The pictures stay where they are: the
+// frame's top edge is drawn again, with its titles, and the rows it takes
+// in are blanked.
 void EnlargeTableFrame();
 // "YOU" and "DEALER" down the results screen.
 void DrawResultsLetters();

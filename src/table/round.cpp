@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "doorkit/control_keys.h"
 #include "doorkit/opendoor.h"
@@ -152,7 +153,7 @@ std::optional<uint16_t> Bet(uint16_t base_bet) {
   const std::string prompt = od_format(
       "  `Bright cyan`Bet amount or `bright red`Q`bright cyan`uit [`cyan`%lu`bright cyan`]: `cyan`",
       static_cast<unsigned long>(offered));
-  HandleWaitingKey();
+  ShowChatLinesBeforePrompt();
   od_disp_str(prompt);
   const std::string typed = od_input_str(10, 32, 127);
   // The line ends only once the answer is in: the area must not scroll
@@ -246,19 +247,18 @@ int AskPlay(const Round& round, int j) {
     answers += 'S';
   }
   prompt += ", or [`bright cyan`Stand`cyan`]: ";
-  HandleWaitingKey();
+  ShowChatLinesBeforePrompt();
   od_disp_str(prompt);
   return od_get_answer(answers.c_str());
 }
 
 // The pictures of hands j + 1 onwards, drawn again: a card added to hand j
 // reaches down over them, and each later hand must lie on top of the ones
-// before it.
+// before it. Every hand but the last shows its cards' corner indexes.
 void DrawLaterHands(const Round& round, int j) {
   for (int later = j + 1; later < round.hands; ++later) {
     const size_t h = static_cast<size_t>(later);
-    for (int k = 0; k < round.count[h]; ++k)
-      DrawCardFace(HandCardColumn(k), HandRow(later), round.cards[h][static_cast<size_t>(k)]);
+    DrawHandPictures(round.cards[h].data(), round.count[h], HandRow(later), later + 1 < round.hands);
   }
 }
 
@@ -272,7 +272,9 @@ void TakeCard(Round& round, int j, const std::string& phrase) {
   const Card card = DrawCard();
   round.cards[h][static_cast<size_t>(round.count[h]++)] = card;
   if (od_caller_has_ansi()) {
-    DrawCardFace(HandCardColumn(round.count[h] - 1), HandRow(j), card);
+    const int column = HandCardColumn(round.count[h] - 1);
+    DrawCardFace(column, HandRow(j), card);
+    if (j + 1 < round.hands) DrawCoveredIndex(column, HandRow(j), card);
     DrawLaterHands(round, j);
     CursorToMessages();
   }
@@ -296,40 +298,53 @@ void Split(Round& round, int j) {
   round.cards[h][1] = TakeShoeCard();
   round.cards[added][1] = TakeShoeCard();
   round.count[added] = 2;
+  round.bet[added] = round.base_bet;
+  round.hands = n + 1;
   if (od_caller_has_ansi()) {
-    DrawCardFace(HandCardColumn(1), HandRow(j), round.cards[h][1]);
-    DrawLaterHands(round, j);  // the hands before the new one
-    DrawCardFace(HandCardColumn(0), HandRow(n), round.cards[added][0]);
-    DrawCardFace(HandCardColumn(1), HandRow(n), round.cards[added][1]);
+    // Hand j now lies under the next one: its cards show their indexes.
+    DrawHandPictures(round.cards[h].data(), round.count[h], HandRow(j), true);
+    DrawLaterHands(round, j);  // the new hand last, on top
     CursorToMessages();
   }
   WriteShoe();
-  round.bet[added] = round.base_bet;
-  round.hands = n + 1;
+}
+
+// Hand j's line in the message area; true when the hand is over (bust, or
+// 21, when no further card is offered).
+bool ShowHand(const Round& round, int j) {
+  const size_t h = static_cast<size_t>(j);
+  const Card* cards = round.cards[h].data();
+  const int count = round.count[h];
+  const int total = HandTotal(cards, count);
+  std::string text = CardsText(cards, count);
+  PadTo(text, kHandTextWidth);
+  if (total > 21) {
+    ShowHandLine(total, text + "`Bright red flashing` Bust``\n\r");
+    return true;
+  }
+  if (total == 21) {
+    ShowHandLine(total, text + TwentyOneText(cards, count));
+    return true;
+  }
+  ShowHandLine(total, text + "\r\n");
+  return false;
 }
 
 // The caller plays each hand in turn (this node holds the turn throughout).
+// A hand that has reached ten cards takes no more; its line is shown once
+// more, so that the caller sees the tenth card and the total it made.
 void PlayHands(Round& round) {
   for (int j = 0; j < round.hands; ++j) {
     const size_t h = static_cast<size_t>(j);
     bool stood = false;
     bool doubled = false;
-    while (!stood && round.count[h] < kMaxHandCards && ShoeHolds(1)) {
-      const Card* cards = round.cards[h].data();
-      const int count = round.count[h];
-      const int total = HandTotal(cards, count);
-      std::string text = CardsText(cards, count);
-      PadTo(text, kHandTextWidth);
-      if (total > 21) {
-        ShowHandLine(total, text + "`Bright red flashing` Bust``\n\r");
+    while (!stood) {
+      const bool full = round.count[h] >= kMaxHandCards;
+      if (full || !ShoeHolds(1)) {
+        if (full) ShowHand(round, j);
         break;
       }
-      if (total == 21) {
-        ShowHandLine(total, text + TwentyOneText(cards, count));
-        break;
-      }
-      ShowHandLine(total, text + "\r\n");
-      if (doubled) break;
+      if (ShowHand(round, j) || doubled) break;
       PrintFixed(od_format("`Bright white`Dealer`Magenta` card up: %s\r\n", CardName(shoe.dealer_cards[1]).c_str()));
 
       switch (AskPlay(round, j)) {
@@ -373,7 +388,7 @@ void ShowResults(const Round& round) {
   }
   SetMessageArea(od_caller_has_ansi() ? ResultsAreaTop(round.hands) : kScreenTop);
   if (od_caller_has_ansi()) {
-    CursorToMessages();
+    StartResultsArea(round.hands);
   } else if (od_caller_has_ansi_or_rip()) {
     AdvanceLine();  // the lines follow the art
   } else {
@@ -386,9 +401,6 @@ void ShowResults(const Round& round) {
   }
 
   ReadShoe();
-  // Four hands' results and their key prompt take six rows: one more than
-  // the area has below the cards.
-  KeepLinesTogether(od_caller_has_ansi());
   ShowDealerResult();
   SettleHands(round);
 
@@ -399,8 +411,18 @@ void ShowResults(const Round& round) {
   }
   ShowChatLines();
   PressAnyKey();
-  KeepLinesTogether(false);
-  AdvanceLine();
+  const std::vector<std::string> received = EndResultsArea();
+  if (received.empty()) {
+    AdvanceLine();
+    return;
+  }
+  // The second page: what the other nodes sent, once the caller has read
+  // his own results. His next bet prompt follows under it.
+  NewScreen();
+  ShowScreen("ZEP_2");
+  SetMessageArea(kResultsTopRow);
+  CursorToMessages();
+  for (const std::string& item : received) PrintReceived(item);
 }
 
 // One round from the bet to the results; false when the caller has left the

@@ -36,5 +36,14 @@ std::string TwentyOneText(const Card* cards, int count);
 // A line of the message area as this caller is shown cards: letters when
 // the symbols are off.
 void PrintFixed(const std::string& text);
+// A hand's line: the name, blanks up to the total's column, the total and
+// the text. When the line would run past kLineWidth the blanks give way
+// first (ten cards and a payout of six digits still fit beside a full
+// handle).
+std::string HandLine(const std::string& name, int total, const std::string& text);
+// The same for the dealer's line.
+std::string DealerLine(int total, const std::string& text);
 // A hand's line for this caller, and the same line for the other nodes.
 void ShowHandLine(int total, const std::string& text);
+// The same for a settled hand: the caller's line goes with his own results.
+void ShowResultLine(int total, const std::string& text);

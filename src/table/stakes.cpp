@@ -32,7 +32,7 @@ void SettleHands(const Round& round) {
     const int total = HandTotal(cards, count);
     std::string text = CardsText(cards, count);
     if (od_caller_has_ansi()) {
-      for (int k = 0; k < count; ++k) DrawCardFace(HandCardColumn(k), ResultsHandRow(j), cards[k]);
+      DrawHandPictures(cards, count, ResultsHandRow(j), j + 1 < round.hands);
       CursorToMessages();
     }
     PadTo(text, kHandTextWidth);
@@ -53,7 +53,7 @@ void SettleHands(const Round& round) {
     }
     current_player.wealth = SettledBalance(current_player.wealth, result, round.bet[h], payout);
     stake_in_play -= std::min<uint32_t>(stake_in_play, round.bet[h]);
-    ShowHandLine(total, text + "\r\n");
+    ShowResultLine(total, text + "\r\n");
   }
   stake_in_play = 0;
   WriteCurrentPlayer();

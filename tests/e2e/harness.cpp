@@ -176,10 +176,20 @@ std::vector<std::string> TempFolder::List() const {
 // ---- PtyProcess ----
 
 PtyProcess::PtyProcess(const std::vector<std::string>& argv, const std::string& cwd,
-                       const std::vector<std::string>& extra_env) {
-  vt_ = vterm_new(kRows, kCols);
+                       const std::vector<std::string>& extra_env, const Terminal& terminal)
+    : rows_(terminal.rows), suits_as_controls_(terminal.suits_as_controls) {
+  vt_ = vterm_new(rows_, kCols);
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, &PtyProcess::AnswerTerminal, this);
+  static VTermScreenCallbacks callbacks = [] {
+    VTermScreenCallbacks c{};
+    c.sb_pushline = [](int, const VTermScreenCell*, void* self) {
+      ++static_cast<PtyProcess*>(self)->scrolled_off_;
+      return 1;
+    };
+    return c;
+  }();
+  vterm_screen_set_callbacks(vterm_obtain_screen(vt_), &callbacks, this);
   vterm_screen_reset(vterm_obtain_screen(vt_), 1);
 
   if (argv.empty()) {
@@ -193,7 +203,7 @@ PtyProcess::PtyProcess(const std::vector<std::string>& argv, const std::string& 
   std::vector<char*> c_env = CStrings(env);
 
   struct winsize size = {};
-  size.ws_row = kRows;
+  size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = kCols;
   int slave = -1;
   if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) {
@@ -258,7 +268,20 @@ void PtyProcess::AnswerTerminal(const char* bytes, size_t size, void* self) {
 void PtyProcess::Feed(const char* bytes, size_t size) {
   raw_.append(bytes, size);
   FeedText(bytes, size);
-  std::string utf8 = translator_.Translate(std::string_view(bytes, size));
+  std::string utf8;
+  if (suits_as_controls_) {
+    // The suits go by untranslated, everything between them as before.
+    size_t from = 0;
+    for (size_t i = 0; i < size; ++i) {
+      if (bytes[i] < 3 || bytes[i] > 6) continue;
+      utf8 += translator_.Translate(std::string_view(bytes + from, i - from));
+      utf8 += bytes[i];
+      from = i + 1;
+    }
+    utf8 += translator_.Translate(std::string_view(bytes + from, size - from));
+  } else {
+    utf8 = translator_.Translate(std::string_view(bytes, size));
+  }
   // BBS terminals clear the screen on a form feed (what plain callers are
   // sent); libvterm only moves down a line.
   for (size_t at; (at = utf8.find('\f')) != std::string::npos;) utf8.replace(at, 1, "\x1b[2J\x1b[H");
@@ -442,7 +465,7 @@ std::string PtyProcess::CellText(int row, int col) const {
 }
 
 std::string PtyProcess::Row(int row) const {
-  if (row < 1 || row > kRows) return "";
+  if (row < 1 || row > rows_) return "";
   std::string line;
   for (int col = 0; col < kCols; ++col) line += CellText(row - 1, col);
   TrimRight(line);
@@ -450,7 +473,7 @@ std::string PtyProcess::Row(int row) const {
 }
 
 std::string PtyProcess::At(int row, int col, int width) const {
-  if (row < 1 || row > kRows) return "";
+  if (row < 1 || row > rows_) return "";
   std::string text;
   for (int c = std::max(col, 1); c < col + width && c <= kCols; ++c) text += CellText(row - 1, c - 1);
   return text;
@@ -458,7 +481,7 @@ std::string PtyProcess::At(int row, int col, int width) const {
 
 std::string PtyProcess::Screen() const {
   std::string text;
-  for (int row = 1; row <= kRows; ++row) {
+  for (int row = 1; row <= rows_; ++row) {
     if (row > 1) text += '\n';
     text += Row(row);
   }

@@ -52,7 +52,17 @@ class TempFolder {
   ScratchFolder scratch_{"e2e"};
 };
 
-// One program on a new 80x25 pseudo-terminal.
+// The caller's terminal: its rows (80 columns always), and whether the
+// CP437 suit characters 3 to 6 reach it as the control characters they
+// are, which a terminal shows with no width at all (a UTF-8 caller behind a
+// BBS that passes control characters untranslated), instead of as the
+// suit glyphs.
+struct Terminal {
+  int rows = 25;
+  bool suits_as_controls = false;
+};
+
+// One program on a new pseudo-terminal, 80x25 unless told otherwise.
 class PtyProcess {
  public:
   static constexpr int kRows = 25;
@@ -63,7 +73,7 @@ class PtyProcess {
   // and program_clock, plus the extra "NAME=value" entries, which replace ours
   // of the same name.
   PtyProcess(const std::vector<std::string>& argv, const std::string& cwd,
-             const std::vector<std::string>& extra_env = {});
+             const std::vector<std::string>& extra_env = {}, const Terminal& terminal = {});
   // Kills the program (and its process group) if it still runs, and reaps it.
   ~PtyProcess();
   PtyProcess(const PtyProcess&) = delete;
@@ -85,8 +95,13 @@ class PtyProcess {
   // Reads whatever the program sends for timeout_ms, then returns.
   void ReadFor(int timeout_ms);
 
-  // The 25 rows of the screen, trailing blanks removed, joined by '\n'.
+  // The rows of the screen, trailing blanks removed, joined by '\n'.
   std::string Screen() const;
+  int rows() const { return rows_; }
+  // The rows the terminal itself has scrolled off its top so far (a line
+  // end on its last row): the program's own scrolling of a part of the
+  // screen redraws it and is not counted.
+  int ScrolledOff() const { return scrolled_off_; }
   // One row, 1-based, trailing blanks removed; empty when out of range.
   std::string Row(int row) const;
   // Every byte the program sent, as sent.
@@ -142,6 +157,9 @@ class PtyProcess {
   int escape_ = 0;  // where FeedText stands in a control sequence
   struct termios termios_at_start_ {};
   VTerm* vt_ = nullptr;
+  int rows_ = kRows;
+  bool suits_as_controls_ = false;
+  int scrolled_off_ = 0;
   doorkit::Utf8Translator translator_;
 };
 

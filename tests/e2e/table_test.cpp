@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "table/cards.h"
 #include "table/talk.h"
 #include "tournament/players.h"
 
@@ -56,6 +57,10 @@ struct Node {
   size_t answered_at = 0;  // output size when the test last answered a prompt
   std::string actions;     // the keys typed at the Hit/Stand prompts
   std::string results;     // the screen at the last "Press any key" prompt
+  // At each "Press any key" prompt: the rows the terminal had scrolled off
+  // its top by then.
+  std::vector<int> scrolled_at_key;
+  std::vector<std::string> key_screens;  // the screen at each of them
 };
 
 // What the caller chooses at a Hit/Stand prompt, from the hand's total and
@@ -221,22 +226,24 @@ class Table : public ::testing::Test {
 
   // A game folder of its own, with the settings and the art libraries, for
   // the test or for one of its cases (the callers of a case before are gone).
-  void NewGameFolder() {
+  void NewGameFolder(int nodes = kNodes) {
     nodes_.clear();
+    node_count_ = nodes;
     folder_ = std::make_unique<TempFolder>();
-    ASSERT_TRUE(e2e::WriteGameFolder(*folder_, kNodes, kDecks, "Test BBS"));
+    ASSERT_TRUE(e2e::WriteGameFolder(*folder_, nodes, kDecks, "Test BBS"));
   }
 
   // Starts the door for a new player on a node: an ANSI caller at the local
   // console, or a plain remote caller whose drop file names him. Handles
-  // are Alpha, Beta, Gamma for nodes 1, 2, 3.
+  // are Alpha, Beta, Gamma, Delta for nodes 1, 2, 3, 4.
   // The doors of a test of real timing (how soon the table goes on, the
   // CPU a wait takes) run on the real clock.
   bool real_clock_ = false;
 
-  Node& Start(int number, Caller caller, uint64_t seed, const std::vector<std::string>& extra_env = {}) {
-    static const char* const kHandles[] = {"Alpha", "Beta", "Gamma"};
-    static const char* const kNames[] = {"Ann One", "Bob Two", "Cy Three"};
+  Node& Start(int number, Caller caller, uint64_t seed, const std::vector<std::string>& extra_env = {},
+              const e2e::Terminal& terminal = {}) {
+    static const char* const kHandles[] = {"Alpha", "Beta", "Gamma", "Delta"};
+    static const char* const kNames[] = {"Ann One", "Bob Two", "Cy Three", "Dee Four"};
     Node& node = nodes_[number];
     node.number = number;
     node.caller = caller;
@@ -248,13 +255,14 @@ class Table : public ::testing::Test {
     env.insert(env.end(), extra_env.begin(), extra_env.end());
     if (caller == Caller::kAnsi) {
       node.door = std::make_unique<PtyProcess>(std::vector<std::string>{TABLEWIN_BINARY, "-L", "-N", n},
-                                               folder_->path(), env);
+                                               folder_->path(), env, terminal);
     } else {
       const std::string drop = "node" + n + "/door32.sys";
       EXPECT_TRUE(folder_->Write(drop, "0\r\n0\r\n38400\r\nTest BBS 1.0\r\n" + n + "\r\n" + node.real_name +
                                            "\r\n\r\n100\r\n60\r\n0\r\n" + n + "\r\n"));
       node.door = std::make_unique<PtyProcess>(
-          std::vector<std::string>{TABLEWIN_BINARY, "-N", n, "-D", folder_->Path(drop)}, folder_->path(), env);
+          std::vector<std::string>{TABLEWIN_BINARY, "-N", n, "-D", folder_->Path(drop)}, folder_->path(), env,
+          terminal);
     }
     return node;
   }
@@ -385,6 +393,8 @@ class Table : public ::testing::Test {
           Answer(node, std::string(1, key));
         } else if (prompt == Prompt::kAnyKey) {
           node.results = node.door->Screen();
+          node.scrolled_at_key.push_back(node.door->ScrolledOff());
+          node.key_screens.push_back(node.results);
           Answer(node, " ");
         } else {
           done[i] = true;
@@ -437,7 +447,7 @@ class Table : public ::testing::Test {
   }
   int StateOf(int node) const {
     const std::string dat = folder_->Read("ZEP_BJ.DAT");
-    const size_t at = 3 + 2 * kNodes + static_cast<size_t>(node - 1);
+    const size_t at = 3 + 2 * static_cast<size_t>(node_count_) + static_cast<size_t>(node - 1);
     return dat.size() > at ? static_cast<uint8_t>(dat[at]) : -1;
   }
 
@@ -465,6 +475,32 @@ class Table : public ::testing::Test {
     return -1;
   }
 
+  // Stacks the shoe: writes ZEP_BJ.CRD with these cards ("8H", "10S", "AC")
+  // on top, in the order they are dealt, and the rest of the decks under
+  // them. The callers must be at their bet prompts: the first to sit down
+  // has shuffled, and every card is read from the file as it is dealt.
+  void StackShoe(const std::vector<std::string>& top) const {
+    ShoeRecord record;
+    record.decks = kDecks;
+    std::multiset<Card> left;
+    for (int i = 0; i < 52 * kDecks; ++i) left.insert(MakeCard(2 + (i % 52) / 4, i % 4));
+    int at = 0;
+    for (const std::string& name : top) {
+      const std::string rank = name.substr(0, name.size() - 1);
+      const int value = rank == "J" ? 11 : rank == "Q" ? 12 : rank == "K" ? 13 : rank == "A" ? 14 : std::stoi(rank);
+      const int suit = static_cast<int>(std::string("HDCS").find(name.back()));
+      const Card card = MakeCard(value, suit);
+      auto it = left.find(card);
+      ASSERT_NE(it, left.end()) << "more than " << kDecks << " of " << name;
+      left.erase(it);
+      record.cards[static_cast<size_t>(at++)] = card;
+    }
+    for (Card card : left) record.cards[static_cast<size_t>(at++)] = card;
+    const std::vector<uint8_t> bytes = EncodeShoe(record, kDecks);
+    ASSERT_TRUE(folder_->Write("ZEP_BJ.CRD", std::string(bytes.begin(), bytes.end())));
+  }
+
+  int node_count_ = kNodes;
   std::unique_ptr<TempFolder> folder_;
   std::map<int, Node> nodes_;  // after the folder: the callers end before it goes
 };
@@ -1289,9 +1325,9 @@ bool KnownAreaRow(const std::string& row) {
   static const std::vector<std::regex> kForms = [] {
     std::vector<std::regex> forms;
     for (const std::string& pattern : std::vector<std::string>{
-             std::string("Dealing\\.\\.\\."), "(Alpha|Beta|Gamma) was dealt: " + kCardsPattern,
-             std::string("(Alpha|Beta|Gamma) bet \\$\\d+"), "Dealer card up: " + kCardsPattern,
-             "(You|Alpha|Beta|Gamma) +\\( ?\\d+\\) " + kCardsPattern +
+             std::string("Dealing\\.\\.\\."), "(Alpha|Beta|Gamma|Delta) was dealt: " + kCardsPattern,
+             std::string("(Alpha|Beta|Gamma|Delta) bet \\$\\d+"), "Dealer card up: " + kCardsPattern,
+             "(You|Alpha|Beta|Gamma|Delta) +\\( ?\\d+\\) " + kCardsPattern +
                  " *( Bust| Blackjack!| Natural Blackjack!| Twenty-one| Three 7's Twenty-one)?",
              std::string("Hit(, Double)?(, Split)?, or \\[Stand\\]:"),
              std::string("While waiting for your turn hit a key to chat or '/\\?' for the command menu\\.")})
@@ -1312,7 +1348,7 @@ bool KnownAreaRow(const std::string& row) {
             text += c;
         }
         while (!text.empty() && text.back() == ' ') text.pop_back();
-        for (const char* name : {"", "Alpha ", "Beta ", "Gamma "}) phrases.insert(name + text);
+        for (const char* name : {"", "Alpha ", "Beta ", "Gamma ", "Delta "}) phrases.insert(name + text);
       }
     return phrases;
   }();
@@ -1513,3 +1549,415 @@ TEST_F(JoinLoop, ASlowJoinerComingAndGoingNeverHoldsUpTheTable) { Run(Slowed::kJ
 TEST_F(JoinLoop, AJoinerBesideSlowPlayersNeverHoldsUpTheTable) { Run(Slowed::kPlayers); }
 
 }  // namespace
+
+// The cells a row of the screen takes: its UTF-8 characters.
+size_t CellsIn(const std::string& row) {
+  size_t cells = 0;
+  for (unsigned char c : row) cells += (c & 0xC0) != 0x80 ? 1 : 0;
+  return cells;
+}
+
+// The rows of a screen as Screen() gives it, from row 1.
+std::vector<std::string> RowsOf(const std::string& screen) {
+  std::vector<std::string> rows;
+  size_t at = 0;
+  for (size_t end; (end = screen.find('\n', at)) != std::string::npos; at = end + 1)
+    rows.push_back(screen.substr(at, end - at));
+  rows.push_back(screen.substr(at));
+  return rows;
+}
+
+// No row of a screen reaches column 80.
+::testing::AssertionResult WithinColumn79(const std::string& screen) {
+  const std::vector<std::string> rows = RowsOf(screen);
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (CellsIn(rows[i]) > 79)
+      return ::testing::AssertionFailure() << "row " << i + 1 << " is " << CellsIn(rows[i]) << " cells wide:\n"
+                                           << screen;
+  return ::testing::AssertionSuccess();
+}
+
+// The first seat splits its eights as often as it is asked to (hands - 1
+// times); the other seats stand on 19, 17 and 14 and the dealer on 17, so
+// that nobody draws but the first seat's split hands.
+std::vector<std::string> SplitShoe(int seats, int hands) {
+  const char* const kOthers[3][2] = {{"10S", "9H"}, {"10C", "7D"}, {"9S", "5C"}};
+  const char* const kFill[] = {"10D", "9D", "5H", "KC", "6S", "AS"};
+  std::vector<std::string> top = {"8H"};
+  for (int k = 1; k < seats; ++k) top.push_back(kOthers[k - 1][0]);
+  top.push_back("10H");  // the dealer's hole card
+  top.push_back(hands >= 2 ? "8D" : "9C");
+  for (int k = 1; k < seats; ++k) top.push_back(kOthers[k - 1][1]);
+  top.push_back("7C");  // the up card
+  int fill = 0;
+  // Each split: the split hand's new second card, then the new hand's.
+  for (int split = 1; split < hands; ++split) {
+    top.push_back(split + 1 < hands ? (split == 1 ? "8C" : "8S") : kFill[fill++]);
+    top.push_back(kFill[fill++]);
+  }
+  return top;
+}
+
+char SplitWhenOffered(int, const std::string& offered) { return offered.find('S') != std::string::npos ? 's' : '\r'; }
+
+// Up to four ANSI callers at 80x25 and 80x24, the first seat with one to
+// four hands: when each caller is asked for the key after the results, the
+// dealer's line and every one of his own results lines stand on his screen
+// together, right under the pictures, the art still on top (his terminal
+// never scrolled), no row past column 79. The other seats' results reach
+// him too: an earlier seat's while he waits for the dealer, the others
+// under his own lines or, where they do not fit, on the page after his key,
+// at his next bet prompt.
+TEST_F(Table, OwnResultsStayOnScreenUntilTheCallersKey) {
+  struct Case {
+    int seats;
+    int hands;       // the first seat's
+    int first_rows;  // the first seat's terminal; the others take 24 and 25 in turn
+  };
+  const Case kCases[] = {{4, 4, 25}, {4, 4, 24}, {2, 4, 24}, {3, 3, 25}, {3, 3, 24}, {2, 2, 24}, {4, 1, 24}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.seats) + " seats, " + std::to_string(c.hands) + " hands, the first seat at 80x" +
+                 std::to_string(c.first_rows));
+    NewGameFolder(4);
+    std::vector<Node*> seated;
+    std::vector<Policy> policies;
+    for (int n = 1; n <= c.seats; ++n) {
+      const int rows = n == 1 ? c.first_rows : (n % 2 == 0 ? 24 : 25);
+      seated.push_back(&Start(n, Caller::kAnsi, static_cast<uint64_t>(n), {}, e2e::Terminal{rows, false}));
+      policies.push_back(n == 1 ? Policy(SplitWhenOffered) : Policy(StandAlways));
+    }
+    for (Node* node : seated) SignOn(*node);
+    for (Node* node : seated) SitDown(*node);
+    StackShoe(SplitShoe(c.seats, c.hands));
+    for (Node* node : seated) Bet(*node);
+    ASSERT_TRUE(PlayUntilBet(seated, policies));
+    EXPECT_EQ(std::count(seated[0]->actions.begin(), seated[0]->actions.end(), 's'), c.hands - 1);
+
+    for (size_t i = 0; i < seated.size(); ++i) {
+      const Node& node = *seated[i];
+      SCOPED_TRACE(node.handle);
+      const int hands = i == 0 ? c.hands : 1;
+      std::cout << "---- " << node.handle << " at 80x" << node.door->rows() << ", results ----\n"
+                << node.results << "\n----\n";
+      PrintScreen(node, "next bet prompt");
+      ASSERT_EQ(node.key_screens.size(), 2u);  // the end of the hand, the results
+      EXPECT_EQ(node.scrolled_at_key[1], node.scrolled_at_key[0]) << "the terminal scrolled:\n" << node.results;
+      const std::vector<std::string> rows = RowsOf(node.results);
+      ASSERT_EQ(rows.size(), static_cast<size_t>(node.door->rows()));
+      EXPECT_NE(rows[4].find("the round is over"), std::string::npos) << node.results;
+      const int top = 13 + 2 * (hands - 1);  // the row under the last hand's pictures
+      EXPECT_TRUE(std::regex_match(rows[static_cast<size_t>(top - 1)], std::regex(DealerRow()))) << node.results;
+      for (int j = 0; j < hands; ++j)
+        EXPECT_TRUE(std::regex_match(rows[static_cast<size_t>(top + j)], std::regex(ResultRow("You"))))
+            << "hand " << j << "\n"
+            << node.results;
+      EXPECT_EQ(ResultLines(node.results, "You").size(), static_cast<size_t>(hands)) << node.results;
+      int row = 0, col = 0;
+      EXPECT_TRUE(
+          EndsWith(node.results.substr(0, node.results.find_last_not_of('\n') + 1), "< Press any key to continue >"))
+          << node.results;
+      EXPECT_TRUE(WithinColumn79(node.results));
+
+      const std::string bet_screen = node.door->Screen();
+      EXPECT_TRUE(WithinColumn79(bet_screen));
+      EXPECT_TRUE(ArtOnTop(*node.door));
+      node.door->Cursor(&row, &col);
+      EXPECT_TRUE(RowsAre(*node.door, row, {kBetRow}));
+      EXPECT_LT(row, node.door->rows());
+      for (size_t k = 0; k < seated.size(); ++k) {
+        if (k == i) continue;
+        const size_t wanted = k == 0 ? static_cast<size_t>(c.hands) : 1u;
+        size_t shown = 0;
+        for (const std::string& screen : {node.key_screens[0], node.results, bet_screen})
+          shown = std::max(shown, ResultLines(screen, seated[k]->handle).size());
+        EXPECT_EQ(shown, wanted) << seated[k]->handle << "'s results\n" << node.results << "\n" << bet_screen;
+      }
+    }
+  }
+}
+
+// A hand that ends at ten cards, 21 made of four aces, four twos, a three
+// and a six, beating the dealer's 17: the caller sees the tenth card and the
+// 21 during play (an ANSI caller in the message area, a plain one in his
+// text), and his lines and the ones the other seat is shown ("Twenty-one",
+// "Won! $200" after ten card names and a full row of blanks) each stand on
+// one row within column 79.
+TEST_F(Table, ATenCardHandIsShownAndItsLinesFit) {
+  const std::string kTen = "( ?(10|[2-9JQKA])(♥|♦|♣|♠) ){10}";
+  for (Caller caller : {Caller::kAnsi, Caller::kPlain}) {
+    SCOPED_TRACE(caller == Caller::kAnsi ? "ANSI" : "plain");
+    NewGameFolder();
+    Node& alpha = Start(1, caller, 1);
+    Node& beta = Start(2, Caller::kAnsi, 2);
+    SeatAll({&alpha, &beta});
+    StackShoe({"AH", "10S", "10H", "AD", "9S", "7C", "AC", "AS", "2H", "2D", "2C", "2S", "3H", "6D"});
+    Bet(alpha);
+    Bet(beta);
+    Policy hit = [](int, const std::string&) { return 'H'; };
+    ASSERT_TRUE(PlayUntilBet({&alpha, &beta}, {hit, StandAlways}));
+    EXPECT_EQ(alpha.actions, "HHHHHHHH");
+    ASSERT_EQ(alpha.key_screens.size(), 2u);
+    PrintScreen(alpha, "next bet prompt");
+    std::cout << "---- Alpha, the end of the hand ----\n" << alpha.key_screens[0] << "\n----\n";
+    std::cout << "---- Alpha, results ----\n" << alpha.key_screens[1] << "\n----\n";
+    std::cout << "---- Beta, results ----\n" << beta.results << "\n----\n";
+
+    // During play, before the key prompt that ends the hand.
+    const std::regex played("(^|\n)You +\\(21\\) " + kTen + " *Twenty-one(\n|$)");
+    EXPECT_TRUE(std::regex_search(alpha.key_screens[0], played)) << alpha.key_screens[0];
+    EXPECT_TRUE(WithinColumn79(alpha.key_screens[0]));
+    // Beta was sent the same line; in his output it runs from a line's start
+    // to its end.
+    std::smatch m;
+    const std::string beta_text = Glyphs(beta.door->Text());
+    ASSERT_TRUE(std::regex_search(beta_text, m, std::regex("Alpha +\\(21\\) " + kTen + " *Twenty-one")));
+    EXPECT_LE(CellsIn(m[0]), 79u) << m[0];
+
+    // The results: one whole row each.
+    const std::regex won("(^|\n)(You|Alpha) +\\(21\\) " + kTen + " *Won! \\$200(\n|$)");
+    EXPECT_TRUE(std::regex_search(alpha.key_screens[1], won)) << alpha.key_screens[1];
+    EXPECT_TRUE(WithinColumn79(alpha.key_screens[1]));
+    EXPECT_TRUE(std::regex_search(beta.results, won)) << beta.results;
+    EXPECT_TRUE(WithinColumn79(beta.results));
+    EXPECT_TRUE(WithinColumn79(beta.key_screens[0]));
+    EXPECT_EQ(ShownBalance(alpha), kStartMoney + kDefaultBet);
+  }
+}
+
+// Keys typed before a prompt is there are no chat: Space and Enter pressed
+// together at the results' key prompt bring the bet prompt, not "Enter chat
+// line:", for a caller alone at the table and for one of two; an Enter that
+// bets and a key typed along with it bring the Hit prompt.
+TEST_F(Table, KeysTypedAheadDoNotOpenTheChatLine) {
+  const std::vector<std::string> kShoe = {"10H", "10S", "10C", "6D", "9S", "7C"};
+  auto no_chat_since = [](const Node& node, size_t from) {
+    return node.door->Text().find("Enter chat line", from) == std::string::npos;
+  };
+  {
+    SCOPED_TRACE("alone");
+    Node& alpha = Start(1, Caller::kAnsi, 1);
+    SignOn(alpha);
+    SitDown(alpha);
+    StackShoe({"10H", "10C", "6D", "7C"});
+    Bet(alpha);
+    ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kPlay));
+    Answer(alpha, "\r");
+    ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kAnyKey));
+    Answer(alpha, " ");
+    ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kAnyKey));
+    const size_t from = alpha.door->Text().size();
+    Answer(alpha, " \r");
+    EXPECT_EQ(NextPrompt(alpha), Prompt::kBet) << alpha.door->Screen();
+    ASSERT_TRUE(alpha.door->WaitForQuietScreen(300, kWaitMs));
+    PrintScreen(alpha, "Space and Enter at the key prompt");
+    EXPECT_TRUE(no_chat_since(alpha, from)) << alpha.door->Screen();
+
+    StackShoe({"10H", "10C", "6D", "7C"});
+    const size_t bet_at = alpha.door->Text().size();
+    Answer(alpha, "\rx");
+    EXPECT_EQ(NextPrompt(alpha), Prompt::kPlay) << alpha.door->Screen();
+    ASSERT_TRUE(alpha.door->WaitForQuietScreen(300, kWaitMs));
+    EXPECT_TRUE(no_chat_since(alpha, bet_at)) << alpha.door->Screen();
+    EXPECT_TRUE(EndsWith(alpha.door->BeforeCursor(), "or [Stand]: ")) << alpha.door->Screen();
+  }
+  {
+    SCOPED_TRACE("one of two");
+    NewGameFolder();
+    Node& alpha = Start(1, Caller::kAnsi, 1);
+    Node& beta = Start(2, Caller::kAnsi, 2);
+    SeatAll({&alpha, &beta});
+    StackShoe(kShoe);
+    Bet(alpha);
+    Bet(beta);
+    for (Node* node : {&alpha, &beta}) {
+      ASSERT_TRUE(WaitForPrompt(*node, Prompt::kPlay));
+      Answer(*node, "\r");
+    }
+    for (Node* node : {&alpha, &beta}) {
+      ASSERT_TRUE(WaitForPrompt(*node, Prompt::kAnyKey));
+      Answer(*node, " ");
+    }
+    for (Node* node : {&alpha, &beta}) ASSERT_TRUE(WaitForPrompt(*node, Prompt::kAnyKey));
+    Answer(alpha, " ");
+    const size_t from = beta.door->Text().size();
+    Answer(beta, " \r");
+    EXPECT_EQ(NextPrompt(beta), Prompt::kBet) << beta.door->Screen();
+    ASSERT_TRUE(beta.door->WaitForQuietScreen(300, kWaitMs));
+    PrintScreen(beta, "Space and Enter at the key prompt, beside Alpha");
+    EXPECT_TRUE(no_chat_since(beta, from)) << beta.door->Screen();
+  }
+}
+
+// Three splits of tens (10, 10, then 10 and 10 again): at every Hit prompt
+// after a split, and on the results screen, each hand that the next one
+// lies over still shows every card's rank and suit in the row it keeps (a
+// ten as "10"), and the last hand's cards show whole. With the suits
+// reaching the terminal as characters of no width the pictures still
+// stand on their columns: each card's bars, the frame's right edge and
+// the dealer's cards, after every repaint of the growing frame.
+TEST_F(Table, SplitHandsKeepTheirCardsReadable) {
+  // The hands after each split: the first hand is played on, the new one
+  // last.
+  const std::vector<std::vector<std::vector<std::string>>> kHands = {
+      {{"10♥", "10♠"}},
+      {{"10♥", "10♦"}, {"10♠", "9♥"}},
+      {{"10♥", "10♣"}, {"10♠", "9♥"}, {"10♦", "8♦"}},
+      {{"10♥", "5♠"}, {"10♠", "9♥"}, {"10♦", "8♦"}, {"10♣", "4♥"}},
+  };
+  for (bool controls : {false, true}) {
+    SCOPED_TRACE(controls ? "suits as control characters" : "suits as glyphs");
+    NewGameFolder();
+    Node& alpha = Start(1, Caller::kAnsi, 1, {}, e2e::Terminal{25, controls});
+    PtyProcess& door = *alpha.door;
+    SignOn(alpha);
+    SitDown(alpha);
+    StackShoe({"10H", "9C", "10S", "7C", "10D", "9H", "10C", "8D", "5S", "4H"});
+    Bet(alpha);
+
+    // Where hand j's card k shows its rank (and, covered, its suit): the
+    // row under the picture's top edge.
+    auto check_hands = [&](const std::vector<std::vector<std::string>>& hands, int first_row, const std::string& at) {
+      for (size_t j = 0; j < hands.size(); ++j) {
+        const int row = first_row + 2 * static_cast<int>(j) + 1;
+        const bool covered = j + 1 < hands.size();
+        for (size_t k = 0; k < hands[j].size(); ++k) {
+          const int column = 2 + 4 * static_cast<int>(k);
+          const std::string& card = hands[j][k];
+          const std::string rank = card.substr(0, card.find_first_of("\xe2"));
+          const std::string suit = card.substr(rank.size());
+          SCOPED_TRACE(at + ", hand " + std::to_string(j) + ", card " + card);
+          if (covered) {
+            const int from = column + 3 - static_cast<int>(rank.size());
+            EXPECT_EQ(door.At(row, from, static_cast<int>(rank.size())), rank) << door.Screen();
+            if (!controls) {
+              EXPECT_EQ(door.At(row, column + 3), suit) << door.Screen();
+            }
+          } else if (k + 1 == hands[j].size()) {
+            // The last card whole: rank and suit down its left side.
+            EXPECT_EQ(door.At(row, column + 2), rank.substr(0, 1)) << door.Screen();
+            if (rank == "10") {
+              EXPECT_EQ(door.At(row + 1, column + 2), "0") << door.Screen();
+            }
+            if (!controls) {
+              EXPECT_EQ(door.At(row + (rank == "10" ? 2 : 1), column + 2), suit) << door.Screen();
+            }
+            // Its bars, on every row of the face.
+            for (int r = row; r < row + 5; ++r) {
+              EXPECT_EQ(door.At(r, column + 3), "│") << "row " << r << "\n" << door.Screen();
+              EXPECT_EQ(door.At(r, column + 7), "│") << "row " << r << "\n" << door.Screen();
+              EXPECT_EQ(door.At(r, column + 10), "║") << "row " << r << "\n" << door.Screen();
+            }
+          }
+        }
+      }
+    };
+
+    int splits = 0, stands = 0;
+    while (stands < 4) {
+      ASSERT_EQ(NextPrompt(alpha), Prompt::kPlay) << door.Screen();
+      ASSERT_TRUE(door.WaitForQuietScreen(100, kWaitMs));
+      const std::string at = std::to_string(splits) + " splits";
+      check_hands(kHands[static_cast<size_t>(splits)], 2, at);
+      // The frame's right edge on every row inside it, and the dealer's up
+      // card (a 7 of clubs at column 59) with its bars and its right edge.
+      const int bottom = 9 + 2 * splits;
+      EXPECT_EQ(door.At(bottom, 1), "╘") << at << "\n" << door.Screen();
+      for (int r = 2; r < bottom; ++r) {
+        EXPECT_EQ(door.At(r, 75), "║") << at << ", row " << r << "\n" << door.Screen();
+        EXPECT_EQ(door.At(r, 1), "│") << at << ", row " << r << "\n" << door.Screen();
+      }
+      for (int r = 3; r <= 7; ++r) {
+        EXPECT_EQ(door.At(r, 62), "│") << at << ", row " << r << "\n" << door.Screen();
+        EXPECT_EQ(door.At(r, 66), "│") << at << ", row " << r << "\n" << door.Screen();
+        EXPECT_EQ(door.At(r, 69), "║") << at << ", row " << r << "\n" << door.Screen();
+      }
+      if (splits == 3 && stands == 0) PrintScreen(alpha, "after three splits");
+      if (Offered(door).find('S') != std::string::npos) {
+        ++splits;
+        Answer(alpha, "s");
+        continue;
+      }
+      ++stands;
+      Answer(alpha, "\r");
+    }
+    EXPECT_EQ(splits, 3);
+    ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kAnyKey));
+    Answer(alpha, " ");
+    ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kAnyKey));
+    ASSERT_TRUE(door.WaitForQuietScreen(100, kWaitMs));
+    PrintScreen(alpha, "results of four hands of tens");
+    check_hands(kHands[3], 6, "results");
+    // The dealer's cards from column 45, 3 apart: 9 and 7 of clubs, then a
+    // 2 of hearts (the first card of the decks under the stacked ones), all
+    // of whose face shows.
+    for (int r = 7; r <= 11; ++r) {
+      EXPECT_EQ(door.At(r, 54), "│") << "row " << r << "\n" << door.Screen();
+      EXPECT_EQ(door.At(r, 58), "│") << "row " << r << "\n" << door.Screen();
+      EXPECT_EQ(door.At(r, 61), "║") << "row " << r << "\n" << door.Screen();
+    }
+    Answer(alpha, " ");
+    ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kBet));
+  }
+}
+
+// The first seat at 80x24 types while his results wait for the other
+// seat's: with one hand the chat line takes a row under his own lines and
+// goes out; with four hands, whose lines fill the screen down to its last
+// row, the key is not taken at all. Either way his own lines stay where
+// they are and his terminal never scrolls.
+TEST_F(Table, TypingWhileTheResultsWaitLeavesTheCallersOwnLines) {
+  for (int hands : {1, 4}) {
+    SCOPED_TRACE(std::to_string(hands) + " hands");
+    NewGameFolder();
+    Node& alpha = Start(1, Caller::kAnsi, 1, {}, e2e::Terminal{24, false});
+    Node& beta = Start(2, Caller::kAnsi, 2);
+    PtyProcess& door = *alpha.door;
+    SeatAll({&alpha, &beta});
+    StackShoe(SplitShoe(2, hands));
+    Bet(alpha);
+    Bet(beta);
+    for (int stands = 0; stands < hands;) {
+      ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kPlay));
+      const char key = SplitWhenOffered(0, Offered(door));
+      stands += key == '\r' ? 1 : 0;
+      Answer(alpha, std::string(1, key));
+    }
+    ASSERT_TRUE(WaitForPrompt(beta, Prompt::kPlay));
+    Answer(beta, "\r");
+    ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kAnyKey));
+    ASSERT_TRUE(WaitForPrompt(beta, Prompt::kAnyKey));
+    const int scrolled = door.ScrolledOff();
+    Answer(alpha, " ");  // Beta keeps the table waiting at his key prompt
+    const int top = 13 + 2 * (hands - 1);
+    ASSERT_TRUE(door.WaitForRowText(top + hands, "You", kWaitMs)) << door.Screen();
+    ASSERT_TRUE(door.WaitForQuietScreen(300, kWaitMs));
+    const std::string own = [&] {
+      std::string rows;
+      for (int r = top; r <= top + hands; ++r) rows += door.Row(r) + "\n";
+      return rows;
+    }();
+    door.Type("x");
+    if (hands == 1) {
+      ASSERT_TRUE(WaitAtCursor(alpha, "Enter chat line: "));
+      door.Type("hello\r");
+      ASSERT_TRUE(door.WaitForQuietScreen(300, kWaitMs));
+    } else {
+      ASSERT_TRUE(door.WaitForQuietScreen(500, kWaitMs));
+      EXPECT_EQ(door.Text().find("Enter chat line", alpha.read), std::string::npos) << door.Screen();
+    }
+    Answer(beta, " ");
+    if (hands == 1) {
+      EXPECT_TRUE(Next(beta, "Alpha says \"hello\""));
+    }
+    ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kAnyKey));
+    ASSERT_TRUE(door.WaitForQuietScreen(300, kWaitMs));
+    PrintScreen(alpha, "results after typing while they waited");
+    std::string now;
+    for (int r = top; r <= top + hands; ++r) now += door.Row(r) + "\n";
+    EXPECT_EQ(now, own) << door.Screen();
+    EXPECT_EQ(door.ScrolledOff(), scrolled) << door.Screen();
+    EXPECT_TRUE(WithinColumn79(door.Screen()));
+    Answer(alpha, " ");
+    ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kBet));
+  }
+}

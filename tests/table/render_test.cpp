@@ -12,6 +12,7 @@
 #include "doorkit/opendoor.h"
 #include "doorkit/testing.h"
 #include "game/identity.h"
+#include "table/round_hands.h"
 
 namespace {
 
@@ -53,6 +54,44 @@ class Render : public ::testing::Test {
   }
   ODControl saved_control_;
 };
+
+// A hand's and the dealer's lines keep the total in column 27 while they
+// fit in 79 columns (their bytes as they always were); longer ones give up
+// blanks before the total and keep every field.
+TEST(HandLine, TheTotalStaysInItsColumnUntilTheLineWouldPassColumn79) {
+  std::vector<Card> ten;
+  for (int rank : {14, 14, 14, 14, 2, 2, 2, 2, 3, 6}) ten.push_back(MakeCard(rank, kHearts));
+  const std::string two = CardsText(ten.data(), 2) + "   ";
+  const std::string ten_cards = CardsText(ten.data(), 10);
+  const std::string won = "`Bright Magenta` Won! `bright yellow`$`Bright white`131070\r\n";
+  struct Case {
+    std::string name;
+    std::string text;
+    size_t width;  // on the screen, without the line end
+  };
+  const Case kCases[] = {
+      {"Alpha", two + " `bright red`Lost\r\n", 26 + 5 + 11 + 5},
+      {"ABCDEFGHIJKLMNOPQRST", two + " `bright red`Lost\r\n", 26 + 5 + 11 + 5},
+      {"Alpha", ten_cards + won, 79},
+      {"ABCDEFGHIJKLMNOPQRST", ten_cards + won, 79},  // the longest handle, ten cards, the largest payout
+      {"Dave", ten_cards + "`bright blue` Twenty-one``\n\r", 79},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name + " with " + c.text);
+    const std::string line = HandLine(c.name, 21, c.text);
+    EXPECT_EQ(VisibleWidth(line), c.width);
+    EXPECT_EQ(line.rfind("`Bright cyan`" + c.name + " ", 0), 0u) << line;
+    EXPECT_NE(line.find(" `cyan`(21) " + c.text), std::string::npos) << line;
+    if (c.width < 79) {
+      EXPECT_EQ(line, od_format("`Bright cyan`%-25s `cyan`(%2d) %s", c.name.c_str(), 21, c.text.c_str()));
+    }
+  }
+  EXPECT_EQ(DealerLine(17, two + "\r\n"),
+            od_format("`Bright white`Dealer                    `Magenta`(%2d) ", 17) + two + "\r\n");
+  const std::string dealer_ten = DealerLine(21, ten_cards + "`bright blue` Twenty-one``\n\r");
+  EXPECT_EQ(VisibleWidth(dealer_ten), 79u) << dealer_ten;
+  EXPECT_EQ(dealer_ten.rfind("`Bright white`Dealer ", 0), 0u) << dealer_ten;
+}
 
 TEST(CardName, ThreeColumnsInTheSuitColourWithTheSymbol) {
   struct Case {
