@@ -34,6 +34,7 @@ std::string LeagueFileName() { return InFolder("INTERBBS.CFG"); }
 std::string PlayerFileName() { return InFolder("PLAYER.DAT"); }
 
 std::string DayFileName() { return InFolder("CURRENT.DAY"); }
+std::string DayAdvanceFileName() { return InFolder("ZEP_BJ.ADV"); }
 
 std::string DailyMarkerFileName() { return InFolder(kBaseName) + "_D.DAT"; }
 

@@ -29,6 +29,9 @@ std::string MadeAtFileName();
 std::string TournamentStartFileName();
 // CURRENT.DAY: the day counter of the tournament.
 std::string DayFileName();
+// ZEP_BJ.ADV: the last advance of the day counter, "<date> <from> <to>", so
+// that a maintenance killed after it and run again does not advance twice.
+std::string DayAdvanceFileName();
 // ZEP_BJ_D.DAT: the date of the last maintenance, "MM/DD/YY" and a newline.
 std::string DailyMarkerFileName();
 // ZEP_BJ_D.LCK: only its lock counts; nothing is ever written into it.

@@ -106,7 +106,7 @@ bool ReceiveInbound() {
   return !report.failed;
 }
 
-bool RunMaintenance() {
+bool RunMaintenance(bool again) {
   // A league file that cannot be read as a league cannot say who sent an
   // archive or who gets ours: the tournament's own day goes on, the
   // exchange waits until the file is mended, and the run reports it undone.
@@ -120,7 +120,7 @@ bool RunMaintenance() {
   // asks for comes before the day's advance, so the new tournament starts
   // at day 1 and is not reset again by its own length below.
   const bool received = exchange && ReceiveInbound();
-  AdvanceDay();
+  AdvanceDay(MarkerDate(), again);
   const bool sent = exchange && (!platform::FileExists(LeagueFileName()) || MakeOutboundPackets(PacketSet::kFull) == 0);
   CheckTournamentEnd(TournamentEnd::kByLength);
   // Last, after everything else: a run that fails before this point is run
@@ -141,7 +141,7 @@ bool RunDailyMaintenanceIfDue(bool announce) {
     od_printf("Please wait, doing daily maintenance...\n\r");
     od_flush_output();  // shown while the run goes on, not after it
   }
-  RunMaintenance();
+  RunMaintenance(false);
   return true;
 }
 
@@ -157,6 +157,7 @@ bool RunMaintainJob(MaintainAsk ask) {
       return true;
     }
     od_log_write("Maintenance forced: it had already run today");
+    return RunMaintenance(true);
   }
-  return RunMaintenance();
+  return RunMaintenance(false);
 }

@@ -31,8 +31,9 @@ bool ReceiveInbound();
 // the marker set to today. False when a step's work was not done (an
 // inbound archive not merged and passed on whole, the outbound send
 // failed, or the marker could not be written); each failure is shown and
-// logged where it happens.
-bool RunMaintenance();
+// logged where it happens. The day counter advances once for a date, also
+// when a run killed half-way is run again, unless `again` (MAINTAIN FORCE).
+bool RunMaintenance(bool again = false);
 
 // The daily-maintenance check of a caller's visit (announce: tells the
 // caller it is running) and of the sysop jobs: under the maintenance lock,

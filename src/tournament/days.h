@@ -6,7 +6,14 @@
 // CURRENT.DAY and current_day one day further (day 1 when the file is
 // missing or short); a file that cannot be opened is shown and logged. The
 // largest day, 32767, stays: shown and logged.
-void AdvanceDay();
+//
+// Once for a maintenance date: the advance is written down (ZEP_BJ.ADV)
+// before the counter, under the counter's exclusive open, so a run killed
+// after the advance and run again (its marker not written) finds the
+// counter already where that date's advance left it and leaves it there;
+// one killed before the counter was written advances it. `again` (MAINTAIN
+// FORCE) advances whatever the date's record says.
+void AdvanceDay(const std::string& date, bool again = false);
 
 // When the tournament's end check resets the tournament.
 enum class TournamentEnd {

@@ -389,6 +389,11 @@ class ExactlyOnce : public testing::Test {
       SCOPED_TRACE("round " + std::to_string(round) + ": " + word + " killed at " + moments);
       for (const std::string& next : then) Complete(next);
       ExpectEverythingOnce(staged);
+      // The day's advance is done once too: the killed runs and the one
+      // that ended all belong to one date.
+      if (word == "MAINTAIN") {
+        EXPECT_EQ(hub_->Read("CURRENT.DAY"), Day(2)) << "the day advanced more than once";
+      }
       const char* keep = std::getenv("TABLEWIN_KEEP_FAILED");
       if (HasFailure() && keep != nullptr) fs::copy(hub_->path(), keep, fs::copy_options::recursive);
     }

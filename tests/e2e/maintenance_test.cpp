@@ -89,8 +89,11 @@ std::string Visit(const TempFolder& folder, const std::string& real_name) {
 }
 
 // MAINTAIN on a day that starts now: the marker says an earlier day.
+// A new day as the game sees it: the marker of another date, and no record
+// of an advance made today (the test's clock stays on one date).
 e2e::RunResult MaintainOnANewDay(const TempFolder& folder) {
   EXPECT_TRUE(folder.Write("ZEP_BJ_D.DAT", "01/01/20\n"));
+  std::filesystem::remove(folder.Path("ZEP_BJ.ADV"));
   return e2e::RunWithoutTerminal({TABLEWIN_BINARY, "MAINTAIN"}, folder.path(), kWaitMs);
 }
 

@@ -184,6 +184,7 @@ TEST_F(ConcurrencyTest, FourNodesStartingMaintenanceAdvanceTheDayOnce) {
   for (int16_t round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     WriteFile("ZEP_BJ_D.DAT", "07/03/26\n");
+    std::filesystem::remove("ZEP_BJ.ADV");  // a new day: no advance made on it yet
     const int16_t day = static_cast<int16_t>(round + 5);
     WriteFile("CURRENT.DAY", std::string{char(day), 0});
     const std::vector<int> codes = RunTogether(kNodes, [](int) { return RunDailyMaintenanceIfDue(false) ? 1 : 0; });
@@ -206,6 +207,7 @@ TEST_F(ConcurrencyTest, MaintainJobsBesideFirstCallersAdvanceTheDayOnce) {
   for (int16_t round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     WriteFile("ZEP_BJ_D.DAT", "07/03/26\n");
+    std::filesystem::remove("ZEP_BJ.ADV");  // a new day: no advance made on it yet
     const int16_t day = static_cast<int16_t>(round + 2);
     WriteFile("CURRENT.DAY", std::string{char(day), 0});
     const std::vector<int> codes = RunTogether(kJobs + kCallers, [](int index) {

@@ -154,7 +154,8 @@ TEST_F(MaintenanceTest, TheDayStopsAtItsLargestValue) {
     WriteFile("CURRENT.DAY", c.before);
     const size_t log_start = Log().size();
     doorkit::TakeOutput();
-    AdvanceDay();
+    platform::RemoveFile("ZEP_BJ.ADV");
+    AdvanceDay(kToday);
     EXPECT_EQ(ReadFile("CURRENT.DAY"), c.after);
     EXPECT_EQ(current_day, c.day);
     const std::string screen = doorkit::TakeOutput();
@@ -165,6 +166,42 @@ TEST_F(MaintenanceTest, TheDayStopsAtItsLargestValue) {
               c.stays)
         << Log().substr(log_start);
   }
+}
+
+// A maintenance killed after its day's advance and run again (its marker
+// not written) does not advance the day a second time; one killed after the
+// record of the advance but before the counter's write does advance it;
+// another date, or MAINTAIN FORCE, advances again.
+TEST_F(MaintenanceTest, TheDayAdvancesOnceForADateWhereverARunWasKilled) {
+  struct Case {
+    const char* what;
+    std::string record;  // ZEP_BJ.ADV before the run; "" for none
+    bool again;
+    int16_t day;  // after the run, from 3
+  };
+  const Case cases[] = {
+      {"no record", "", false, 4},
+      {"advanced to 3 today by a run that did not end", kToday + " 2 3\n", false, 3},
+      {"recorded, the counter not written yet", kToday + " 3 4\n", false, 4},
+      {"advanced to 3 on another date", "01/01/20 2 3\n", false, 4},
+      {"advanced to 3 today, forced again", kToday + " 2 3\n", true, 4},
+      {"a damaged record", "garbage", false, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("CURRENT.DAY", std::string("\x03\x00", 2));
+    platform::RemoveFile("ZEP_BJ.ADV");
+    if (!c.record.empty()) WriteFile("ZEP_BJ.ADV", c.record);
+    AdvanceDay(kToday, c.again);
+    EXPECT_EQ(current_day, c.day);
+    EXPECT_EQ(ReadFile("CURRENT.DAY"), std::string(1, static_cast<char>(c.day)) + std::string(1, '\0'));
+    if (c.day == 4) {
+      EXPECT_EQ(ReadFile("ZEP_BJ.ADV"), kToday + " 3 4\n");
+    }
+  }
+  // Twice in a row for one date, as a rerun after a kill: once.
+  AdvanceDay(kToday);
+  EXPECT_EQ(current_day, 4);
 }
 
 // MAINTAIN's decision, under the lock with the marker: on a day whose
@@ -236,6 +273,8 @@ TEST_F(MaintenanceTest, TheTournamentEndsWhenTheDayPassesItsLength) {
     int16_t expected = c.first_day < 0 ? 0 : c.first_day;
     for (int run = 1; run <= c.runs; ++run) {
       WritePlayers({Player("Alice", 700)});
+      // Each run on a day of its own: the test's clock stays on one date.
+      platform::RemoveFile("ZEP_BJ.ADV");
       RunMaintenance();
       expected = run == c.reset_on_run ? 0 : static_cast<int16_t>(expected + 1);
       EXPECT_EQ(current_day, expected) << "run " << run;
