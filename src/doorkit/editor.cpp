@@ -104,7 +104,7 @@ class Editor {
 };
 
 bool AreaOnScreen(const ODEditOptions& o) {
-  return o.left >= 1 && o.top >= 1 && o.right <= OD_SCREEN_WIDTH && o.bottom <= OD_SCREEN_HEIGHT && o.left <= o.right &&
+  return o.left >= 1 && o.top >= 1 && o.right <= OD_SCREEN_WIDTH && o.bottom <= ScreenLength() && o.left <= o.right &&
          o.top <= o.bottom;
 }
 

@@ -79,6 +79,10 @@ int SignalWakeFd();
 // Ends the door when a terminating signal arrived.
 void CheckSignals();
 
+// The rows of the caller's terminal (od_control.user_screen_length within
+// what the virtual screen holds); the virtual screen scrolls at the last.
+int ScreenLength();
+
 // Redraws a rectangle of the virtual screen from a block of cells.
 void Repaint(int left, int top, int right, int bottom, const uint8_t* block);
 

@@ -28,6 +28,9 @@ class CallerLink {
   // The descriptor the caller's bytes arrive on, for waits that also watch
   // other things; -1 when there is none (memory, no terminal).
   virtual int InputFd() const { return -1; }
+  // The rows the terminal says it has; 0 when it does not say (a socket,
+  // a pipe, a terminal of no size).
+  virtual int Rows() const { return 0; }
 };
 
 // Local console or a BBS's standard input/output. When input is a terminal

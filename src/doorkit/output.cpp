@@ -1,5 +1,6 @@
 // Output to the caller: od_printf with colour names, the simple output
 // operations, art files shown through the terminal emulation.
+#include <algorithm>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -25,9 +26,14 @@ Kit& kit() {
 // system. A screen goes out in one write once the door waits.
 constexpr size_t kFlushAt = 4096;
 
+int ScreenLength() {
+  return std::clamp(od_control.user_screen_length, OD_SCREEN_MIN_LENGTH, static_cast<int>(OD_SCREEN_HEIGHT));
+}
+
 void Send(std::string_view bytes) {
   Kit& k = kit();
   if (bytes.empty() || k.hung_up || !k.link) return;
+  if (k.screen.Height() != ScreenLength()) k.screen.SetHeight(ScreenLength());
   k.screen.Feed(bytes, k.emulation == Emulation::kAvatar);
   if (k.utf8)
     k.pending_output += k.utf8->Translate(bytes);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "doorkit/kit.h"
+#include "doorkit/opendoor.h"
 
 namespace doorkit {
 
@@ -24,6 +25,7 @@ void UseMemoryLink(Emulation emulation) {
   k.key_wait_since_ms = 0;
   k.inactivity_warned = false;
   k.time_limit_ms = 0;
+  od_control.user_screen_length = OD_SCREEN_HEIGHT;
   k.key_wait_watch = nullptr;
   k.backspace_sends_bs = false;
 }

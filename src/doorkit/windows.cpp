@@ -35,7 +35,7 @@ namespace {
 bool CanPlaceCursor() { return kit().emulation != Emulation::kPlain; }
 
 bool OnScreen(int left, int top, int right, int bottom) {
-  return left >= 1 && top >= 1 && right <= OD_SCREEN_WIDTH && bottom <= OD_SCREEN_HEIGHT && left <= right &&
+  return left >= 1 && top >= 1 && right <= OD_SCREEN_WIDTH && bottom <= ScreenLength() && left <= right &&
          top <= bottom;
 }
 
@@ -61,8 +61,9 @@ bool od_save_screen(void* buffer) {
 bool od_restore_screen(const void* buffer) {
   const auto* cells = static_cast<const uint8_t*>(buffer);
   if (!doorkit::CanPlaceCursor()) {
-    // Reprint the text; trailing blank lines and blanks are left out.
-    int last = OD_SCREEN_HEIGHT;
+    // Reprint the text; trailing blank lines and blanks are left out, and
+    // so are rows the caller's terminal does not have.
+    int last = doorkit::ScreenLength();
     while (last > 1) {
       const uint8_t* row = cells + (last - 1) * OD_SCREEN_WIDTH * 2;
       bool blank = true;
@@ -82,7 +83,10 @@ bool od_restore_screen(const void* buffer) {
     return true;
   }
   doorkit::Kit& k = kit();
-  doorkit::Repaint(1, 1, OD_SCREEN_WIDTH, OD_SCREEN_HEIGHT, cells);
+  // Rows below the caller's last are kept but not drawn: the terminal would
+  // draw them over its last row.
+  k.screen.PutText(1, 1, OD_SCREEN_WIDTH, OD_SCREEN_HEIGHT, cells);
+  doorkit::Repaint(1, 1, OD_SCREEN_WIDTH, doorkit::ScreenLength(), cells);
   doorkit::ReturnTo(k.saved_row, k.saved_column, k.saved_attribute);
   return true;
 }

@@ -220,6 +220,49 @@ TEST(KitScreen, RestoreScreenAndWindowsPutBackWhatWasThere) {
   EXPECT_EQ(doorkit::kit().screen.Attribute(), 0x02);
 }
 
+// A caller whose terminal has 24 rows: the lines that scroll it scroll the
+// kit's screen alike, so that a window, a saved screen put back and a
+// warning taken down draw what the terminal showed, never the 25th row
+// over the 24th. The terminal here is a virtual screen of 24 rows fed with
+// what the caller was sent.
+TEST(KitScreen, A24RowTerminalAndTheKitAgreeAfterItScrolled) {
+  UseMemoryLink(Emulation::kAnsi);
+  od_control.user_screen_length = 24;
+  doorkit::VirtualScreen terminal;
+  terminal.SetHeight(24);
+  auto send_to_terminal = [&] { terminal.Feed(TakeOutput(), false); };
+  auto same_screens = [&](const std::string& moment) {
+    for (int row = 1; row <= 24; ++row)
+      EXPECT_EQ(terminal.RowText(row), doorkit::kit().screen.RowText(row)) << moment << ", row " << row;
+    EXPECT_EQ(terminal.Row(), doorkit::kit().screen.Row()) << moment;
+    EXPECT_EQ(terminal.Column(), doorkit::kit().screen.Column()) << moment;
+  };
+  od_clr_scr();
+  for (int line = 1; line <= 30; ++line) od_printf("line %d\r\n", line);
+  od_printf("Which: ");
+  send_to_terminal();
+  EXPECT_EQ(terminal.RowText(1), "line 8");
+  same_screens("scrolled");
+
+  std::vector<uint8_t> saved(OD_SCREEN_BYTES);
+  od_save_screen(saved.data());
+  ODWindow* window = od_window_create(5, 10, 75, 13, "Make your choice", 9, 11, 0, 0);
+  ASSERT_NE(window, nullptr);
+  od_window_remove(window);
+  send_to_terminal();
+  same_screens("a window removed");
+  EXPECT_EQ(terminal.RowText(10), "line 17");
+
+  od_clr_scr();
+  od_restore_screen(saved.data());
+  send_to_terminal();
+  same_screens("the screen restored");
+  EXPECT_EQ(terminal.RowText(24), "Which:");
+  // Nothing is drawn below the caller's last row, nor any window put there.
+  EXPECT_EQ(od_window_create(5, 21, 75, 25, "Too low", 9, 11, 0, 0), nullptr);
+  od_control.user_screen_length = 25;
+}
+
 TEST(KitScreen, ScrollMovesARegionOnTheCallersScreen) {
   UseMemoryLink(Emulation::kAnsi);
   od_clr_scr();

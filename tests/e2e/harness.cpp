@@ -174,8 +174,9 @@ std::vector<std::string> TempFolder::List() const {
 // ---- PtyProcess ----
 
 PtyProcess::PtyProcess(const std::vector<std::string>& argv, const std::string& cwd,
-                       const std::vector<std::string>& extra_env) {
-  vt_ = vterm_new(kRows, kCols);
+                       const std::vector<std::string>& extra_env, int rows)
+    : rows_(rows) {
+  vt_ = vterm_new(rows_, kCols);
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, &PtyProcess::AnswerTerminal, this);
   vterm_screen_reset(vterm_obtain_screen(vt_), 1);
@@ -191,7 +192,7 @@ PtyProcess::PtyProcess(const std::vector<std::string>& argv, const std::string& 
   std::vector<char*> c_env = CStrings(env);
 
   struct winsize size = {};
-  size.ws_row = kRows;
+  size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = kCols;
   int slave = -1;
   if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) {
@@ -440,7 +441,7 @@ std::string PtyProcess::CellText(int row, int col) const {
 }
 
 std::string PtyProcess::Row(int row) const {
-  if (row < 1 || row > kRows) return "";
+  if (row < 1 || row > rows_) return "";
   std::string line;
   for (int col = 0; col < kCols; ++col) line += CellText(row - 1, col);
   TrimRight(line);
@@ -448,7 +449,7 @@ std::string PtyProcess::Row(int row) const {
 }
 
 std::string PtyProcess::At(int row, int col, int width) const {
-  if (row < 1 || row > kRows) return "";
+  if (row < 1 || row > rows_) return "";
   std::string text;
   for (int c = std::max(col, 1); c < col + width && c <= kCols; ++c) text += CellText(row - 1, c - 1);
   return text;
@@ -456,7 +457,7 @@ std::string PtyProcess::At(int row, int col, int width) const {
 
 std::string PtyProcess::Screen() const {
   std::string text;
-  for (int row = 1; row <= kRows; ++row) {
+  for (int row = 1; row <= rows_; ++row) {
     if (row > 1) text += '\n';
     text += Row(row);
   }

@@ -52,7 +52,8 @@ class TempFolder {
   ScratchFolder scratch_{"e2e"};
 };
 
-// One program on a new 80x25 pseudo-terminal.
+// One program on a new pseudo-terminal of 80 columns and 25 rows (or the
+// rows given: a caller's 80x24 terminal).
 class PtyProcess {
  public:
   static constexpr int kRows = 25;
@@ -63,7 +64,7 @@ class PtyProcess {
   // and program_clock, plus the extra "NAME=value" entries, which replace ours
   // of the same name.
   PtyProcess(const std::vector<std::string>& argv, const std::string& cwd,
-             const std::vector<std::string>& extra_env = {});
+             const std::vector<std::string>& extra_env = {}, int rows = kRows);
   // Kills the program (and its process group) if it still runs, and reaps it.
   ~PtyProcess();
   PtyProcess(const PtyProcess&) = delete;
@@ -85,7 +86,9 @@ class PtyProcess {
   // Reads whatever the program sends for timeout_ms, then returns.
   void ReadFor(int timeout_ms);
 
-  // The 25 rows of the screen, trailing blanks removed, joined by '\n'.
+  // The terminal's rows.
+  int rows() const { return rows_; }
+  // The rows of the screen, trailing blanks removed, joined by '\n'.
   std::string Screen() const;
   // One row, 1-based, trailing blanks removed; empty when out of range.
   std::string Row(int row) const;
@@ -131,6 +134,7 @@ class PtyProcess {
   void PollOnce(int timeout_ms);
   static void AnswerTerminal(const char* bytes, size_t size, void* self);
 
+  int rows_ = kRows;
   pid_t pid_ = -1;
   int master_ = -1;
   int pidfd_ = -1;
