@@ -33,6 +33,7 @@ int ScreenLength() {
 void Send(std::string_view bytes) {
   Kit& k = kit();
   if (bytes.empty() || k.hung_up || !k.link) return;
+  if (k.warning_shown && !k.drawing_warning) TakeDownWarning();
   if (k.screen.Height() != ScreenLength()) k.screen.SetHeight(ScreenLength());
   k.screen.Feed(bytes, k.emulation == Emulation::kAvatar);
   if (k.utf8)
@@ -58,6 +59,7 @@ void FlushOutput() {
 
 void SetAttribute(uint8_t attribute) {
   Kit& k = kit();
+  if (k.warning_shown && !k.drawing_warning) TakeDownWarning();
   if (k.attribute_known && k.screen.Attribute() == attribute) return;
   Send(AttributeCodes(k.emulation, k.attribute_known ? k.screen.Attribute() : -1, attribute));
   // A plain terminal gets no codes; the virtual screen still keeps the pen.
@@ -247,6 +249,7 @@ void od_repeat(int ch, int count) {
 void od_set_cursor(int row, int column) { Send(doorkit::CursorCodes(kit().emulation, row, column)); }
 
 bool od_get_cursor(int* row, int* column) {
+  doorkit::TakeDownWarning();
   const doorkit::Kit& k = kit();
   *row = k.screen.Row();
   *column = k.screen.Column();

@@ -51,6 +51,7 @@ void ReturnTo(int row, int column, uint8_t attribute) {
 using doorkit::kit;
 
 bool od_save_screen(void* buffer) {
+  doorkit::TakeDownWarning();
   doorkit::Kit& k = kit();
   k.saved_row = k.screen.Row();
   k.saved_column = k.screen.Column();
@@ -92,6 +93,7 @@ bool od_restore_screen(const void* buffer) {
 }
 
 bool od_gettext(int left, int top, int right, int bottom, void* block) {
+  doorkit::TakeDownWarning();
   return kit().screen.GetText(left, top, right, bottom, static_cast<uint8_t*>(block));
 }
 
