@@ -125,6 +125,8 @@ std::string StartRemote() {
                 : od_control.user_avatar ? Emulation::kAvatar
                                          : Emulation::kPlain;
   if (od_control.od_utf8 && k.emulation != Emulation::kAvatar) k.utf8.emplace();
+  // A caller who reads UTF-8 types it too.
+  if (k.utf8) k.keys.SetUtf8(true);
   // A BBS that runs the door on a pseudo-terminal sizes it to the caller.
   od_control.user_screen_length = ScreenLengthOf(info.screen_length, k.link->Rows());
   return path;
@@ -137,7 +139,10 @@ void StartLocal() {
     k.link = MakeTerminalLink(STDIN_FILENO, STDOUT_FILENO);
     k.emulation = Emulation::kAnsi;
     od_control.user_ansi = true;
-    if (od_control.od_utf8 || LocaleIsUtf8()) k.utf8.emplace();
+    if (od_control.od_utf8 || LocaleIsUtf8()) {
+      k.utf8.emplace();
+      k.keys.SetUtf8(true);
+    }
     od_control.user_screen_length = ScreenLengthOf(0, k.link->Rows());
   } else {
     k.link = MakeNoTerminalLink();

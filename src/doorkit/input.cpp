@@ -197,6 +197,7 @@ int TakeKey() {
     k.inactivity_warned = false;
     if (k.warning_shown && k.warning_is_time) k.time_warning_minutes = 0;
     TakeDownWarning();
+    if (key == kBackspace) k.backspace_sends_bs = true;
   }
   return key;
 }
@@ -276,6 +277,12 @@ ODLineStep od_edit_line(std::string* line, int key, int max_length, unsigned cha
   *line += static_cast<char>(key);
   return ODLineStep::kAdded;
 }
+
+bool od_key_is_backspace(int key) {
+  return key == doorkit::kBackspace || (key == doorkit::kDelete && !kit().backspace_sends_bs);
+}
+
+bool od_key_is_delete(int key) { return key == OD_KEY_DELETE || (key == doorkit::kDelete && kit().backspace_sends_bs); }
 
 void od_echo_line_step(ODLineStep step, int key) {
   if (step == ODLineStep::kAdded) od_putch(key);

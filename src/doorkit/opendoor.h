@@ -160,6 +160,12 @@ ODLineStep od_edit_line(std::string* line, int key, int max_length, unsigned cha
 // Shows a step as od_input_str does: the character added, or "\b \b" over
 // the one erased.
 void od_echo_line_step(ODLineStep step, int key);
+// Backspace and Delete as the caller's terminal sends them. 8 is always
+// Backspace. 127 is Backspace too (PuTTY, xterm and the Linux console send
+// it) until the terminal has sent an 8: a terminal that does sends 127 for
+// Delete (SyncTERM). The Delete key's own sequence is always Delete.
+bool od_key_is_backspace(int key);
+bool od_key_is_delete(int key);
 void od_clear_keybuffer();
 // Puts keys taken with od_get_key back in front of those still waiting, in
 // their order, for the next read to take them again.

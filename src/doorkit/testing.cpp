@@ -20,6 +20,7 @@ void UseMemoryLink(Emulation emulation) {
   k.screen = VirtualScreen();
   k.attribute_known = false;
   k.keys.Clear();
+  k.keys.SetUtf8(false);
   k.utf8.reset();
   k.idle_ms = 0;
   k.key_wait_since_ms = 0;

@@ -153,6 +153,22 @@ TEST(KitInput, EditedLineHonoursLengthRangeAndBothBackspaces) {
   }
 }
 
+// 127 is Backspace until the caller's terminal has sent an 8; from then on
+// it is that terminal's Delete. The Delete key's sequence is Delete always.
+TEST(KitInput, BackspaceAndDeleteAsTheTerminalSendsThem) {
+  UseMemoryLink(Emulation::kPlain);
+  TypeKeys("\x7f\x1b[3~\x08\x7f");
+  const int first = od_get_key(true), sequence = od_get_key(true);
+  EXPECT_TRUE(od_key_is_backspace(first));
+  EXPECT_FALSE(od_key_is_delete(first));
+  EXPECT_TRUE(od_key_is_delete(sequence));
+  EXPECT_TRUE(od_key_is_backspace(od_get_key(true)));
+  const int after_an_8 = od_get_key(true);
+  EXPECT_EQ(after_an_8, 127);
+  EXPECT_FALSE(od_key_is_backspace(after_an_8));
+  EXPECT_TRUE(od_key_is_delete(after_an_8));
+}
+
 // The step the game's own line inputs share with od_input_str.
 TEST(KitInput, OneKeyOnALineAddsErasesEndsOrChangesNothing) {
   struct Case {

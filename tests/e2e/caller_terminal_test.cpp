@@ -1,6 +1,7 @@
 // The caller's terminal through the real program: its rows as the drop
 // file or the terminal gives them, the time-left warning that leaves the
-// screens alone, and the terminal handed back clean at the end.
+// screens alone, the terminal handed back clean at the end, UTF-8 typed by
+// a UTF-8 caller, and Backspace as terminals send it.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "../common/records.h"
+#include "game/coding.h"
 #include "harness.h"
+#include "mail/message_record.h"
 #include "tournament/players.h"
 
 namespace {
@@ -26,6 +29,14 @@ std::string PlayerBytes(const char* handle, const char* real_name, int16_t accou
   record.wealth = 5000;
   record.account = account;
   return PlayerRecordBytes(record);
+}
+
+std::string MessageBytes(const char* handle, const char* real_name, const std::string& text) {
+  MessageRecord record;
+  SetFieldText(&record.handle, handle);
+  SetFieldText(&record.real_name, real_name);
+  record.text = text;
+  return EncodeMessageRecord(record);
 }
 
 // Ace (Al Smith) and Bee (Bea Jones) play here; today's maintenance is done.
@@ -167,6 +178,90 @@ TEST(CallerTerminal, EveryExitLeavesTheColourResetAndTheCursorAtTheBottom) {
     if (!c.quit) {
       EXPECT_NE(d.Screen().find("Your time is up: returning you to the BBS."), std::string::npos);
     }
+  }
+}
+
+// S from the menu, no listing, Bee, and yes to the player found.
+void ChooseBee(PtyProcess& door) {
+  ASSERT_TRUE(door.WaitForText("Which:", kWaitMs)) << door.Screen();
+  door.Type("s");
+  ASSERT_TRUE(door.WaitForText("Do you want to view the list of players", kWaitMs)) << door.Screen();
+  door.Type("\r");
+  ASSERT_TRUE(door.WaitForText("Enter the name of the person you want to send mail to:", kWaitMs)) << door.Screen();
+  door.Type("bee\r");
+  ASSERT_TRUE(door.WaitForText("Do you mean Bee on Test BBS", kWaitMs)) << door.Screen();
+  door.Type("y");
+}
+
+void Quit(PtyProcess& door, bool ansi) {
+  ASSERT_TRUE(door.WaitForText("Which:", kWaitMs)) << door.Screen();
+  door.Type("q");
+  if (ansi) {
+    ASSERT_TRUE(door.WaitForText("Press any key to continue", kWaitMs)) << door.Screen();
+    door.Type(" ");
+  }
+  int code = -1;
+  ASSERT_TRUE(door.WaitExit(kWaitMs, &code)) << door.Screen();
+  EXPECT_EQ(code, 0);
+}
+
+// A caller on a UTF-8 terminal types "café" in the full-screen editor: it
+// is stored as the CP437 letters, é as 0x82; the euro sign, which CP437
+// lacks, is refused like any key the editor cannot use. So for a remote
+// caller with -U and for the sysop at a console whose locale is UTF-8.
+TEST(CallerTerminal, AUtf8CallerTypesCp437Letters) {
+  for (const bool local : {false, true}) {
+    SCOPED_TRACE(local ? "local UTF-8 console" : "remote caller with -U");
+    TempFolder folder;
+    ASSERT_NO_FATAL_FAILURE(MakeGameFolder(folder));
+    std::unique_ptr<PtyProcess> door;
+    if (local) {
+      door = std::make_unique<PtyProcess>(std::vector<std::string>{TABLEWIN_BINARY, "-L", "-N", "1"}, folder.path(),
+                                          std::vector<std::string>{"LANG=C.UTF-8", "LC_ALL=C.UTF-8"});
+      ASSERT_TRUE(door->WaitForText("Please enter your name:", kWaitMs)) << door->Screen();
+      door->Type("Al Smith\r");
+    } else {
+      door = StartDoorSysCaller(folder, "Al Smith", 60, true, {25, 25}, {"-U"});
+    }
+    ASSERT_NO_FATAL_FAILURE(ChooseBee(*door));
+    ASSERT_TRUE(door->WaitForText("To: Bee on Test BBS", kWaitMs)) << door->Screen();
+    ASSERT_TRUE(door->WaitForQuietScreen(100, kWaitMs));
+    door->Type("caf\xc3\xa9 \xe2\x82\xac!");
+    door->Type("\x1a");
+    ASSERT_TRUE(door->WaitForText("Save Message", kWaitMs)) << door->Screen();
+    door->Type("s");
+    ASSERT_TRUE(door->WaitForText("Which:", kWaitMs)) << door->Screen();
+    const std::string mailbox = folder.Read("1.MSG");
+    EXPECT_EQ(mailbox, MessageBytes("Ace", "Al Smith", "caf\x82 !\r\n"));
+    EXPECT_NE(mailbox.find("\x63\x61\x66\x82"), std::string::npos);
+    Quit(*door, true);
+  }
+}
+
+// A plain caller corrects a letter with Backspace as PuTTY, xterm and the
+// Linux console send it (127): one character goes, not the line. A
+// terminal that has sent 8 for Backspace sends 127 for Delete, which
+// erases the row.
+TEST(CallerTerminal, BackspaceInTheLineEditorTakesOneCharacter) {
+  struct Case {
+    const char* what;
+    const char* keys;
+    const char* stored;
+  };
+  for (const Case c : {Case{"127 once", "Hellp\x7fo there\x1a", "Hello there"}, Case{"8, then 127 as Delete",
+                                                                                     "Hellp\x08o wor\x7f"
+                                                                                     "Bye\x1a",
+                                                                                     "Bye"}}) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    ASSERT_NO_FATAL_FAILURE(MakeGameFolder(folder));
+    auto door = StartDoorSysCaller(folder, "Al Smith", 60, false, {25, 25});
+    ASSERT_NO_FATAL_FAILURE(ChooseBee(*door));
+    ASSERT_TRUE(door->WaitForText(" 1:", kWaitMs)) << door->Screen();
+    door->Type(c.keys);
+    ASSERT_TRUE(door->WaitForText("Which:", kWaitMs)) << door->Screen();
+    EXPECT_EQ(folder.Read("1.MSG"), MessageBytes("Ace", "Al Smith", c.stored));
+    Quit(*door, false);
   }
 }
 
