@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -381,6 +382,48 @@ TEST(KitExitDeathTest, AHangUpWhileWaitingEndsThroughTheCleanUp) {
         od_get_key(true);  // nothing more will ever come
       },
       testing::ExitedWithCode(0), "clean-up ran");
+}
+
+// What the caller is sent last, as text a death test can match: control
+// bytes as \xNN.
+void ShowLastOutput() {
+  std::string shown;
+  for (unsigned char c : TakeOutput()) {
+    char hex[8];
+    snprintf(hex, sizeof hex, c < 32 || c > 126 ? "\\x%02x" : "%c", c);
+    shown += hex;
+  }
+  fprintf(stderr, "[%s]", shown.c_str());
+}
+
+// The terminal goes back in its default colours with the cursor on a fresh
+// line at the bottom of the caller's rows, in each terminal's codes; the
+// last row holds text here, so a line end scrolls it up. A plain terminal
+// gets a fresh line.
+TEST(KitExitDeathTest, TheTerminalIsHandedBackInItsColoursAtTheBottom) {
+  struct Case {
+    Emulation emulation;
+    const char* sent;  // after the clean-up
+  };
+  for (const Case c :
+       {Case{Emulation::kAnsi, "\\[\\\\x1b\\[0m\\\\x1b\\[24;1H\\\\x0d\\\\x0a\\]"},
+        Case{Emulation::kAvatar, "\\[\\\\x16\\\\x01\\\\x07\\\\x16\\\\x08\\\\x18\\\\x01\\\\x0d\\\\x0a\\]"},
+        Case{Emulation::kPlain, "\\[\\\\x0d\\\\x0a\\]"}}) {
+    EXPECT_EXIT(
+        {
+          UseMemoryLink(c.emulation);
+          od_control.user_screen_length = 24;
+          od_printf("\x0c`bright blue`goodbye art");
+          od_set_cursor(24, 1);
+          od_printf("last row");
+          od_set_cursor(10, 5);
+          od_printf("`bright blue`bye");
+          TakeOutput();
+          std::atexit(ShowLastOutput);
+          od_exit(0, false);
+        },
+        testing::ExitedWithCode(0), c.sent);
+  }
 }
 
 }  // namespace
