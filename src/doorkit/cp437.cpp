@@ -96,6 +96,14 @@ char32_t Cp437Glyph(uint8_t byte) {
   return kHighGlyphs[byte - 0x80];
 }
 
+int Cp437ByteOf(char32_t code) {
+  if (code < 0x80) return static_cast<int>(code);
+  for (size_t i = 0; i < kHighGlyphs.size(); ++i) {
+    if (kHighGlyphs[i] == code) return static_cast<int>(0x80 + i);
+  }
+  return -1;
+}
+
 std::string Cp437ToUtf8(std::string_view text) {
   Utf8Translator translator;
   return translator.Translate(text);

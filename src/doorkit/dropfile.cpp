@@ -18,7 +18,8 @@ namespace {
 constexpr size_t kMaxLineBytes = 255;        // longer lines are cut here
 constexpr size_t kMaxFileBytes = 64 * 1024;  // far beyond any real drop file
 constexpr int kMaxNode = 9999;
-constexpr int kMaxMinutes = 32767;  // longer than any caller's session
+constexpr int kMaxMinutes = 32767;     // longer than any caller's session
+constexpr int kMaxScreenLength = 255;  // no terminal has more rows
 
 enum class Kind { kUnknown, kDoor32, kDoorSys, kDorinfo };
 
@@ -155,6 +156,9 @@ void ParseDoorSys(const std::vector<std::string>& lines, DropFileInfo* info) {
   // The 52-line form adds the sysop's name and the caller's alias.
   if (lines.size() >= 35) info->sysop_name = Line(lines, 35);
   if (lines.size() >= 36) info->user_handle = Line(lines, 36);
+  // 0 and nonsense say nothing (0 is "no pausing" to some BBSs).
+  const int screen_length = NumberOr0(Line(lines, 21));
+  if (screen_length > 0 && screen_length <= kMaxScreenLength) info->screen_length = screen_length;
 }
 
 void ParseDorinfo(const std::vector<std::string>& lines, char letter, DropFileInfo* info) {

@@ -17,8 +17,9 @@ struct DropFileInfo {
   bool avatar = false;
   bool rip = false;
   int minutes_left = 0;
-  int comm_type = 0;  // 0 local, 1 serial, 2 telnet socket
-  int handle = -1;    // socket handle for comm type 2
+  int screen_length = 0;  // rows of the caller's screen (DOOR.SYS); 0 when the file does not say
+  int comm_type = 0;      // 0 local, 1 serial, 2 telnet socket
+  int handle = -1;        // socket handle for comm type 2
 };
 
 // Reads one drop file, recognised by its name. False with a reason in *error

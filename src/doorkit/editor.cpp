@@ -104,7 +104,7 @@ class Editor {
 };
 
 bool AreaOnScreen(const ODEditOptions& o) {
-  return o.left >= 1 && o.top >= 1 && o.right <= OD_SCREEN_WIDTH && o.bottom <= OD_SCREEN_HEIGHT && o.left <= o.right &&
+  return o.left >= 1 && o.top >= 1 && o.right <= OD_SCREEN_WIDTH && o.bottom <= ScreenLength() && o.left <= o.right &&
          o.top <= o.bottom;
 }
 
@@ -134,11 +134,6 @@ int od_multiline_edit(char* buffer, size_t buffer_size, const ODEditOptions& opt
     editor.Show(whole);
     whole = false;
     const int key = od_get_key(true);
-    // Terminals that send 8 for Backspace send 127 for Delete (SyncTERM);
-    // those that send 127 for Backspace (PuTTY, the Linux console) send a
-    // sequence for Delete. Until the caller's terminal has sent an 8, its
-    // 127 is taken as Backspace.
-    if (key == kBackspace) k.backspace_sends_bs = true;
     bool done = true;
     if (key == kCtrlZ || key == kEscape) {
       if (options.menu_callback == nullptr) break;
@@ -157,9 +152,9 @@ int od_multiline_edit(char* buffer, size_t buffer_size, const ODEditOptions& opt
       whole = true;
     } else if (key == kEnter) {
       done = text.Enter();
-    } else if (key == kBackspace || (key == kDelete && !k.backspace_sends_bs)) {
+    } else if (od_key_is_backspace(key)) {
       done = text.Backspace();
-    } else if (key == kDelete || key == OD_KEY_DELETE) {
+    } else if (od_key_is_delete(key)) {
       done = text.Delete();
     } else if (key == OD_KEY_PGUP || key == OD_KEY_PGDN) {
       editor.Page(key == OD_KEY_PGUP ? -1 : 1);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "doorkit/attributes.h"
+#include "doorkit/emulation.h"
 #include "doorkit/kit.h"
 #include "doorkit/opendoor.h"
 
@@ -66,6 +68,29 @@ void EndForHangUp(const char* reason) {
   od_exit(0, true);
 }
 
+// The caller's terminal goes back to the BBS (or the sysop's shell) in its
+// own colours, with the cursor on a fresh line at the bottom of the screen,
+// whatever the door showed last. A job without a terminal gets nothing.
+void HandBackTerminal() {
+  Kit& k = kit();
+  if (!k.link || k.hung_up || !k.link->Interactive()) return;
+  TakeDownWarning();
+  if (k.emulation == Emulation::kAnsi) Send("\x1b[0m");
+  if (k.emulation == Emulation::kAvatar) Send(AttributeCodes(k.emulation, -1, kDefaultAttribute));
+  k.screen.SetAttribute(kDefaultAttribute);
+  k.attribute_known = true;
+  if (k.emulation == Emulation::kPlain) {
+    // A plain terminal's cursor cannot be placed: a fresh line, at least.
+    if (k.screen.Column() != 1) Send("\r\n");
+    return;
+  }
+  const int last = ScreenLength();
+  Send(CursorCodes(k.emulation, last, 1));
+  // Onto a fresh line below what the last row shows: the one line end the
+  // kit writes on the last row, as the door leaves.
+  if (!k.screen.RowText(last).empty()) Send("\r\n");
+}
+
 }  // namespace doorkit
 
 void od_exit(int errorlevel, bool hangup) {
@@ -77,6 +102,7 @@ void od_exit(int errorlevel, bool hangup) {
     if (od_control.od_before_exit) od_control.od_before_exit();
   }
   doorkit::WriteLog("Exiting with errorlevel " + std::to_string(errorlevel));
+  doorkit::HandBackTerminal();
   doorkit::FlushOutput();
   if (k.link) {
     k.link->Restore();

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <strings.h>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,16 @@ bool LocaleIsUtf8() {
   bool utf8 = codeset && strcasecmp(codeset, "UTF-8") == 0;
   setlocale(LC_CTYPE, "C");
   return utf8;
+}
+
+// The caller's rows: the smaller of what the drop file and the terminal say
+// (0: says nothing), 25 when neither does, and never fewer than the kit
+// lays its windows out for.
+int ScreenLengthOf(int from_dropfile, int from_terminal) {
+  int rows = OD_SCREEN_HEIGHT;
+  if (from_dropfile > 0) rows = std::min(rows, from_dropfile);
+  if (from_terminal > 0) rows = std::min(rows, from_terminal);
+  return std::max(rows, OD_SCREEN_MIN_LENGTH);
 }
 
 // The kit's own keywords in the settings file; every other line goes to the
@@ -114,6 +125,10 @@ std::string StartRemote() {
                 : od_control.user_avatar ? Emulation::kAvatar
                                          : Emulation::kPlain;
   if (od_control.od_utf8 && k.emulation != Emulation::kAvatar) k.utf8.emplace();
+  // A caller who reads UTF-8 types it too.
+  if (k.utf8) k.keys.SetUtf8(true);
+  // A BBS that runs the door on a pseudo-terminal sizes it to the caller.
+  od_control.user_screen_length = ScreenLengthOf(info.screen_length, k.link->Rows());
   return path;
 }
 
@@ -124,7 +139,11 @@ void StartLocal() {
     k.link = MakeTerminalLink(STDIN_FILENO, STDOUT_FILENO);
     k.emulation = Emulation::kAnsi;
     od_control.user_ansi = true;
-    if (od_control.od_utf8 || LocaleIsUtf8()) k.utf8.emplace();
+    if (od_control.od_utf8 || LocaleIsUtf8()) {
+      k.utf8.emplace();
+      k.keys.SetUtf8(true);
+    }
+    od_control.user_screen_length = ScreenLengthOf(0, k.link->Rows());
   } else {
     // A sysop job shows its progress here only when asked to (the variable
     // set to "all"): under cron, what it prints is mailed to the sysop.

@@ -35,54 +35,78 @@ void Notice(const char* text) { od_printf("\r\n`bright red`%s``\r\n", text); }
 constexpr int kWarningWidth = 79;
 constexpr uint8_t kWarningAttribute = MakeAttribute(kRed | kBrightBit, kBlack);
 
-// The inactivity warning, written over the line the cursor stands on (a
-// prompt, perhaps with an answer half typed) so that no line is added to a
-// screen whose rows the program counts; the line comes back when the wait
-// ends.
-void ShowInactivityWarning(int seconds) {
+// A warning, written over the line the cursor stands on (a prompt, perhaps
+// with an answer half typed) so that no line is added to a screen whose rows
+// the program counts, nor anything drawn into an art screen; the line comes
+// back when the caller's key comes or the door shows anything else. A
+// second warning while one stands replaces its text over the same line.
+void ShowWarning(const std::string& warning, bool is_time) {
   Kit& k = kit();
-  char text[kWarningWidth + 1];
-  snprintf(text, sizeof text, "Are you still there? Press a key within %d seconds or you return to the BBS.", seconds);
-  k.warned_row = k.screen.Row();
-  k.warned_column = k.screen.Column();
-  k.warned_attribute = k.screen.Attribute();
-  k.screen.GetText(1, k.warned_row, kWarningWidth, k.warned_row, k.warned_line);
-  k.warning_shown = true;
+  std::string text = warning.substr(0, kWarningWidth);
+  if (!k.warning_shown) {
+    k.warned_row = k.screen.Row();
+    k.warned_column = k.screen.Column();
+    k.warned_attribute = k.screen.Attribute();
+    k.screen.GetText(1, k.warned_row, kWarningWidth, k.warned_row, k.warned_line);
+  }
+  k.drawing_warning = true;
   if (k.emulation == Emulation::kPlain) {
     // Blanks over what the line held beyond the text; the cursor stays
     // after them.
     std::string line(text);
-    const size_t held = k.screen.RowText(k.warned_row).size();
+    size_t held = k.screen.RowText(k.warned_row).size();
+    if (k.warning_shown) held = std::max(held, static_cast<size_t>(kWarningWidth));
     if (line.size() < held) line.resize(std::min<size_t>(held, kWarningWidth), ' ');
     Send("\r" + line);
-    return;
+  } else {
+    std::string line(text);
+    line.resize(kWarningWidth, ' ');
+    Send(CursorCodes(k.emulation, k.warned_row, 1));
+    SetAttribute(kWarningAttribute);
+    Send(line);
+    SetAttribute(k.warned_attribute);
+    Send(CursorCodes(k.emulation, k.warned_row, static_cast<int>(text.size()) + 1));
   }
-  std::string line(text);
-  line.resize(kWarningWidth, ' ');
-  Send(CursorCodes(k.emulation, k.warned_row, 1));
-  SetAttribute(kWarningAttribute);
-  Send(line);
-  SetAttribute(k.warned_attribute);
-  Send(CursorCodes(k.emulation, k.warned_row, static_cast<int>(strlen(text)) + 1));
+  k.drawing_warning = false;
+  k.warning_shown = true;
+  k.warning_is_time = is_time;
 }
 
+void ShowInactivityWarning(int seconds) {
+  char text[kWarningWidth + 1];
+  snprintf(text, sizeof text, "Are you still there? Press a key within %d seconds or you return to the BBS.", seconds);
+  ShowWarning(text, false);
+}
+
+void ShowTimeWarning(int minutes) {
+  char text[kWarningWidth + 1];
+  snprintf(text, sizeof text, "You have %d minute%s left.", minutes, minutes == 1 ? "" : "s");
+  ShowWarning(text, true);
+}
+
+}  // namespace
+
 // Puts back the line the warning covered, and the cursor where it stood.
-void RemoveInactivityWarning() {
+void TakeDownWarning() {
   Kit& k = kit();
-  if (!k.warning_shown) return;
-  k.warning_shown = false;
+  if (!k.warning_shown || k.drawing_warning) return;
+  k.drawing_warning = true;
   if (k.emulation == Emulation::kPlain) {
     // A plain terminal cannot place the cursor: the line is written again
     // from its start, over the whole warning, then up to the cursor.
     std::string line;
     for (int i = 0; i < kWarningWidth; ++i) line += static_cast<char>(k.warned_line[2 * i]);
     Send("\r" + line + "\r" + line.substr(0, static_cast<size_t>(std::max(0, k.warned_column - 1))));
-    return;
+  } else {
+    Repaint(1, k.warned_row, kWarningWidth, k.warned_row, k.warned_line);
+    Send(CursorCodes(k.emulation, k.warned_row, k.warned_column));
+    SetAttribute(k.warned_attribute);
   }
-  Repaint(1, k.warned_row, kWarningWidth, k.warned_row, k.warned_line);
-  Send(CursorCodes(k.emulation, k.warned_row, k.warned_column));
-  SetAttribute(k.warned_attribute);
+  k.drawing_warning = false;
+  k.warning_shown = false;
 }
+
+namespace {
 
 // The caller's idle time so far: the waits for a key since the last one.
 int64_t IdleMs(int64_t now) {
@@ -105,19 +129,21 @@ int CheckLimits(bool key_wait) {
     // A limit too short for the whole warning time is warned of half-way.
     int64_t warn = limit - std::min<int64_t>(std::max(0, od_control.od_inactive_warning) * 1000LL, limit / 2);
     if (idle >= limit) {
-      RemoveInactivityWarning();
+      TakeDownWarning();
       Notice("Inactivity time-out: returning you to the BBS.");
       WriteLog("Inactivity time-out");
       od_exit(0, true);
     }
-    if (idle >= warn && !k.inactivity_warned) {
-      k.inactivity_warned = true;
+    if (idle >= warn) k.inactivity_warned = true;
+    // Shown for the whole idle period: again at the next wait when the door
+    // showed something over it meanwhile.
+    if (k.inactivity_warned && !(k.warning_shown && !k.warning_is_time))
       ShowInactivityWarning(static_cast<int>((limit - idle + 999) / 1000));
-    }
     wait = std::min(wait, (idle < warn ? warn : limit) - idle);
   }
   if (k.time_limit_ms > 0) {
     if (now >= k.time_limit_ms) {
+      TakeDownWarning();
       Notice("Your time is up: returning you to the BBS.");
       WriteLog("Caller's time limit reached");
       od_exit(0, false);
@@ -128,9 +154,11 @@ int CheckLimits(bool key_wait) {
     while (due < count && now >= k.time_limit_ms - kTimeWarnings[due] * 60000LL) ++due;
     if (due > k.time_warnings_given) {
       k.time_warnings_given = due;
-      int minutes = static_cast<int>((k.time_limit_ms - now + 59999) / 60000);
-      od_printf("\r\n`bright red`You have %d minute%s left.``\r\n", minutes, minutes == 1 ? "" : "s");
+      k.time_warning_minutes = static_cast<int>((k.time_limit_ms - now + 59999) / 60000);
     }
+    // The warning waits for a prompt: a look for a key without waiting may
+    // come between the rows of an art screen.
+    if (key_wait && k.time_warning_minutes > 0 && !k.warning_shown) ShowTimeWarning(k.time_warning_minutes);
     if (due < count) wait = std::min<int64_t>(wait, k.time_limit_ms - kTimeWarnings[due] * 60000LL - now);
     wait = std::min(wait, k.time_limit_ms - now);
   }
@@ -163,10 +191,13 @@ int TakeKey() {
     if (!k.keys.Next(&key)) key = 0;
   }
   if (key != 0) {
-    // A new idle period begins.
+    // A new idle period begins; a warning on the screen has been seen.
     k.idle_ms = 0;
     if (k.key_wait_since_ms > 0) k.key_wait_since_ms = platform::MonotonicMs();
     k.inactivity_warned = false;
+    if (k.warning_shown && k.warning_is_time) k.time_warning_minutes = 0;
+    TakeDownWarning();
+    if (key == kBackspace) k.backspace_sends_bs = true;
   }
   return key;
 }
@@ -190,9 +221,10 @@ int WaitForKey(int timeout_ms) {
     if (deadline >= 0) timeout = std::min(timeout, deadline - now);
     Pump(static_cast<int>(timeout));
   }
+  // A warning stays up when the wait ends without a key: it goes when
+  // the key comes, or when the door shows something else.
   k.idle_ms = IdleMs(platform::MonotonicMs());
   k.key_wait_since_ms = 0;
-  RemoveInactivityWarning();
   return key;
 }
 
@@ -245,6 +277,12 @@ ODLineStep od_edit_line(std::string* line, int key, int max_length, unsigned cha
   *line += static_cast<char>(key);
   return ODLineStep::kAdded;
 }
+
+bool od_key_is_backspace(int key) {
+  return key == doorkit::kBackspace || (key == doorkit::kDelete && !kit().backspace_sends_bs);
+}
+
+bool od_key_is_delete(int key) { return key == OD_KEY_DELETE || (key == doorkit::kDelete && kit().backspace_sends_bs); }
 
 void od_echo_line_step(ODLineStep step, int key) {
   if (step == ODLineStep::kAdded) od_putch(key);

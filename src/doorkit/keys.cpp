@@ -7,6 +7,12 @@
 // and one that is not there is dropped whole, so that no part of it reaches
 // the game as typed text.
 //
+// A caller whose terminal speaks UTF-8 sends the letters beyond ASCII as
+// two to four bytes: they are gathered and become the CP437 byte of the
+// character. A character CP437 lacks among its letters and signs (128 to
+// 255; its picture glyphs 1 to 31 are control keys here) is no key, and
+// neither is a broken sequence.
+//
 // What is not a sequence is taken as typed. Enter arrives as CR, CR LF, CR
 // NUL or a lone LF and always becomes one 13. ESC followed by a byte that
 // cannot continue a sequence is the Escape key and then that byte.
@@ -22,6 +28,8 @@
 
 #include "doorkit/ansi_parser.h"
 #include "doorkit/control_keys.h"
+#include "doorkit/cp437.h"
+
 namespace doorkit {
 namespace {
 
@@ -114,9 +122,44 @@ void TakeByte(char c, std::string* partial, std::deque<int>* keys, bool* after_c
 
 }  // namespace
 
+// A byte of a UTF-8 character: true when it was taken as one.
+bool KeyDecoder::TakeUtf8(unsigned char byte) {
+  if (byte < 0x80) {
+    utf8_needed_ = 0;  // an unfinished character before it is dropped
+    return false;
+  }
+  if (byte < 0xc0) {                     // a continuation byte
+    if (utf8_needed_ == 0) return true;  // a stray one is dropped
+    utf8_code_ = (utf8_code_ << 6) | (byte & 0x3f);
+    if (--utf8_needed_ > 0) return true;
+    const int cp437 = Cp437ByteOf(utf8_code_);
+    if (cp437 >= 0x80) {
+      if (!partial_.empty()) Flush();
+      keys_.push_back(cp437);
+      after_cr_ = false;
+    }
+    return true;
+  }
+  // A lead byte, which also drops an unfinished character before it.
+  if (byte >= 0xc2 && byte <= 0xdf) {
+    utf8_needed_ = 1;
+    utf8_code_ = byte & 0x1f;
+  } else if (byte >= 0xe0 && byte <= 0xef) {
+    utf8_needed_ = 2;
+    utf8_code_ = byte & 0x0f;
+  } else if (byte >= 0xf0 && byte <= 0xf4) {
+    utf8_needed_ = 3;
+    utf8_code_ = byte & 0x07;
+  } else {
+    utf8_needed_ = 0;  // never a lead byte
+  }
+  return true;
+}
+
 void KeyDecoder::Feed(const char* bytes, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const char c = bytes[i];
+    if (utf8_ && TakeUtf8(static_cast<unsigned char>(c))) continue;
     if (partial_.empty()) {
       TakeByte(c, &partial_, &keys_, &after_cr_);
       continue;
@@ -162,6 +205,7 @@ void KeyDecoder::Clear() {
   partial_.clear();
   keys_.clear();
   after_cr_ = false;
+  utf8_needed_ = 0;
 }
 
 }  // namespace doorkit

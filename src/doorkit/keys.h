@@ -51,13 +51,24 @@ class KeyDecoder {
   void Flush();
   // Forgets everything buffered.
   void Clear();
+  // The caller's terminal speaks UTF-8: each character of it becomes its
+  // CP437 byte, and one CP437 lacks (or a broken sequence) no key at all.
+  void SetUtf8(bool on) {
+    utf8_ = on;
+    utf8_needed_ = 0;
+  }
   // Puts decoded keys back in front of those waiting, in their order.
   void PutBack(const std::vector<int>& keys) { keys_.insert(keys_.begin(), keys.begin(), keys.end()); }
 
  private:
+  bool TakeUtf8(unsigned char byte);
+
   std::string partial_;
   std::deque<int> keys_;
   bool after_cr_ = false;
+  bool utf8_ = false;
+  int utf8_needed_ = 0;     // continuation bytes the character still needs
+  char32_t utf8_code_ = 0;  // its bits so far
 };
 
 }  // namespace doorkit

@@ -42,15 +42,20 @@ struct Kit {
   // began (0 while the door does anything else).
   int64_t idle_ms = 0;
   int64_t key_wait_since_ms = 0;
-  bool inactivity_warned = false;
-  // The inactivity warning stands over the caller's current line until the
-  // wait ends; the line as it was, to be put back then.
+  bool inactivity_warned = false;  // the idle period's warning has fallen due
+  // A warning (inactivity or time left) stands over the caller's current
+  // line until a key comes or the door shows anything else; the line as it
+  // was, to be put back then. A warning taken down before the caller's key
+  // is shown again at the next wait for a key.
   bool warning_shown = false;
+  bool warning_is_time = false;  // the one shown is the time-left warning
+  bool drawing_warning = false;  // the warning's own output is under way
   int warned_row = 1, warned_column = 1;
   uint8_t warned_attribute = kDefaultAttribute;
   uint8_t warned_line[2 * 80] = {};
   int64_t time_limit_ms = 0;  // monotonic end of the caller's time; 0 = none
   int time_warnings_given = 0;
+  int time_warning_minutes = 0;  // a time-left warning for the next prompt; 0 = none
 
   // The one saved screen of od_save_screen.
   int saved_row = 1, saved_column = 1;
@@ -78,6 +83,14 @@ void InstallSignalHandlers();
 int SignalWakeFd();
 // Ends the door when a terminating signal arrived.
 void CheckSignals();
+
+// Takes a warning standing over the caller's line down, putting the line
+// and the cursor back: everything the door shows goes after it.
+void TakeDownWarning();
+
+// The rows of the caller's terminal (od_control.user_screen_length within
+// what the virtual screen holds); the virtual screen scrolls at the last.
+int ScreenLength();
 
 // Redraws a rectangle of the virtual screen from a block of cells.
 void Repaint(int left, int top, int right, int bottom, const uint8_t* block);

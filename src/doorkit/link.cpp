@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -87,6 +88,11 @@ class TerminalLink : public CallerLink {
   }
   bool Write(std::string_view bytes) override { return WriteAll(out_, bytes); }
   int InputFd() const override { return in_; }
+  int Rows() const override {
+    struct winsize size = {};
+    if (ioctl(out_, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_row;
+  }
   void Restore() override {
     if (saved_termios_fd == in_) {
       tcsetattr(in_, TCSAFLUSH, &saved_termios);

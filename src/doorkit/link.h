@@ -32,6 +32,9 @@ class CallerLink {
   // is not shown at all (a quiet job), it still goes out, as a line of its
   // own. Nothing elsewhere: the screen has shown it already.
   virtual void ShowFailure(std::string_view /*line*/) {}
+  // The rows the terminal says it has; 0 when it does not say (a socket,
+  // a pipe, a terminal of no size).
+  virtual int Rows() const { return 0; }
 };
 
 // Local console or a BBS's standard input/output. When input is a terminal

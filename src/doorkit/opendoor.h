@@ -34,6 +34,14 @@ struct ODControl {
   bool user_rip = false;
   int port = -1;           // serial port number; -1 when there is none
   int user_timelimit = 0;  // minutes left at start; 0 means no limit known
+  // The rows of the caller's terminal: the drop file's screen length
+  // (DOOR.SYS), the size the terminal reports, the smaller where both are
+  // known, else 25; always within OD_SCREEN_MIN_LENGTH..OD_SCREEN_HEIGHT.
+  // The kit's warnings, windows, menus and editor send no line end on its
+  // last row (the exit's hand-back alone does, as the door leaves), and its
+  // virtual screen scrolls there as the terminal does. The door lays its
+  // screens out for it.
+  int user_screen_length = 25;
 
   // Set by the program.
   std::string od_prog_name;
@@ -120,10 +128,13 @@ bool od_send_file(const std::string& path);
 void od_set_statusline(int setting);
 
 // The virtual screen. Coordinates are 1-based; a saved block holds two bytes
-// (character, attribute) per cell, row by row.
+// (character, attribute) per cell, row by row, and a saved screen all 25
+// rows, whatever the caller's screen length.
 inline constexpr int OD_SCREEN_WIDTH = 80;
 inline constexpr int OD_SCREEN_HEIGHT = 25;
 inline constexpr int OD_SCREEN_BYTES = OD_SCREEN_WIDTH * OD_SCREEN_HEIGHT * 2;
+// The fewest rows taken for a caller's terminal (od_control.user_screen_length).
+inline constexpr int OD_SCREEN_MIN_LENGTH = 20;
 bool od_save_screen(void* buffer);
 bool od_restore_screen(const void* buffer);
 bool od_gettext(int left, int top, int right, int bottom, void* block);
@@ -152,6 +163,12 @@ ODLineStep od_edit_line(std::string* line, int key, int max_length, unsigned cha
 // Shows a step as od_input_str does: the character added, or "\b \b" over
 // the one erased.
 void od_echo_line_step(ODLineStep step, int key);
+// Backspace and Delete as the caller's terminal sends them. 8 is always
+// Backspace. 127 is Backspace too (PuTTY, xterm and the Linux console send
+// it) until the terminal has sent an 8: a terminal that does sends 127 for
+// Delete (SyncTERM). The Delete key's own sequence is always Delete.
+bool od_key_is_backspace(int key);
+bool od_key_is_delete(int key);
 void od_clear_keybuffer();
 // Puts keys taken with od_get_key back in front of those still waiting, in
 // their order, for the next read to take them again.

@@ -1,5 +1,6 @@
 // Output to the caller: od_printf with colour names, the simple output
 // operations, art files shown through the terminal emulation.
+#include <algorithm>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -25,9 +26,15 @@ Kit& kit() {
 // system. A screen goes out in one write once the door waits.
 constexpr size_t kFlushAt = 4096;
 
+int ScreenLength() {
+  return std::clamp(od_control.user_screen_length, OD_SCREEN_MIN_LENGTH, static_cast<int>(OD_SCREEN_HEIGHT));
+}
+
 void Send(std::string_view bytes) {
   Kit& k = kit();
   if (bytes.empty() || k.hung_up || !k.link) return;
+  if (k.warning_shown && !k.drawing_warning) TakeDownWarning();
+  if (k.screen.Height() != ScreenLength()) k.screen.SetHeight(ScreenLength());
   k.screen.Feed(bytes, k.emulation == Emulation::kAvatar);
   if (k.utf8)
     k.pending_output += k.utf8->Translate(bytes);
@@ -52,6 +59,7 @@ void FlushOutput() {
 
 void SetAttribute(uint8_t attribute) {
   Kit& k = kit();
+  if (k.warning_shown && !k.drawing_warning) TakeDownWarning();
   if (k.attribute_known && k.screen.Attribute() == attribute) return;
   Send(AttributeCodes(k.emulation, k.attribute_known ? k.screen.Attribute() : -1, attribute));
   // A plain terminal gets no codes; the virtual screen still keeps the pen.
@@ -241,6 +249,7 @@ void od_repeat(int ch, int count) {
 void od_set_cursor(int row, int column) { Send(doorkit::CursorCodes(kit().emulation, row, column)); }
 
 bool od_get_cursor(int* row, int* column) {
+  doorkit::TakeDownWarning();
   const doorkit::Kit& k = kit();
   *row = k.screen.Row();
   *column = k.screen.Column();

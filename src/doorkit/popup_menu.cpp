@@ -159,10 +159,10 @@ int od_popup_menu(const char* title, const char* items, int left, int top, int, 
   for (const MenuItem& item : menu) inner = std::max(inner, static_cast<int>(item.text.size()));
   const int width = inner + 2;
   const int height = static_cast<int>(menu.size()) + 2;
-  if (width > OD_SCREEN_WIDTH || height > OD_SCREEN_HEIGHT) return -1;
+  if (width > OD_SCREEN_WIDTH || height > ScreenLength()) return -1;
   MenuBox box;
   box.left = std::clamp(left, 1, OD_SCREEN_WIDTH - width + 1);
-  box.top = std::clamp(top, 1, OD_SCREEN_HEIGHT - height + 1);
+  box.top = std::clamp(top, 1, ScreenLength() - height + 1);
   box.right = box.left + width - 1;
   box.bottom = box.top + height - 1;
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "doorkit/kit.h"
+#include "doorkit/opendoor.h"
 
 namespace doorkit {
 
@@ -19,11 +20,17 @@ void UseMemoryLink(Emulation emulation) {
   k.screen = VirtualScreen();
   k.attribute_known = false;
   k.keys.Clear();
+  k.keys.SetUtf8(false);
   k.utf8.reset();
   k.idle_ms = 0;
   k.key_wait_since_ms = 0;
   k.inactivity_warned = false;
+  k.warning_shown = false;
+  k.drawing_warning = false;
   k.time_limit_ms = 0;
+  k.time_warnings_given = 0;
+  k.time_warning_minutes = 0;
+  od_control.user_screen_length = OD_SCREEN_HEIGHT;
   k.key_wait_watch = nullptr;
   k.backspace_sends_bs = false;
 }

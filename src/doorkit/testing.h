@@ -11,7 +11,8 @@
 namespace doorkit {
 
 // Replaces the caller's link by memory. May be called before or without
-// od_init; resets the virtual screen and the current attribute.
+// od_init; resets the virtual screen, the current attribute, the warnings
+// and the screen length (25 rows).
 void UseMemoryLink(Emulation emulation);
 
 // Everything sent to the caller since the last call.

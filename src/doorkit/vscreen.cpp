@@ -36,9 +36,15 @@ void VirtualScreen::Clear() {
 
 void VirtualScreen::MoveTo(int row, int column) { SetCursor(row, column); }
 
+void VirtualScreen::SetHeight(int rows) {
+  height_ = Clamp(rows, 1, kHeight);
+  if (row_ > height_) SetCursor(height_, column_);
+  if (saved_row_ > height_) saved_row_ = height_;
+}
+
 // Every cursor move goes through here: it clamps and cancels a pending wrap.
 void VirtualScreen::SetCursor(int row, int column) {
-  row_ = Clamp(row, 1, kHeight);
+  row_ = Clamp(row, 1, height_);
   column_ = Clamp(column, 1, kWidth);
   pending_wrap_ = false;
 }
@@ -59,14 +65,14 @@ void VirtualScreen::PutChar(uint8_t ch) {
   }
 }
 
-// Down a row, scrolling the whole screen on the last one.
+// Down a row, scrolling the terminal's rows on the last one.
 void VirtualScreen::LineFeed() {
   pending_wrap_ = false;
-  if (row_ < kHeight) {
+  if (row_ < height_) {
     ++row_;
     return;
   }
-  Scroll(1, 1, kWidth, kHeight, 1, true);
+  Scroll(1, 1, kWidth, height_, 1, true);
 }
 
 // PutChar for a run, a row's stretch at a time: art is mostly text.

@@ -1,7 +1,9 @@
 // The virtual screen: an 80x25 grid of CP437 characters and attributes that
 // follows every byte the kit sends to the caller, ANSI-BBS and AVATAR/0
 // control codes included, so that the kit can save, restore and read back
-// what the caller sees.
+// what the caller sees. A caller's terminal may have fewer rows: the cursor
+// then stays within them and a line feed on the last scrolls them, as the
+// terminal does; the rows below are never shown.
 //
 // It is built in three layers: the parser (doorkit/ansi_parser.h) turns the
 // bytes into events, this class keeps the cursor and the current attribute
@@ -38,6 +40,10 @@ class VirtualScreen : private AnsiEvents {
 
   // Clears the screen with the current attribute and homes the cursor.
   void Clear();
+
+  // The rows of the caller's terminal, 1 to kHeight (kHeight at first).
+  int Height() const { return height_; }
+  void SetHeight(int rows);
 
   // 1-based cursor position.
   int Row() const { return row_; }
@@ -93,6 +99,7 @@ class VirtualScreen : private AnsiEvents {
   int saved_row_ = 1;
   int saved_column_ = 1;
   uint8_t attribute_ = kDefaultAttribute;
+  int height_ = kHeight;
   // A character went into column 80: the next printable one starts the next
   // line first. Anything that moves the cursor cancels it.
   bool pending_wrap_ = false;

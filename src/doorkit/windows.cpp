@@ -35,7 +35,7 @@ namespace {
 bool CanPlaceCursor() { return kit().emulation != Emulation::kPlain; }
 
 bool OnScreen(int left, int top, int right, int bottom) {
-  return left >= 1 && top >= 1 && right <= OD_SCREEN_WIDTH && bottom <= OD_SCREEN_HEIGHT && left <= right &&
+  return left >= 1 && top >= 1 && right <= OD_SCREEN_WIDTH && bottom <= ScreenLength() && left <= right &&
          top <= bottom;
 }
 
@@ -51,6 +51,7 @@ void ReturnTo(int row, int column, uint8_t attribute) {
 using doorkit::kit;
 
 bool od_save_screen(void* buffer) {
+  doorkit::TakeDownWarning();
   doorkit::Kit& k = kit();
   k.saved_row = k.screen.Row();
   k.saved_column = k.screen.Column();
@@ -64,12 +65,16 @@ bool od_restore_screen(const void* buffer) {
   // would only add a copy of it below the rest.
   if (!doorkit::CanPlaceCursor()) return false;
   doorkit::Kit& k = kit();
-  doorkit::Repaint(1, 1, OD_SCREEN_WIDTH, OD_SCREEN_HEIGHT, cells);
+  // Rows below the caller's last are kept but not drawn: the terminal would
+  // draw them over its last row.
+  k.screen.PutText(1, 1, OD_SCREEN_WIDTH, OD_SCREEN_HEIGHT, cells);
+  doorkit::Repaint(1, 1, OD_SCREEN_WIDTH, doorkit::ScreenLength(), cells);
   doorkit::ReturnTo(k.saved_row, k.saved_column, k.saved_attribute);
   return true;
 }
 
 bool od_gettext(int left, int top, int right, int bottom, void* block) {
+  doorkit::TakeDownWarning();
   return kit().screen.GetText(left, top, right, bottom, static_cast<uint8_t*>(block));
 }
 

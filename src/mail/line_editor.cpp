@@ -20,7 +20,6 @@ using doorkit::kBackspace;
 using doorkit::kCtrlC;
 using doorkit::kCtrlK;
 using doorkit::kCtrlZ;
-using doorkit::kDelete;
 using doorkit::kEnter;
 using doorkit::kEscape;
 using doorkit::kTab;
@@ -85,11 +84,12 @@ int LineEditor(int width, int max_lines, std::string* text_out) {
         // The passes that follow add the spaces to the next tab stop.
         repeat_count = 8 - static_cast<int>((committed + word.size()) % 8);
         repeat_key = ' ';
-      } else if (key == kDelete || key == OD_KEY_DELETE) {
-        // The passes that follow erase the whole row.
+      } else if (od_key_is_delete(key)) {
+        // The passes that follow erase the whole row. A terminal's 127 is
+        // Delete only once it has shown that it sends 8 for Backspace.
         repeat_count = static_cast<int>(committed + word.size());
         repeat_key = kBackspace;
-      } else if (key == kBackspace) {
+      } else if (od_key_is_backspace(key)) {
         bool taken = true;
         if (!word.empty())
           word.pop_back();

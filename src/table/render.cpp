@@ -185,9 +185,9 @@ void SetMessageArea(int top) {
 
 void CursorToMessages() { od_set_cursor(current_row, kAreaLeft); }
 
-// The kit's screen is the caller's: this is where a screen length the
-// drop file gives comes in.
-int CallerScreenRows() { return OD_SCREEN_HEIGHT; }
+// The caller's screen length as the kit knows it (the drop file's, or the
+// terminal's).
+int CallerScreenRows() { return od_control.user_screen_length; }
 
 size_t VisibleWidth(const std::string& text) {
   size_t width = 0;

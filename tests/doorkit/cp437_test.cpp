@@ -42,6 +42,17 @@ TEST(Cp437Glyph, EveryByteHasItsOwnGlyph) {
   }
 }
 
+// Back from Unicode: every byte from 128 has its glyph's code point and
+// only that one; ASCII is itself; the picture glyphs of the low bytes and
+// anything else CP437 lacks have none.
+TEST(Cp437ByteOf, TheLettersAndSignsComeBackWhereTheyWere) {
+  for (int byte = 0x80; byte <= 0xff; ++byte) EXPECT_EQ(Cp437ByteOf(Cp437Glyph(static_cast<uint8_t>(byte))), byte);
+  EXPECT_EQ(Cp437ByteOf(U'a'), 'a');
+  EXPECT_EQ(Cp437ByteOf(U'\u00e9'), 0x82);
+  for (char32_t none : {U'\u2665', U'\u263a', U'\u2302', U'\u20ac', U'\u00e3', U'\U0001f600'})
+    EXPECT_EQ(Cp437ByteOf(none), -1) << static_cast<unsigned>(none);
+}
+
 TEST(IsTerminalControl, ExactlyTheRealControls) {
   const std::set<int> controls = {0, 7, 8, 9, 10, 12, 13, 27};
   for (int byte = 0; byte <= 255; ++byte) {

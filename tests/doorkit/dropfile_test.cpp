@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 #include "../common/scratch_folder.h"
 
@@ -270,6 +271,31 @@ TEST_F(DropFileTest, NumbersAreBounded) {
     ASSERT_TRUE(ReadDropFile(Write("DOOR32.SYS", lines), &info, &error)) << error;
     EXPECT_EQ(info.minutes_left, c.want_minutes) << c.minutes;
     EXPECT_EQ(info.node, c.want_node) << c.node;
+  }
+}
+
+// DOOR.SYS line 21 is the caller's screen length; nonsense, 0 (no pausing,
+// to some BBSs) and the other formats, which have no such line, say nothing.
+TEST_F(DropFileTest, TheScreenLengthComesFromDoorSysLine21) {
+  struct Case {
+    std::string line_21;
+    int want;
+  } cases[] = {{"24", 24}, {"25", 25}, {"50", 50}, {" 23", 23}, {"0", 0}, {"-1", 0}, {"many", 0}, {"1000", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line_21);
+    std::vector<std::string> lines = DoorSys();
+    lines[20] = c.line_21;
+    DropFileInfo info;
+    std::string error;
+    ASSERT_TRUE(ReadDropFile(Write("DOOR.SYS", lines), &info, &error)) << error;
+    EXPECT_EQ(info.screen_length, c.want);
+  }
+  for (const auto& [name, lines] : {std::pair<std::string, std::vector<std::string>>{"DOOR32.SYS", Door32()},
+                                    std::pair<std::string, std::vector<std::string>>{"DORINFO1.DEF", Dorinfo()}}) {
+    DropFileInfo info;
+    std::string error;
+    ASSERT_TRUE(ReadDropFile(Write(name, lines), &info, &error)) << error;
+    EXPECT_EQ(info.screen_length, 0) << name;
   }
 }
 

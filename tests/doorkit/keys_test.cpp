@@ -136,6 +136,35 @@ TEST(KeyDecoder, PendingUntilCompleteOrFlushed) {
   }
 }
 
+// A UTF-8 caller's letters become their CP437 bytes, also split over
+// reads; a character CP437 lacks, a broken sequence and a stray byte give
+// no key and take nothing with them. Without UTF-8 the bytes are keys.
+TEST(KeyDecoder, Utf8LettersBecomeCp437Bytes) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> feeds;
+    Keys keys;
+  };
+  const Case cases[] = {
+      {"café", {"caf\xc3\xa9"}, {'c', 'a', 'f', 0x82}},
+      {"split over reads", {"\xc3", "\xbc", "\xe2\x94", "\x80"}, {0x81, 0xc4}},  // ü and a line
+      {"the euro sign and a smiley: none",
+       {"a\xe2\x82\xac\xf0\x9f\x98\x80"
+        "b"},
+       {'a', 'b'}},
+      {"a suit sign is no control key", {"\xe2\x99\xa5x"}, {'x'}},
+      {"a broken character, a stray byte", {"\xc3x\xa9y\xff"}, {'x', 'y'}},
+      {"after an escape sequence", {"\x1b[A\xc3\xa9\r"}, {OD_KEY_UP, 0x82, 13}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyDecoder decoder;
+    decoder.SetUtf8(true);
+    EXPECT_EQ(Decode(decoder, c.feeds), c.keys);
+  }
+  EXPECT_EQ(Decode({"caf\x82"}), (Keys{'c', 'a', 'f', 0x82}));
+}
+
 TEST(KeyDecoder, ClearForgetsKeysSequenceAndCr) {
   KeyDecoder decoder;
   decoder.Feed("ab\r\x1b[", 5);

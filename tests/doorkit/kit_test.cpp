@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -153,6 +154,22 @@ TEST(KitInput, EditedLineHonoursLengthRangeAndBothBackspaces) {
   }
 }
 
+// 127 is Backspace until the caller's terminal has sent an 8; from then on
+// it is that terminal's Delete. The Delete key's sequence is Delete always.
+TEST(KitInput, BackspaceAndDeleteAsTheTerminalSendsThem) {
+  UseMemoryLink(Emulation::kPlain);
+  TypeKeys("\x7f\x1b[3~\x08\x7f");
+  const int first = od_get_key(true), sequence = od_get_key(true);
+  EXPECT_TRUE(od_key_is_backspace(first));
+  EXPECT_FALSE(od_key_is_delete(first));
+  EXPECT_TRUE(od_key_is_delete(sequence));
+  EXPECT_TRUE(od_key_is_backspace(od_get_key(true)));
+  const int after_an_8 = od_get_key(true);
+  EXPECT_EQ(after_an_8, 127);
+  EXPECT_FALSE(od_key_is_backspace(after_an_8));
+  EXPECT_TRUE(od_key_is_delete(after_an_8));
+}
+
 // The step the game's own line inputs share with od_input_str.
 TEST(KitInput, OneKeyOnALineAddsErasesEndsOrChangesNothing) {
   struct Case {
@@ -218,6 +235,49 @@ TEST(KitScreen, RestoreScreenAndWindowsPutBackWhatWasThere) {
   od_gettext(1, 1, 80, 25, after.data());
   EXPECT_EQ(before, after);
   EXPECT_EQ(doorkit::kit().screen.Attribute(), 0x02);
+}
+
+// A caller whose terminal has 24 rows: the lines that scroll it scroll the
+// kit's screen alike, so that a window, a saved screen put back and a
+// warning taken down draw what the terminal showed, never the 25th row
+// over the 24th. The terminal here is a virtual screen of 24 rows fed with
+// what the caller was sent.
+TEST(KitScreen, A24RowTerminalAndTheKitAgreeAfterItScrolled) {
+  UseMemoryLink(Emulation::kAnsi);
+  od_control.user_screen_length = 24;
+  doorkit::VirtualScreen terminal;
+  terminal.SetHeight(24);
+  auto send_to_terminal = [&] { terminal.Feed(TakeOutput(), false); };
+  auto same_screens = [&](const std::string& moment) {
+    for (int row = 1; row <= 24; ++row)
+      EXPECT_EQ(terminal.RowText(row), doorkit::kit().screen.RowText(row)) << moment << ", row " << row;
+    EXPECT_EQ(terminal.Row(), doorkit::kit().screen.Row()) << moment;
+    EXPECT_EQ(terminal.Column(), doorkit::kit().screen.Column()) << moment;
+  };
+  od_clr_scr();
+  for (int line = 1; line <= 30; ++line) od_printf("line %d\r\n", line);
+  od_printf("Which: ");
+  send_to_terminal();
+  EXPECT_EQ(terminal.RowText(1), "line 8");
+  same_screens("scrolled");
+
+  std::vector<uint8_t> saved(OD_SCREEN_BYTES);
+  od_save_screen(saved.data());
+  ODWindow* window = od_window_create(5, 10, 75, 13, "Make your choice", 9, 11, 0, 0);
+  ASSERT_NE(window, nullptr);
+  od_window_remove(window);
+  send_to_terminal();
+  same_screens("a window removed");
+  EXPECT_EQ(terminal.RowText(10), "line 17");
+
+  od_clr_scr();
+  od_restore_screen(saved.data());
+  send_to_terminal();
+  same_screens("the screen restored");
+  EXPECT_EQ(terminal.RowText(24), "Which:");
+  // Nothing is drawn below the caller's last row, nor any window put there.
+  EXPECT_EQ(od_window_create(5, 21, 75, 25, "Too low", 9, 11, 0, 0), nullptr);
+  od_control.user_screen_length = 25;
 }
 
 TEST(KitScreen, ScrollMovesARegionOnTheCallersScreen) {
@@ -322,6 +382,48 @@ TEST(KitExitDeathTest, AHangUpWhileWaitingEndsThroughTheCleanUp) {
         od_get_key(true);  // nothing more will ever come
       },
       testing::ExitedWithCode(0), "clean-up ran");
+}
+
+// What the caller is sent last, as text a death test can match: control
+// bytes as \xNN.
+void ShowLastOutput() {
+  std::string shown;
+  for (unsigned char c : TakeOutput()) {
+    char hex[8];
+    snprintf(hex, sizeof hex, c < 32 || c > 126 ? "\\x%02x" : "%c", c);
+    shown += hex;
+  }
+  fprintf(stderr, "[%s]", shown.c_str());
+}
+
+// The terminal goes back in its default colours with the cursor on a fresh
+// line at the bottom of the caller's rows, in each terminal's codes; the
+// last row holds text here, so a line end scrolls it up. A plain terminal
+// gets a fresh line.
+TEST(KitExitDeathTest, TheTerminalIsHandedBackInItsColoursAtTheBottom) {
+  struct Case {
+    Emulation emulation;
+    const char* sent;  // after the clean-up
+  };
+  for (const Case c :
+       {Case{Emulation::kAnsi, "\\[\\\\x1b\\[0m\\\\x1b\\[24;1H\\\\x0d\\\\x0a\\]"},
+        Case{Emulation::kAvatar, "\\[\\\\x16\\\\x01\\\\x07\\\\x16\\\\x08\\\\x18\\\\x01\\\\x0d\\\\x0a\\]"},
+        Case{Emulation::kPlain, "\\[\\\\x0d\\\\x0a\\]"}}) {
+    EXPECT_EXIT(
+        {
+          UseMemoryLink(c.emulation);
+          od_control.user_screen_length = 24;
+          od_printf("\x0c`bright blue`goodbye art");
+          od_set_cursor(24, 1);
+          od_printf("last row");
+          od_set_cursor(10, 5);
+          od_printf("`bright blue`bye");
+          TakeOutput();
+          std::atexit(ShowLastOutput);
+          od_exit(0, false);
+        },
+        testing::ExitedWithCode(0), c.sent);
+  }
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST(TimeoutsDeathTest, TheCallersTimeRunsOutWithOneWarning) {
         doorkit::kit().time_limit_ms = platform::MonotonicMs() + 300;
         od_get_key(true);
       },
-      testing::ExitedWithCode(0), "^\r\nYou have 1 minute left.\r\n\r\nYour time is up");
+      testing::ExitedWithCode(0), "^\rYou have 1 minute left\\.\r +\r\r\nYour time is up");
 }
 
 // Only the door's waits for the caller's key count as idle: sleeping and
@@ -101,35 +101,83 @@ TEST(TimeoutsDeathTest, OnlyWaitsForTheCallersKeyCountAsIdle) {
       testing::ExitedWithCode(0), "^1 warning\\(s\\), exit after 4[4-9][0-9][0-9] ms");
 }
 
-// The warning is written over the prompt's line, within 79 columns, and the
-// line (the prompt and what was typed) is back when the wait ends: no line
-// is added to a screen whose rows the program counts.
-TEST(TimeoutsTest, TheWarningCoversThePromptLineUntilTheWaitEnds) {
+// The warning is written over the prompt's line, within 79 columns, and
+// stays there while the caller idles, also after a wait that ends without a
+// key (the table looks at its record between waits of a second). The line
+// (the prompt and what was typed) is back before anything else is shown,
+// and when the key comes: no line is added to a screen whose rows the
+// program counts. A warning taken down so is shown again at the next wait
+// of the idle period.
+TEST(TimeoutsTest, TheWarningCoversThePromptLineUntilAKeyComes) {
   for (doorkit::Emulation emulation : {doorkit::Emulation::kAnsi, doorkit::Emulation::kPlain}) {
     SCOPED_TRACE(emulation == doorkit::Emulation::kAnsi ? "ANSI" : "plain");
     TestClock clock;
     doorkit::UseMemoryLink(emulation);
     doorkit::StayConnected();
-    od_control.od_inactivity = 4;
+    od_control.od_inactivity = 8;
     od_control.od_inactive_warning = 60;  // more than the limit: warned half-way
     od_printf("Dealer card up: 9\r\nHit, or [Stand]: x");
     doorkit::TakeOutput();
-    const int64_t start = platform::MonotonicMs();
-    EXPECT_EQ(od_get_key_within(2300), 0);
-    EXPECT_GE(platform::MonotonicMs() - start, 2300);
-    const std::string output = doorkit::TakeOutput();
-    EXPECT_NE(output.find("Are you still there? Press a key within 2 seconds or you return to the BBS."),
-              std::string::npos)
-        << output;
     const doorkit::VirtualScreen& screen = doorkit::kit().screen;
+    const std::string warning = "Are you still there? Press a key within 4 seconds or you return to the BBS.";
+    for (int wait = 0; wait < 5; ++wait) EXPECT_EQ(od_get_key_within(1000), 0);
+    const std::string output = doorkit::TakeOutput();
+    EXPECT_NE(output.find(warning), std::string::npos) << output;
+    EXPECT_EQ(output.find(warning), output.rfind(warning)) << "given again while it stood";
+    EXPECT_EQ(screen.RowText(2), warning);
+    EXPECT_EQ(screen.RowText(3), "");
+
+    od_printf(" more");
     EXPECT_EQ(screen.RowText(1), "Dealer card up: 9");
-    EXPECT_EQ(screen.RowText(2), "Hit, or [Stand]: x");
+    EXPECT_EQ(screen.RowText(2), "Hit, or [Stand]: x more");
+    EXPECT_EQ(od_get_key_within(500), 0);
+    EXPECT_NE(doorkit::TakeOutput().find("Press a key within 3 seconds"), std::string::npos);
+
+    doorkit::TypeKeys("k");
+    EXPECT_EQ(od_get_key(true), 'k');
+    EXPECT_EQ(screen.RowText(2), "Hit, or [Stand]: x more");
     EXPECT_EQ(screen.RowText(3), "");
     EXPECT_EQ(screen.Row(), 2);
-    EXPECT_EQ(screen.Column(), 19);
+    EXPECT_EQ(screen.Column(), 24);
   }
   od_control.od_inactivity = 300;
   od_control.od_inactive_warning = 60;
+}
+
+// The time-left warning waits for a prompt: looks for a key without
+// waiting (between the rows of an art screen) and waits for other nodes
+// show nothing. At the prompt it stands over the prompt's line like the
+// inactivity warning, and it is given once: the caller's key has seen it.
+TEST(TimeoutsTest, TheTimeLeftWarningWaitsForAPromptAndCoversItsLine) {
+  for (doorkit::Emulation emulation : {doorkit::Emulation::kAnsi, doorkit::Emulation::kPlain}) {
+    SCOPED_TRACE(emulation == doorkit::Emulation::kAnsi ? "ANSI" : "plain");
+    TestClock clock;
+    doorkit::UseMemoryLink(emulation);
+    doorkit::StayConnected();
+    od_control.od_inactivity = 0;
+    doorkit::kit().time_limit_ms = platform::MonotonicMs() + 3 * 60000;
+    for (int row = 1; row <= 3; ++row) {
+      od_printf("art row %d\r\n", row);
+      od_get_key(false);
+      od_wait_for_event(10, -1);
+    }
+    od_printf("Would you like to join (Y/n)? ");
+    EXPECT_EQ(doorkit::TakeOutput().find("minutes left"), std::string::npos);
+    const doorkit::VirtualScreen& screen = doorkit::kit().screen;
+
+    EXPECT_EQ(od_get_key_within(100), 0);
+    EXPECT_EQ(screen.RowText(4), "You have 3 minutes left.");
+    for (int row = 1; row <= 3; ++row) EXPECT_EQ(screen.RowText(row), "art row " + std::to_string(row));
+    doorkit::TypeKeys("y");
+    EXPECT_EQ(od_get_key(true), 'y');
+    EXPECT_EQ(screen.RowText(4), "Would you like to join (Y/n)?");
+    EXPECT_EQ(screen.Column(), 31);
+    doorkit::TakeOutput();
+    EXPECT_EQ(od_get_key_within(100), 0);
+    EXPECT_EQ(doorkit::TakeOutput().find("minutes left"), std::string::npos);
+  }
+  doorkit::kit().time_limit_ms = 0;
+  od_control.od_inactivity = 300;
 }
 
 }  // namespace

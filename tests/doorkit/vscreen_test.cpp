@@ -168,6 +168,33 @@ TEST(VirtualScreenTest, BottomRowScrollsTheScreen) {
   EXPECT_EQ(screen.Column(), 2);
 }
 
+// A caller's terminal of 24 rows: the cursor stays on them, and a line
+// feed or a wrap on row 24 scrolls rows 1 to 24 as the terminal does; row
+// 25 is never touched.
+TEST(VirtualScreenTest, AShorterTerminalScrollsAtItsLastRow) {
+  Screen screen;
+  FillByRow(screen);
+  screen.SetHeight(24);
+  screen.Feed("\x1b[30;5H", false);
+  EXPECT_EQ(screen.Row(), 24);
+  EXPECT_EQ(screen.Column(), 5);
+  screen.Feed("\n", false);
+  EXPECT_EQ(screen.Row(), 24);
+  EXPECT_EQ(screen.RowText(1), std::string(80, 'B'));
+  EXPECT_EQ(screen.RowText(23), std::string(80, 'X'));
+  EXPECT_EQ(screen.RowText(24), "");
+  EXPECT_EQ(screen.RowText(25), std::string(80, 'Y'));
+  screen.Feed("\r" + std::string(80, 'w') + "v", false);
+  EXPECT_EQ(screen.RowText(23), std::string(80, 'w'));
+  EXPECT_EQ(screen.RowText(24), "v");
+  EXPECT_EQ(screen.RowText(25), std::string(80, 'Y'));
+  // A cursor below the new last row is brought up to it.
+  screen.SetHeight(25);
+  screen.MoveTo(25, 1);
+  screen.SetHeight(24);
+  EXPECT_EQ(screen.Row(), 24);
+}
+
 TEST(VirtualScreenTest, GraphicRenditionSetsAttributes) {
   struct Case {
     uint8_t before;

@@ -74,6 +74,10 @@ class PtyProcess {
   // of the same name.
   PtyProcess(const std::vector<std::string>& argv, const std::string& cwd,
              const std::vector<std::string>& extra_env = {}, const Terminal& terminal = {});
+  // The same on a terminal of the rows given (a caller's 80x24 one).
+  PtyProcess(const std::vector<std::string>& argv, const std::string& cwd, const std::vector<std::string>& extra_env,
+             int rows)
+      : PtyProcess(argv, cwd, extra_env, Terminal{rows, false}) {}
   // Kills the program (and its process group) if it still runs, and reaps it.
   ~PtyProcess();
   PtyProcess(const PtyProcess&) = delete;

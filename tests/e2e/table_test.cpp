@@ -691,6 +691,71 @@ TEST_F(Table, ChatWhisperAndListWhileWaiting) {
   EXPECT_EQ(gamma.door->Text().find("whispers"), std::string::npos) << gamma.door->Screen();
 }
 
+// A caller who stops typing in the chat line or at the "/" menu while he
+// waits for his turn is warned, and the warning stays on his prompt's row
+// until his key, however often the table is looked at meanwhile; the key
+// brings the prompt back with what he typed. Beta's clock runs ten times as
+// fast: warned after 3 s, returned to the BBS after 6 s; Alpha, at his Hit
+// prompt, on the real clock, is not warned at all meanwhile.
+TEST_F(Table, TheInactivityWarningStaysAtTheChatLineAndMenuUntilAKey) {
+  ASSERT_TRUE(folder_->Write("ZEP_BJ.CFG", folder_->Read("ZEP_BJ.CFG") + "InactivityTimeout 60\n"));
+  Node& alpha = Start(1, Caller::kAnsi, 3, {e2e::kRealClock});
+  Node& beta = Start(2, Caller::kAnsi, 4);
+  SeatAll({&alpha, &beta});
+  Bet(alpha);
+  Bet(beta);
+  ASSERT_TRUE(WaitForPrompt(alpha, Prompt::kPlay));  // Beta waits for his turn
+  ASSERT_TRUE(WaitForState(beta, 1));
+  PtyProcess& door = *beta.door;
+  struct Input {
+    std::string key;     // opens it
+    std::string prompt;  // where the cursor then waits
+    std::string answer;  // typed after the warning: its first key brings the prompt back
+    bool to_alpha;       // the answer goes to Alpha's inbox (else it is shown to Beta)
+    std::string shown;
+  };
+  for (const Input& input : {Input{"x", "Enter chat line: ", "hi\r", true, "says \"`Bright Magenta`hi"},
+                             Input{"/", "W)hisper, L)ist players, ?) Help: ", "l", false, "Node  1: Alpha"}}) {
+    SCOPED_TRACE(input.prompt);
+    door.Type(input.key);
+    ASSERT_TRUE(WaitAtCursor(beta, input.prompt));
+    int row = 0, column = 0;
+    door.Cursor(&row, &column);
+    const std::string warning = "Are you still there? Press a key within ";
+    bool warned = false;
+    for (auto start = Clock::now(); !warned && Clock::now() - start < std::chrono::seconds(8);) {
+      door.ReadFor(20);
+      warned = door.Row(row).rfind(warning, 0) == 0;
+    }
+    ASSERT_TRUE(warned) << door.Screen();
+    // A second and a half later (fifteen looks at the table) it still stands.
+    door.ReadFor(1500);
+    EXPECT_EQ(door.Row(row).rfind(warning, 0), 0u) << door.Screen();
+    EXPECT_EQ(door.BeforeCursor().rfind(warning, 0), 0u) << door.Screen();
+    if (input.answer.size() > 1) {
+      door.Type(input.answer.substr(0, 1));
+      ASSERT_TRUE(WaitAtCursor(beta, input.prompt + input.answer.substr(0, 1)));
+      door.Type(input.answer.substr(1));
+    } else {
+      door.Type(input.answer);
+    }
+    if (input.to_alpha) {
+      // Alpha sees it when he waits; it is in his inbox now.
+      bool sent = false;
+      for (auto start = Clock::now(); !sent && Clock::now() - start < std::chrono::milliseconds(kWaitMs);) {
+        door.ReadFor(20);
+        sent = folder_->Read("CHATLINE.1").find(input.shown) != std::string::npos;
+      }
+      EXPECT_TRUE(sent) << folder_->Read("CHATLINE.1");
+    } else {
+      ASSERT_TRUE(Next(beta, input.shown));
+    }
+    ASSERT_TRUE(door.WaitForQuietScreen(100, kWaitMs));
+    EXPECT_EQ(door.Screen().find("Are you still there?"), std::string::npos) << door.Screen();
+  }
+  EXPECT_EQ(alpha.door->Text().find("Are you still there?"), std::string::npos);
+}
+
 // A caller who drops the line in the middle of a hand gives up his seat: the
 // other caller finishes the hand and plays the next one at once, whether the
 // one who left held the turn or was waiting for it.

@@ -48,10 +48,14 @@ TEST_F(LineEditorTest, KeysMakeRowsAndTheRowsOneText) {
       {"tab after 3", "abc\td\x1a", 1, "abc     d", {" 1: abc     d"}},
       {"tab after 8", "abcdefgh\td\x1a", 1, "abcdefgh        d", {}},
       {"tab after a word", "ab cd\tx\x1a", 1, "ab cd   x", {}},
-      // Delete erases the row on the screen and in the buffer.
-      {"delete", "abc def\x7fxy\x1a", 1, "xy", {"abc def" + Repeat("\b \b", 7) + "xy"}},
-      // Backspace takes from the word, then from the row's committed text.
+      // Delete erases the row on the screen and in the buffer: the Delete
+      // key's sequence, and 127 from a terminal that sends 8 for Backspace.
+      {"delete", "abc def\x1b[3~xy\x1a", 1, "xy", {"abc def" + Repeat("\b \b", 7) + "xy"}},
+      {"127 after an 8 is Delete", "abx\bc def\x7fxy\x1a", 1, "xy", {" def" + Repeat("\b \b", 7) + "xy"}},
+      // Backspace takes from the word, then from the row's committed text;
+      // 127 is Backspace until the terminal has sent an 8.
       {"backspace", "ab cd\b\b\bx\x1a", 1, "abx", {}},
+      {"127 as Backspace", "ab cd\x7f\x7f\x7fx\x1a", 1, "abx", {"ab cd\b \b\b \b\b \bx"}},
       {"backspace on an empty row", "\b\bq\x1a", 1, "q", {" 1: q"}},
       {"control keys and arrows are ignored", "a\x01\x1c\x1b[Ab\x1a", 1, "ab", {}},
       {"fifteen Enters", std::string(15, '\r'), 15, Repeat("\r\n", 15), {"\r\n15: "}},
