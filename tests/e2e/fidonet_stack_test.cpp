@@ -29,16 +29,17 @@
 #include "harness.h"
 #include "mail/message_record.h"
 #include "platform/platform.h"
+#include "three_member_league.h"
 #include "tournament/players.h"
 
 namespace {
 
+using namespace three_member_league;
 namespace fs = std::filesystem;
 using e2e::PtyProcess;
 using e2e::TempFolder;
 using netmail_tracker::Delivery;
 
-constexpr int kWaitMs = 15000;
 constexpr const char* kCrashmail = "/usr/bin/crashmail";
 
 #define SKIP_WITHOUT_CRASHMAIL()                                                                             \
@@ -49,31 +50,10 @@ constexpr const char* kCrashmail = "/usr/bin/crashmail";
     }                                                                                                        \
   } while (0)
 
-struct Member {
-  int number;
-  const char* address;
-  const char* name;
-};
-const Member kMembers[] = {
-    {1, "1:100/1", "First Board"}, {2, "1:100/2", "Second Board"}, {3, "1:100/3", "Third Board"}};
-
-std::string LeagueFile() {
-  std::string file = "Use_Wagon_Wheel TRUE\nCheck_For_Dupes TRUE\n";
-  for (const Member& m : kMembers)
-    file += std::string("LinkWith ") + m.address + "\nLinkName " + m.name + "\nLinkLocation Loopback\nLinkNumber " +
-            std::to_string(m.number) + "\n";
-  return file;
-}
-
 std::set<std::string> Listed(const std::string& file) {
   std::set<std::string> listed;
-  for (size_t at = 0; at + kPlayerRecordSize <= file.size(); at += kPlayerRecordSize) {
-    uint8_t bytes[kPlayerRecordSize];
-    memcpy(bytes, file.data() + at, sizeof bytes);
-    PlayerRecord p;
-    DecodePlayerRecord(bytes, &p);
+  for (const PlayerRecord& p : Players(file))
     if (!p.IsDeleted()) listed.insert(p.Handle() + " of " + std::to_string(p.home_bbs));
-  }
   return listed;
 }
 
@@ -166,14 +146,6 @@ class Bbs {
   TempFolder folder_;
   BinkdNode node_;
 };
-
-void Quit(PtyProcess& door) {
-  door.Type("q");
-  ASSERT_TRUE(door.WaitForText("Thanks for playing!", kWaitMs)) << door.Screen();
-  int code = -1;
-  ASSERT_TRUE(door.WaitExit(kWaitMs, &code)) << door.Screen();
-  EXPECT_EQ(code, 0);
-}
 
 void Join(const Bbs& bbs, const std::string& real_name, const std::string& handle) {
   auto door = bbs.Caller(real_name);

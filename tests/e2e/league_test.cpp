@@ -32,33 +32,16 @@
 #include "harness.h"
 #include "mail/message_record.h"
 #include "platform/platform.h"
+#include "three_member_league.h"
 #include "tournament/players.h"
 
 namespace {
 
+using namespace three_member_league;
 namespace fs = std::filesystem;
 using e2e::PtyProcess;
 using e2e::TempFolder;
 using netmail_tracker::Delivery;
-
-constexpr int kWaitMs = 15000;
-
-struct Member {
-  int number;
-  const char* address;
-  const char* name;
-};
-const Member kMembers[] = {
-    {1, "1:100/1", "First Board"}, {2, "1:100/2", "Second Board"}, {3, "1:100/3", "Third Board"}};
-
-// The hub is the first LinkWith; LinkHost plays no part in a wagon wheel.
-std::string LeagueFile() {
-  std::string file = "; the league of the end-to-end tests\nUse_Wagon_Wheel TRUE\nCheck_For_Dupes TRUE\n";
-  for (const Member& m : kMembers)
-    file += std::string("LinkWith ") + m.address + "\nLinkName " + m.name + "\nLinkLocation Loopback\nLinkNumber " +
-            std::to_string(m.number) + "\n";
-  return file;
-}
 
 std::string PlayerBytes(const char* handle, const char* real_name, int16_t home_bbs, int16_t day, uint32_t wealth,
                         int16_t account) {
@@ -70,18 +53,6 @@ std::string PlayerBytes(const char* handle, const char* real_name, int16_t home_
   record.wealth = wealth;
   record.account = account;
   return PlayerRecordBytes(record);
-}
-
-std::vector<PlayerRecord> Players(const std::string& file) {
-  std::vector<PlayerRecord> players;
-  for (size_t at = 0; at + kPlayerRecordSize <= file.size(); at += kPlayerRecordSize) {
-    uint8_t bytes[kPlayerRecordSize];
-    memcpy(bytes, file.data() + at, sizeof bytes);
-    PlayerRecord record;
-    DecodePlayerRecord(bytes, &record);
-    players.push_back(record);
-  }
-  return players;
 }
 
 // "Janie of 2" for every player of the file: what the tests compare.
@@ -226,14 +197,6 @@ class Bbs {
   TempFolder folder_;
   std::string inbound_;
 };
-
-void Quit(PtyProcess& door) {
-  door.Type("q");
-  ASSERT_TRUE(door.WaitForText("Thanks for playing!", kWaitMs)) << door.Screen();
-  int code = -1;
-  ASSERT_TRUE(door.WaitExit(kWaitMs, &code)) << door.Screen();
-  EXPECT_EQ(code, 0);
-}
 
 // A caller joins the tournament under the handle, through the door; what
 // the door printed, maintenance included when the visit ran it.
