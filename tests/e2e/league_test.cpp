@@ -354,16 +354,7 @@ TEST_F(League, PlayersAndMailTravelThroughTheHub) {
   {
     auto door = three_.Caller("Carl Smith");
     ASSERT_TRUE(door->WaitForText("Which:", kWaitMs)) << door->Screen();
-    door->Type("s");
-    ASSERT_TRUE(door->WaitForText("Do you want to view the list of players", kWaitMs)) << door->Screen();
-    door->Type("\r");
-    ASSERT_TRUE(door->WaitForText("Enter the name of the person you want to send mail to:", kWaitMs)) << door->Screen();
-    door->Type("janie\r");
-    ASSERT_TRUE(door->WaitForText("Do you mean Janie on Second Board", kWaitMs)) << door->Screen();
-    door->Type("y");
-    ASSERT_TRUE(door->WaitForText(" 1:", kWaitMs)) << door->Screen();
-    door->Type("Greetings from the third board\x1a");
-    ASSERT_TRUE(door->WaitForText("Which:", kWaitMs)) << door->Screen();
+    ASSERT_NO_FATAL_FAILURE(WriteMessage(*door, "Janie", "Second Board", "Greetings from the third board"));
     ASSERT_NO_FATAL_FAILURE(Quit(*door));
   }
   ASSERT_TRUE(three_.folder().Exists("OUT/ZEP_BJ_M.2"));

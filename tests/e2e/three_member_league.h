@@ -56,4 +56,20 @@ inline void Quit(e2e::PtyProcess& door) {
   EXPECT_EQ(code, 0);
 }
 
+// A caller at the main menu writes to `handle` of `bbs` in the line editor
+// and is back at the menu.
+inline void WriteMessage(e2e::PtyProcess& door, const std::string& handle, const std::string& bbs,
+                         const std::string& text) {
+  door.Type("s");
+  ASSERT_TRUE(door.WaitForText("Do you want to view the list of players", kWaitMs)) << door.Screen();
+  door.Type("\r");
+  ASSERT_TRUE(door.WaitForText("Enter the name of the person you want to send mail to:", kWaitMs)) << door.Screen();
+  door.Type(handle + "\r");
+  ASSERT_TRUE(door.WaitForText("Do you mean " + handle + " on " + bbs, kWaitMs)) << door.Screen();
+  door.Type("y");
+  ASSERT_TRUE(door.WaitForText(" 1:", kWaitMs)) << door.Screen();
+  door.Type(text + "\x1a");
+  ASSERT_TRUE(door.WaitForText("Which:", kWaitMs)) << door.Screen();
+}
+
 }  // namespace three_member_league
