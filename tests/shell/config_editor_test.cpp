@@ -367,6 +367,15 @@ TEST_F(ConfigEditorTest, APlainConsoleGetsThePromptsOnNewLines) {
   EXPECT_EQ(lines[3], "BBSDir C:\\BBS\\");
   EXPECT_EQ(lines[4], "Total_Nodes 3");
   EXPECT_EQ(lines[0], "SysopName No Name");
+
+  // A save refused, on lines of their own after the answer.
+  const std::string before = ReadFile("ZEP_BJ.CFG");
+  EXPECT_EQ(Edit("I20000\rQ\r QN"), 0);
+  EXPECT_NE(output_.find("(Y/n)? \n\rMin_Bet 20000 is above Max_Bet 10000.\n\r"
+                         "The door would not start with that, so nothing is saved yet.\n\r"),
+            std::string::npos)
+      << output_;
+  EXPECT_EQ(ReadFile("ZEP_BJ.CFG"), before);
 }
 
 // A settings file that cannot be written: the sysop and the log are told,
