@@ -74,9 +74,9 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 // first 1024 bytes, without the blanks and line end around them.
 struct Role {
   enum What { kOther, kOwned, kInactivity } what = kOther;
-  int owned = -1;      // kOwned: the first entry of kOwned with this keyword
+  int owned = -1;        // kOwned: the first entry of kOwned with this keyword
   bool comment = false;  // the ";DisableLogging" of logging on
-  std::string value;   // the text after the keyword and its blanks
+  std::string value;     // the text after the keyword and its blanks
 };
 
 Role RoleOf(const std::string& raw) {
@@ -176,8 +176,8 @@ std::vector<int> PlacesThatStay(const std::vector<Role>& roles) {
   struct Choice {
     size_t line;
     int place;
-    int length = 1;    // of the longest rising run that ends here
-    int before = -1;   // the choice before it in that run
+    int length = 1;   // of the longest rising run that ends here
+    int before = -1;  // the choice before it in that run
   };
   std::vector<Choice> choices;
   for (size_t n = 0; n < roles.size(); ++n) {
@@ -304,8 +304,8 @@ std::string SettingRangeFault(const char* keyword, const std::string& value) {
   if (!SettingRange(keyword, &low, &high)) return "";
   const long number = ParseSettingsNumber(value.c_str());
   if (number >= low && number <= high) return "";
-  return std::string(keyword) + " must lie between " + std::to_string(low) + " and " + std::to_string(high) +
-         ", not " + std::to_string(number) + ".";
+  return std::string(keyword) + " must lie between " + std::to_string(low) + " and " + std::to_string(high) + ", not " +
+         std::to_string(number) + ".";
 }
 
 std::string SettingsFileFault(const SettingsFileValues& values) {
@@ -325,8 +325,8 @@ std::string SettingsFileFault(const SettingsFileValues& values) {
   const std::string min = std::to_string(settings.min_bet);
   const std::string max = std::to_string(settings.max_bet);
   if (settings.min_bet > settings.max_bet) return "Min_Bet " + min + " is above Max_Bet " + max + ".";
-  return "Default_Bet " + std::to_string(settings.default_bet) + " lies outside Min_Bet " + min + " to Max_Bet " +
-         max + ".";
+  return "Default_Bet " + std::to_string(settings.default_bet) + " lies outside Min_Bet " + min + " to Max_Bet " + max +
+         ".";
 }
 
 std::string AsFolder(const std::string& text) {

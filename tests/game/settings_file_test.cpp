@@ -42,12 +42,28 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 // The 23 lines as the editor writes them, with some values of their own.
 const std::vector<std::string> kOwnedLines = {
-    "SysopName Jane Sysop", "SystemName The Back Room", "NOTUSED NOTUSED", "BBSDir /sbbs/node1/",
-    "Total_Nodes 4",        "Total_Decks 6",            "Min_Bet 10",      "Max_Bet 5000",
-    "Default_Bet 50",       "Start_money 2000",         "Daily_money 100", "Length 30",
-    "League 007",           "NOTUSED NOTUSED",          "ThisBBSAddress 2:250/1.5",
-    "NetMailDir /var/spool/ftn/netmail/",               ";DisableLogging", "Crash No",
-    "Hold Yes",             "EraseOnSend Yes",          "NOTUSED NOTUSED", "NOTUSED NOTUSED",
+    "SysopName Jane Sysop",
+    "SystemName The Back Room",
+    "NOTUSED NOTUSED",
+    "BBSDir /sbbs/node1/",
+    "Total_Nodes 4",
+    "Total_Decks 6",
+    "Min_Bet 10",
+    "Max_Bet 5000",
+    "Default_Bet 50",
+    "Start_money 2000",
+    "Daily_money 100",
+    "Length 30",
+    "League 007",
+    "NOTUSED NOTUSED",
+    "ThisBBSAddress 2:250/1.5",
+    "NetMailDir /var/spool/ftn/netmail/",
+    ";DisableLogging",
+    "Crash No",
+    "Hold Yes",
+    "EraseOnSend Yes",
+    "NOTUSED NOTUSED",
+    "NOTUSED NOTUSED",
     "InboundDir /var/spool/ftn/inb/",
 };
 
@@ -219,8 +235,7 @@ TEST_F(SettingsFile, ValuesAreFoundByKeywordAsTheDoorFindsThem) {
       {"a flag that is neither is No, as the door starts it",
        replaced(replaced(kOwnedLines, 18, "Hold maybe"), 19, "EraseOnSend"),
        [](SettingsFileValues& v) { v.hold = v.erase_on_send = false; }},
-      {"a flag that is neither leaves an earlier one", with(kOwnedLines, 23, "Hold maybe"),
-       [](SettingsFileValues&) {}},
+      {"a flag that is neither leaves an earlier one", with(kOwnedLines, 23, "Hold maybe"), [](SettingsFileValues&) {}},
       {"InactivityTimeout", with(kOwnedLines, 3, "inactivitytimeout 120"),
        [](SettingsFileValues& v) { v.inactivity_timeout = "120"; }},
   };
@@ -307,21 +322,19 @@ TEST_F(SettingsFile, TheOwnedLinesAreWrittenInTheirOrder) {
   for (const std::string& line : o)
     if (line != "NOTUSED NOTUSED") without_reserved.push_back(line);
   const Case cases[] = {
-      {"a file without the reserved lines gets them at their places",
-       cat({{"# seats"}, without_reserved}), none, cat({{"# seats"}, o})},
+      {"a file without the reserved lines gets them at their places", cat({{"# seats"}, without_reserved}), none,
+       cat({{"# seats"}, o})},
       {"a missing line goes right after the one before it, before the next one's comment",
-       cat({part(0, 4), {"# seats"}, part(5, 23)}), none,
-       cat({part(0, 4), {"Total_Nodes 2", "# seats"}, part(5, 23)})},
-      {"missing first lines go before the first one that stays, after the comments",
-       cat({{"# top"}, part(2, 23)}), none,
-       cat({{"# top", "SysopName No Name", "SystemName No Board"}, part(2, 23)})},
+       cat({part(0, 4), {"# seats"}, part(5, 23)}), none, cat({part(0, 4), {"Total_Nodes 2", "# seats"}, part(5, 23)})},
+      {"missing first lines go before the first one that stays, after the comments", cat({{"# top"}, part(2, 23)}),
+       none, cat({{"# top", "SysopName No Name", "SystemName No Board"}, part(2, 23)})},
       {"a line out of order goes to its place; the others stay",
        cat({{"# folders", "InboundDir /var/spool/ftn/inb/"}, part(0, 22), {"# end"}}), none,
        cat({{"# folders"}, o, {"# end"}})},
-      {"a second line of a keyword goes; the editor's value stays",
-       cat({o, {"Total_Nodes 8", "# end"}}), none,
+      {"a second line of a keyword goes; the editor's value stays", cat({o, {"Total_Nodes 8", "# end"}}), none,
        cat({part(0, 4), {"Total_Nodes 8"}, part(5, 23), {"# end"}})},
-      {"only comments: the 23 follow them", {"# nothing set yet"},
+      {"only comments: the 23 follow them",
+       {"# nothing set yet"},
        [](SettingsFileValues& v) {
          const std::vector<std::string> lines = v.file_lines;
          v = OwnedValues();
@@ -384,7 +397,8 @@ TEST_F(SettingsFile, TheEditorRefusesWhatTheDoorRefuses) {
        "Default_Bet must lie between 0 and 65535, not 12345678901234."},
       {[](SettingsFileValues& v) { v.min_bet = "6000"; }, "Min_Bet 6000 is above Max_Bet 5000."},
       {[](SettingsFileValues& v) { v.min_bet = "60"; }, "Default_Bet 50 lies outside Min_Bet 60 to Max_Bet 5000."},
-      {[](SettingsFileValues& v) { v.default_bet = "5001"; }, "Default_Bet 5001 lies outside Min_Bet 10 to Max_Bet 5000."},
+      {[](SettingsFileValues& v) { v.default_bet = "5001"; },
+       "Default_Bet 5001 lies outside Min_Bet 10 to Max_Bet 5000."},
       {[](SettingsFileValues& v) { v.min_bet = v.default_bet = v.max_bet = "5000"; }, ""},
       {[](SettingsFileValues& v) { v.this_bbs_address = "32767:32767/32767.32767"; }, ""},
   };
@@ -420,7 +434,7 @@ TEST(AsFolder, EndsInTheSeparatorOfItsKind) {
       {"netmail", "netmail/"},
       {".", "./"},
       {"/mnt/c\\dos", "/mnt/c\\dos/"},  // a slash: a Linux path, whatever else it holds
-      {"", ""},                          // empty stays empty, not the root
+      {"", ""},                         // empty stays empty, not the root
   };
   for (const Case& c : cases) EXPECT_EQ(AsFolder(c.typed), c.folder) << c.typed;
 }
