@@ -1,6 +1,7 @@
 // The game's settings: the record every part of the game reads, filled from
-// ZEP_BJ.CFG through the kit's keyword callback, and the configuration
-// editor's view of that file (read by line position, written whole).
+// ZEP_BJ.CFG through the kit's keyword callback, and the ranges the door
+// starts with (the configuration editor holds the same file as texts:
+// game/settings_file.h).
 #pragma once
 
 #include <cstdint>
@@ -48,38 +49,15 @@ void CheckSettingRange(const char* keyword, const char* value, const std::string
 // others, before a caller signs on or a job starts its work.
 const char* TableSettingsFault(const GameSettings& settings);
 
+// The numbers the door starts with for a numeric setting (Total_Nodes,
+// Total_Decks, the bets, the money, Length): what its field holds, narrowed
+// by the table's own checks (1 to 100 decks, a maximum bet above 0). The
+// door refuses a number outside it at start (CheckSettingRange,
+// TableSettingsFault), and the editor at the field. False for a keyword
+// that is not one of these numbers.
+bool SettingRange(const char* keyword, long* low, long* high);
+
 // Reads a number as the settings files write them: optional blanks, an
 // optional sign, decimal digits; no digits reads as 0. Saturates instead of
 // overflowing; callers keep the low bits they need.
 long ParseSettingsNumber(const char* text);
-
-// The settings file as the configuration editor holds it: every value as
-// text, as it will be written.
-struct SettingsFileValues {
-  std::string sysop_name = "No Name";
-  std::string system_name = "No Board";
-  std::string bbs_dir = "C:\\BBS\\";
-  std::string total_nodes = "2";
-  std::string total_decks = "10";
-  std::string min_bet = "100";
-  std::string max_bet = "10000";
-  std::string default_bet = "200";
-  std::string start_money = "10000";
-  std::string daily_money = "500";
-  std::string length = "0";
-  std::string league = "000";
-  std::string this_bbs_address = "1:1/0";
-  std::string netmail_dir = "C:\\FD\\NETMAIL\\";
-  std::string inbound_dir = "C:\\FD\\inbound\\";
-  bool logging = true;
-  bool crash = false;
-  bool hold = false;
-  bool erase_on_send = true;
-};
-
-// Reads the file by line position, whatever the keywords say; the defaults
-// when it cannot be opened.
-SettingsFileValues ReadSettingsByPosition(const std::string& path);
-
-// Writes the 23 lines of the file in their fixed order; false on failure.
-bool WriteSettingsFile(const std::string& path, const SettingsFileValues& values);

@@ -1,7 +1,8 @@
 // The configuration editor: ZEP_BJ.CFG on two full-screen menus. The values
-// are held as the texts they are written as, read from the file by line
-// position and written back whole (game/settings.h); nothing is checked for
-// range here, the table's entry checks refuse bad bets and deck counts later.
+// are held as the texts they are written as, found in the file by keyword
+// and written back among the sysop's own lines (game/settings_file.h). A
+// number the door would not start with is refused where it is typed, and a
+// file it would not start with is not saved.
 // A chosen option's prompt stands in a box drawn over the lower half of the
 // menu; a plain terminal gets it on the next line instead.
 #include "shell/config_editor.h"
@@ -10,12 +11,13 @@
 #include <cstdio>
 #include <string>
 
+#include "doorkit/control_keys.h"
 #include "doorkit/opendoor.h"
 #include "game/failure.h"
 #include "game/game_files.h"
 #include "game/identity.h"
 #include "game/screens.h"
-#include "game/settings.h"
+#include "game/settings_file.h"
 #include "platform/platform.h"
 
 namespace {
@@ -26,6 +28,7 @@ constexpr int kBoxLeft = 5;
 constexpr int kBoxTop = 12;
 constexpr int kBoxRight = 75;
 constexpr int kBoxBottom = 16;
+constexpr int kMessageRow = 13;  // a refusal, over the prompt
 constexpr int kPromptRow = 14;
 constexpr int kAnswerRow = 15;
 constexpr int kPromptColumn = 7;
@@ -36,12 +39,14 @@ constexpr int kRuleWidth = 79;
 // label); a longer one than this would run past column 79 and push the
 // menu's rows down.
 constexpr int kShownValueWidth = 43;
+// The same on the advanced screen, whose values start in column 42.
+constexpr int kShownAdvancedValueWidth = 38;
 
 enum class Kind {
   kText,     // any character from 32 to 127
   kDigits,   // '0' to '9'
-  kFolder,   // a text that always ends in a backslash
-  kLogging,  // the Yes/No of line 17, toggled
+  kFolder,   // a text that ends in a separator, or is empty
+  kLogging,  // the Yes/No of DisableLogging, toggled
 };
 
 struct Option {
@@ -52,6 +57,7 @@ struct Option {
   Kind kind;
   int limit;  // characters the sysop may type
   std::string SettingsFileValues::*field;
+  const char* keyword = nullptr;  // a number the door checks: refused out of its range
 };
 
 // The main screen's options, in the order they are shown.
@@ -64,27 +70,27 @@ const Option kOptions[] = {
      Kind::kFolder, 128, &SettingsFileValues::bbs_dir},
     {'F', "Use Logging: ", nullptr, false, Kind::kLogging, 0, nullptr},
     {'G', "Total Number of Nodes: ", "`bright cyan`Enter the Total Number of Nodes: `bright white`", false,
-     Kind::kDigits, 4, &SettingsFileValues::total_nodes},
+     Kind::kDigits, 4, &SettingsFileValues::total_nodes, "Total_Nodes"},
     {'H', "Total Number of Decks: ", "`bright cyan`Enter the Total Number of Decks of Cards to Use: `bright white`",
-     false, Kind::kDigits, 4, &SettingsFileValues::total_decks},
+     false, Kind::kDigits, 4, &SettingsFileValues::total_decks, "Total_Decks"},
     {'I', "Minimum Bet: ", "`bright cyan`Enter the Mimimum Bet a Player Can Make: `bright white`", false, Kind::kDigits,
-     14, &SettingsFileValues::min_bet},
+     14, &SettingsFileValues::min_bet, "Min_Bet"},
     {'J', "Maximum Bet: ", "`bright cyan`Enter the Maximum Bet a Player Can Make: `bright white`", false, Kind::kDigits,
-     14, &SettingsFileValues::max_bet},
+     14, &SettingsFileValues::max_bet, "Max_Bet"},
     {'K', "Default Bet: ", "`bright cyan`Enter the Default Bet for the Player to Make: `bright white`", false,
-     Kind::kDigits, 14, &SettingsFileValues::default_bet},
+     Kind::kDigits, 14, &SettingsFileValues::default_bet, "Default_Bet"},
     {'L',
      "Starting Money: ", "`bright cyan`Enter the Amount of dollars the player starts with (<=30,000): `bright white`",
-     true, Kind::kDigits, 14, &SettingsFileValues::start_money},
+     true, Kind::kDigits, 14, &SettingsFileValues::start_money, "Start_money"},
     {'M',
      "Daily Money: ", "`bright cyan`Enter the Amount of dollars the player gets each day (<=30,000): `bright white`",
-     true, Kind::kDigits, 14, &SettingsFileValues::daily_money},
+     true, Kind::kDigits, 14, &SettingsFileValues::daily_money, "Daily_money"},
     {'N', "Tournament Length: ",
-     "`bright cyan`Enter the length of the Tournament in days (0 disables reset): `bright white`", false, Kind::kDigits,
-     5, &SettingsFileValues::length},
+     "`bright cyan`Enter the length of the Tournament in days (0 disables reset): `bright white`", true, Kind::kDigits,
+     5, &SettingsFileValues::length, "Length"},
     {'O', "Inter-BBS League ID: ", "`bright cyan`Enter the Inter-BBS League ID: `bright white`", false, Kind::kText, 3,
      &SettingsFileValues::league},
-    {'P', "NetMail Address: ", "`bright cyan`Enter your BBS Fidonet Address: `bright white`", false, Kind::kText, 15,
+    {'P', "NetMail Address: ", "`bright cyan`Enter your BBS Fidonet Address: `bright white`", false, Kind::kText, 23,
      &SettingsFileValues::this_bbs_address},
     {'R', "Inbound File Directory: ", "`bright cyan`Enter the path to your inbound file directory: `bright white`",
      true, Kind::kFolder, 127, &SettingsFileValues::inbound_dir},
@@ -149,48 +155,104 @@ void OpenPromptBox() {
   od_set_cursor(kPromptRow, kPromptColumn);
 }
 
-// The typed text from where the cursor stands, as od_input_str takes it (at
-// most limit characters from low to high, Backspace, Enter), but echoed
-// inside the box: a text longer than the room up to the box's right side
-// shows its last part, so a long folder never runs over the box or past the
-// screen's edge. A plain terminal has no box and gets od_input_str.
-std::string InputInBox(int limit, unsigned char low, unsigned char high) {
+// Reads an answer from where the cursor stands, as od_input_str takes it
+// (at most limit characters from low to high, Backspace, Enter), and Esc,
+// which gives up: false then, and the old value stays. Inside the box the
+// answer is echoed within it: a text longer than the room up to the box's
+// right side shows its last part, and the cursor never reaches the side.
+// A plain terminal has no box and gets the echo od_input_str gives.
+bool ReadAnswer(int limit, unsigned char low, unsigned char high, std::string* answer) {
   int row = 0;
   int column = 0;
-  if (!od_get_cursor(&row, &column) || column >= kBoxRight) return od_input_str(limit, low, high);
-  // Up to the last column inside the box; the cursor may then rest on the
-  // box's side, where nothing is written.
-  const size_t room = static_cast<size_t>(kBoxRight - column);
+  const bool boxed = od_get_cursor(&row, &column) && column < kBoxRight - 1;
+  // Columns for the text; the cursor then rests on the last one inside.
+  const size_t room = boxed ? static_cast<size_t>(kBoxRight - 1 - column) : 0;
   std::string text;
   for (;;) {
     const int key = od_get_key(true);
+    if (key == doorkit::kEscape) {
+      if (!boxed) od_printf("\r\n");
+      return false;
+    }
     const ODLineStep step = od_edit_line(&text, key, limit, low, high);
     if (step == ODLineStep::kEnded) break;
     if (step == ODLineStep::kIgnored) continue;
+    if (!boxed) {
+      od_echo_line_step(step, key);
+      continue;
+    }
     const size_t shown = std::min(text.size(), room);
     od_set_cursor(row, column);
     od_printf("%s", text.substr(text.size() - shown).c_str());
     od_repeat(' ', static_cast<int>(room - shown));
     od_set_cursor(row, column + static_cast<int>(shown));
   }
-  return text;
+  if (!boxed) od_printf("\r\n");
+  *answer = text;
+  return true;
 }
 
-// Asks for an option's new value; what was typed replaces the old value,
-// also when it is empty.
-void EditOption(const Option& option, SettingsFileValues* values) {
-  od_disp_str(option.prompt);
+// A refusal in the box, on the row over the prompt, with the answer cleared
+// for another try; a plain terminal gets it on a line of its own and the
+// prompt again.
+void ShowRefusal(const std::string& fault, const std::string& prompt, bool answer_below, int row, int column) {
+  if (!od_caller_has_graphics()) {
+    od_printf("`bright red`%s\n\r", fault.c_str());
+    od_disp_str(prompt);
+    if (answer_below) od_printf("\n\r");
+    return;
+  }
+  const int width = kBoxRight - 1 - kPromptColumn;
+  od_set_cursor(kMessageRow, kPromptColumn);
+  od_printf("`bright red`%-*.*s", width, width, fault.c_str());
+  od_set_cursor(row, column);
+  od_printf("`bright white`");
+  od_repeat(' ', kBoxRight - column);
+  od_set_cursor(row, column);
+}
+
+// Asks for an option's new value until the door would take it: what was
+// typed replaces the old value, also when it is empty (a folder gets its
+// separator); Esc keeps the old value.
+void EditOption(const Option& option, const std::string& prompt, SettingsFileValues* values) {
+  od_disp_str(prompt);
   if (option.answer_below) {
     if (od_caller_has_graphics())
       od_set_cursor(kAnswerRow, kPromptColumn);
     else
       od_printf("\n\r");
   }
+  int row = 0;
+  int column = 0;
+  od_get_cursor(&row, &column);
   const bool digits = option.kind == Kind::kDigits;
-  std::string text = InputInBox(option.limit, digits ? '0' : 32, digits ? '9' : 127);
-  if (option.kind == Kind::kFolder && (text.empty() || text.back() != '\\')) text += '\\';
-  values->*option.field = text;
+  for (;;) {
+    std::string text;
+    if (!ReadAnswer(option.limit, digits ? '0' : 32, digits ? '9' : 127, &text)) return;
+    if (option.kind == Kind::kFolder) text = AsFolder(text);
+    const std::string fault = option.keyword ? SettingRangeFault(option.keyword, text) : "";
+    if (fault.empty()) {
+      values->*option.field = text;
+      return;
+    }
+    ShowRefusal(fault, prompt, option.answer_below, row, column);
+  }
 }
+
+// InactivityTimeout, the kit's limit on a caller who types nothing: offered
+// on the advanced screen, kept in the file where the sysop wrote it; empty
+// leaves the kit's default.
+const Option kInactivity = {'D',
+                            "Inactivity Timeout (seconds): ",
+                            "`bright cyan`Enter the seconds a caller may sit idle (0 = none, empty = %d): "
+                            "`bright white`",
+                            true,
+                            Kind::kDigits,
+                            5,
+                            &SettingsFileValues::inactivity_timeout};
+
+// The limit the kit keeps when the file sets none.
+int KitInactivitySeconds() { return ODControl{}.od_inactivity; }
 
 void AdvancedScreen(SettingsFileValues* values) {
   for (;;) {
@@ -201,14 +263,48 @@ void AdvancedScreen(SettingsFileValues* values) {
     for (const Flag& flag : kFlags)
       od_printf("`dark cyan`  [`bright cyan`%c`dark cyan`] %-35s`bright cyan`%s\n\r", flag.letter, flag.label,
                 YesNo(values->*flag.field));
+    const std::string timeout = values->inactivity_timeout.empty()
+                                    ? "Not set (" + std::to_string(KitInactivitySeconds()) + ")"
+                                    : values->inactivity_timeout;
+    od_printf("`dark cyan`  [`bright cyan`%c`dark cyan`] %-35s`bright cyan`%.*s\n\r", kInactivity.letter,
+              kInactivity.label, kShownAdvancedValueWidth, timeout.c_str());
     od_printf("`dark cyan`  [`bright cyan`Q`dark cyan`] Quit Back to Main Configuration\n\r\n\r");
     od_printf("`bright white`Press the key corresponding to the option of your choice: `dark cyan`");
     const int choice = od_get_answer("ABCDEQ");
     if (choice == 'Q') return;
+    if (choice == kInactivity.letter) {
+      OpenPromptBox();
+      EditOption(kInactivity, od_format(kInactivity.prompt, KitInactivitySeconds()), values);
+    }
     for (const Flag& flag : kFlags)
       if (flag.letter == choice) values->*flag.field = !(values->*flag.field);
-    // D and E only draw the screen again.
+    // E only draws the screen again.
   }
+}
+
+// A file the door would not start with is not saved: the sysop is told why
+// in the box of the save question, and goes back to the menu to mend it.
+void RefuseToSave(const std::string& fault) {
+  if (od_caller_has_graphics()) {
+    const int width = kBoxRight - 1 - kPromptColumn;
+    const std::string lines[] = {
+        "`bright red`" + fault,
+        "`red`The door would not start with that, so nothing is saved yet.",
+        "`red`Press a key to mend it; Q then N leaves without saving.",
+    };
+    for (int i = 0; i < 3; ++i) {
+      od_set_cursor(kMessageRow + i, kPromptColumn);
+      od_repeat(' ', width);
+      od_set_cursor(kMessageRow + i, kPromptColumn);
+      od_disp_str(lines[i]);
+    }
+  } else {
+    od_printf(
+        "\n\r`bright red`%s\n\r`red`The door would not start with that, so nothing is saved yet.\n\r"
+        "`red`Press a key to mend it; Q then N leaves without saving.\n\r",
+        fault.c_str());
+  }
+  od_get_key(true);
 }
 
 // Saves the values; on failure tells the sysop and the log. The file is
@@ -251,7 +347,7 @@ int ConfigEditor() {
   static const unsigned char kBox[8] = {218, 196, 183, 179, 212, 188, 205, 186};
   std::copy(kBox, kBox + 8, od_control.od_box_chars);
 
-  SettingsFileValues values = ReadSettingsByPosition(SettingsFileName());
+  SettingsFileValues values = ReadSettingsByKeyword(SettingsFileName());
   int result = 0;
   for (bool editing = true; editing;) {
     ShowMainScreen(values);
@@ -259,7 +355,13 @@ int ConfigEditor() {
     OpenPromptBox();
     if (choice == 'Q') {
       od_printf("`cyan`Save any changes (`bright cyan`Y`cyan`/`bright cyan`n`cyan`)? ");
-      if (od_get_answer("YN\r") == 'N') {
+      const bool save = od_get_answer("YN\r") != 'N';
+      const std::string fault = save ? SettingsFileFault(values) : "";
+      if (!fault.empty()) {
+        RefuseToSave(fault);
+        continue;
+      }
+      if (!save) {
         od_clr_scr();
         od_printf("`cyan`Nothing was saved; ZEP_BJ.CFG is left as it was.``\n\r");
       } else if (Save(values)) {
@@ -275,7 +377,7 @@ int ConfigEditor() {
       values.logging = !values.logging;
     } else {
       for (const Option& option : kOptions)
-        if (option.letter == choice) EditOption(option, &values);
+        if (option.letter == choice) EditOption(option, option.prompt, &values);
     }
   }
   od_control.od_before_exit = nullptr;

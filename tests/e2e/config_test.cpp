@@ -76,7 +76,7 @@ TEST(ConfigEditor, ANewFolderShowsTheDefaults) {
       Repeat("─", 79),
       OptionRow('A', "SysOp Name: ", "No Name"),
       OptionRow('B', "BBS Name: ", "No Board"),
-      OptionRow('D', "Dropfile Directory: ", "C:\\BBS\\"),
+      OptionRow('D', "Dropfile Directory: ", "./"),
       OptionRow('F', "Use Logging: ", "Yes"),
       OptionRow('G', "Total Number of Nodes: ", "2"),
       OptionRow('H', "Total Number of Decks: ", "10"),
@@ -88,8 +88,8 @@ TEST(ConfigEditor, ANewFolderShowsTheDefaults) {
       OptionRow('N', "Tournament Length: ", "0"),
       OptionRow('O', "Inter-BBS League ID: ", "000"),
       OptionRow('P', "NetMail Address: ", "1:1/0"),
-      OptionRow('R', "Inbound File Directory: ", "C:\\FD\\inbound\\"),
-      OptionRow('S', "NetMail Directory (*.MSG): ", "C:\\FD\\NETMAIL\\"),
+      OptionRow('R', "Inbound File Directory: ", "/var/spool/ftn/inb/"),
+      OptionRow('S', "NetMail Directory (*.MSG): ", "/var/spool/ftn/netmail/"),
       "  [T] Advanced Inter-BBS Options",
       "  [Q] Quit Configuration",
       kMenuPrompt,
@@ -132,7 +132,7 @@ TEST(ConfigEditor, TheTournamentLengthIsSaved) {
   ASSERT_EQ(lines.size(), 23u);
   EXPECT_EQ(lines[11], "Length 30");
   EXPECT_EQ(lines[0], "SysopName No Name");
-  EXPECT_EQ(lines[22], "InboundDir C:\\FD\\inbound\\");
+  EXPECT_EQ(lines[22], "InboundDir /var/spool/ftn/inb/");
   EXPECT_NE(editor.folder.Read("ZEP0.LOG").find("Configuring Program"), std::string::npos);
 }
 
@@ -155,7 +155,7 @@ TEST(ConfigEditor, EachPromptStandsInTheBox) {
       {'K', "Enter the Default Bet for the Player to Make:", false},
       {'L', "Enter the Amount of dollars the player starts with (<=30,000):", true},
       {'M', "Enter the Amount of dollars the player gets each day (<=30,000):", true},
-      {'N', "Enter the length of the Tournament in days (0 disables reset):", false},
+      {'N', "Enter the length of the Tournament in days (0 disables reset):", true},
       {'O', "Enter the Inter-BBS League ID:", false},
       {'P', "Enter your BBS Fidonet Address:", false},
       {'R', "Enter the path to your inbound file directory:", true},
@@ -197,7 +197,8 @@ TEST(ConfigEditor, EachPromptStandsInTheBox) {
 }
 
 // A folder longer than the box scrolls inside it as it is typed, is shown
-// cut to 40 characters on the menu, and is saved whole; so is a long name.
+// cut to 40 characters on the menu, and is saved whole, with no separator
+// added to its final "/"; so is a long name.
 TEST(ConfigEditor, LongAnswersStayInTheBoxAndAreSavedWhole) {
   Editor editor;
   PtyProcess& door = editor.door;
@@ -207,9 +208,15 @@ TEST(ConfigEditor, LongAnswersStayInTheBoxAndAreSavedWhole) {
   door.Type("D");
   ASSERT_TRUE(door.WaitForText("Enter the Directory to your drop files:", kWaitMs)) << door.Screen();
   door.Type(folder);
-  ASSERT_TRUE(door.WaitForText(folder.substr(folder.size() - 68), kWaitMs)) << door.Screen();
+  // The last 67 characters, from column 7 to 73: the cursor rests on 74,
+  // inside the box.
+  ASSERT_TRUE(door.WaitForText(folder.substr(folder.size() - 67), kWaitMs)) << door.Screen();
   ExpectBox(door);
-  EXPECT_EQ(door.At(15, 7, 68), folder.substr(folder.size() - 68)) << door.Screen();
+  EXPECT_EQ(door.At(15, 7, 68), folder.substr(folder.size() - 67) + " ") << door.Screen();
+  int row = 0, col = 0;
+  door.Cursor(&row, &col);
+  EXPECT_EQ(row, 15);
+  EXPECT_EQ(col, 74);
   ExpectNothingPastColumn79(door);
   // Backspace takes the last character; the start of the text comes back
   // into the box as the text gets shorter.
@@ -228,7 +235,7 @@ TEST(ConfigEditor, LongAnswersStayInTheBoxAndAreSavedWhole) {
   // A name of 80 characters: shown as far as the row goes, saved whole.
   const std::string name = Repeat("Sysop-", 13) + "Jo";
   door.Type("A" + name);
-  ASSERT_TRUE(door.WaitForText(name.substr(name.size() - 46), kWaitMs)) << door.Screen();
+  ASSERT_TRUE(door.WaitForText(name.substr(name.size() - 45), kWaitMs)) << door.Screen();
   ExpectBox(door);
   ExpectNothingPastColumn79(door);
   door.Type("\r");
@@ -241,7 +248,7 @@ TEST(ConfigEditor, LongAnswersStayInTheBoxAndAreSavedWhole) {
   EXPECT_EQ(code, 0);
   const std::vector<std::string> lines = Lines(editor.folder.Read("ZEP_BJ.CFG"));
   ASSERT_EQ(lines.size(), 23u);
-  EXPECT_EQ(lines[3], "BBSDir " + folder + "\\");
+  EXPECT_EQ(lines[3], "BBSDir " + folder);  // it ends in "/" already
   EXPECT_EQ(lines[0], "SysopName " + name);
 }
 
@@ -262,6 +269,7 @@ TEST(ConfigEditor, TheAdvancedScreen) {
       FlagRow('A', "Crash Mail ALL Messages: ", "Yes"),
       FlagRow('B', "Hold ALL Messages: ", "No"),
       FlagRow('C', "Erase Messages After Sending: ", "Yes"),
+      FlagRow('D', "Inactivity Timeout (seconds): ", "Not set (300)"),
       "  [Q] Quit Back to Main Configuration",
       "",
       kMenuPrompt,
@@ -303,6 +311,182 @@ TEST(ConfigEditor, ASaveThatFailsEndsWithExitCode1) {
   EXPECT_EQ(door.Row(1), "ZEP_BJ.CFG could not be written in " + editor.folder.path()) << door.Screen();
   EXPECT_EQ(door.Row(2), "Your changes were not saved; the file is left as it was.") << door.Screen();
   EXPECT_TRUE(editor.folder.IsFolder("ZEP_BJ.CFG"));
+}
+
+// A ZEP_BJ.CFG that CONFIG made and the sysop then edited by hand: a blank
+// line and comments of both kinds first, a comment among the values, the
+// InactivityTimeout the README asks ENiGMA sysops to add, and a keyword of
+// another program.
+const char* const kHandEdited =
+    "\n"
+    "# Tablewin on the Back Room BBS\n"
+    "; four seats, six decks\n"
+    "SysopName Jane Sysop\n"
+    "SystemName The Back Room\n"
+    "NOTUSED NOTUSED\n"
+    "BBSDir /sbbs/node1/\n"
+    "Total_Nodes 4\n"
+    "Total_Decks 6\n"
+    "Min_Bet 10\n"
+    "Max_Bet 5000\n"
+    "Default_Bet 50\n"
+    "Start_money 2000\n"
+    "Daily_money 100\n"
+    "Length 30\n"
+    "League 000\n"
+    "NOTUSED NOTUSED\n"
+    "ThisBBSAddress 1:1/0\n"
+    "NetMailDir /var/spool/ftn/netmail/\n"
+    ";DisableLogging\n"
+    "Crash No\n"
+    "Hold No\n"
+    "EraseOnSend Yes\n"
+    "NOTUSED NOTUSED\n"
+    "NOTUSED NOTUSED\n"
+    "InboundDir /var/spool/ftn/inb/\n"
+    "# callers who stop typing go after two minutes\n"
+    "InactivityTimeout 120\n"
+    "SomeOtherDoor yes\n";
+
+// CONFIG on a hand-edited file: the menu shows its values, a number the door
+// would not start with is refused at its field with the range, Esc keeps the
+// old one; Q and Enter save, every line the sysop wrote is still there, and
+// the door starts with the file.
+TEST(ConfigEditor, AHandEditedFileKeepsItsLinesAndTheDoorStarts) {
+  Editor editor;
+  ASSERT_TRUE(e2e::WriteGameFolder(editor.folder, 4, 6, "The Back Room"));  // the art; the settings follow
+  ASSERT_TRUE(editor.folder.Write("ZEP_BJ.CFG", kHandEdited));
+  PtyProcess& door = editor.door;
+  ASSERT_TRUE(door.WaitForText(kMenuPrompt, kWaitMs)) << door.Screen();
+  EXPECT_EQ(door.Row(4), OptionRow('A', "SysOp Name: ", "Jane Sysop")) << door.Screen();
+  EXPECT_EQ(door.Row(6), OptionRow('D', "Dropfile Directory: ", "/sbbs/node1/")) << door.Screen();
+  EXPECT_EQ(door.Row(8), OptionRow('G', "Total Number of Nodes: ", "4")) << door.Screen();
+  EXPECT_EQ(door.Row(9), OptionRow('H', "Total Number of Decks: ", "6")) << door.Screen();
+  EXPECT_EQ(door.Row(19), OptionRow('S', "NetMail Directory (*.MSG): ", "/var/spool/ftn/netmail/")) << door.Screen();
+
+  door.Type("G1256\r");
+  const std::string refusal = "Total_Nodes must lie between 1 and 255, not 1256.";
+  ASSERT_TRUE(door.WaitForText(refusal, kWaitMs)) << door.Screen();
+  ASSERT_TRUE(door.WaitForQuietScreen(100, kWaitMs));
+  ExpectBox(door);
+  EXPECT_EQ(door.At(13, 7, 68), refusal + std::string(68 - refusal.size(), ' ')) << door.Screen();
+  // The answer is cleared for another try, at its place after the prompt.
+  EXPECT_EQ(door.At(14, 7, 68), "Enter the Total Number of Nodes:" + std::string(36, ' ')) << door.Screen();
+  int row = 0, col = 0;
+  door.Cursor(&row, &col);
+  EXPECT_EQ(row, 14);
+  EXPECT_EQ(col, 40);
+  door.Type("\x1b");
+  ASSERT_TRUE(door.WaitForText(kMenuPrompt, kWaitMs)) << door.Screen();
+  ASSERT_TRUE(door.WaitForQuietScreen(100, kWaitMs));
+  EXPECT_EQ(door.Row(8), OptionRow('G', "Total Number of Nodes: ", "4")) << door.Screen();
+
+  door.Type("T");
+  ASSERT_TRUE(door.WaitForText(FlagRow('D', "Inactivity Timeout (seconds): ", "120"), kWaitMs)) << door.Screen();
+  door.Type("Q");
+  ASSERT_TRUE(door.WaitForText(OptionRow('G', "Total Number of Nodes: ", "4"), kWaitMs)) << door.Screen();
+  door.Type("Q");
+  ASSERT_TRUE(door.WaitForText("Save any changes (Y/n)?", kWaitMs)) << door.Screen();
+  door.Type("\r");
+  int code = -1;
+  ASSERT_TRUE(door.WaitExit(kWaitMs, &code)) << door.Screen();
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(door.Row(1), "ZEP_BJ.CFG saved.") << door.Screen();
+
+  // Every line is there as the sysop wrote it.
+  EXPECT_EQ(editor.folder.Read("ZEP_BJ.CFG"), kHandEdited);
+
+  // The door starts with it: a caller in local mode gets the name prompt,
+  // and a sysop job does its work.
+  PtyProcess visit({TABLEWIN_BINARY, "-L", "-N", "1"}, editor.folder.path());
+  ASSERT_TRUE(visit.WaitForText("Please enter your name:", kWaitMs)) << visit.Screen();
+  visit.Type("\r");
+  ASSERT_TRUE(visit.WaitExit(kWaitMs, &code)) << visit.Screen();
+  EXPECT_EQ(code, 0);
+  const e2e::RunResult job = e2e::RunWithoutTerminal({TABLEWIN_BINARY, "MAINTAIN"}, editor.folder.path(), kWaitMs);
+  EXPECT_EQ(job.exit_code, 0) << job.output;
+}
+
+// Linux folders keep their "/" and get one when it is missing; an emptied
+// folder stays empty; the longest FidoNet address fits its field.
+TEST(ConfigEditor, LinuxFoldersAndTheLongestAddressAreSavedAsTyped) {
+  Editor editor;
+  PtyProcess& door = editor.door;
+  ASSERT_TRUE(door.WaitForText(kMenuPrompt, kWaitMs)) << door.Screen();
+  const std::string address = "32767:32767/32767.32767";
+  struct Step {
+    std::string keys;
+    int row;
+    std::string shown;
+  };
+  const Step steps[] = {
+      {"S/srv/ftn/netmail/\r", 19, OptionRow('S', "NetMail Directory (*.MSG): ", "/srv/ftn/netmail/")},
+      {"D/sbbs/node1\r", 6, OptionRow('D', "Dropfile Directory: ", "/sbbs/node1/")},
+      {"R\r", 18, OptionRow('R', "Inbound File Directory: ", "")},
+      {"P" + address + "\r", 17, OptionRow('P', "NetMail Address: ", address)},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.keys);
+    door.Type(step.keys);
+    ASSERT_TRUE(door.WaitForRowText(step.row, step.shown, kWaitMs)) << door.Screen();
+    ASSERT_TRUE(door.WaitForText(kMenuPrompt, kWaitMs)) << door.Screen();
+  }
+  door.Type("Q\r");
+  int code = -1;
+  ASSERT_TRUE(door.WaitExit(kWaitMs, &code)) << door.Screen();
+  EXPECT_EQ(code, 0);
+  const std::vector<std::string> lines = Lines(editor.folder.Read("ZEP_BJ.CFG"));
+  ASSERT_EQ(lines.size(), 23u);
+  EXPECT_EQ(lines[3], "BBSDir /sbbs/node1/");
+  EXPECT_EQ(lines[14], "ThisBBSAddress " + address);
+  EXPECT_EQ(lines[15], "NetMailDir /srv/ftn/netmail/");
+  EXPECT_EQ(lines[22], "InboundDir ");
+}
+
+// Whatever a field is filled with, the cursor stays inside the box and the
+// box stays whole; Esc then leaves the field with its old value.
+TEST(ConfigEditor, AFullAnswerKeepsTheCursorInsideTheBoxAndEscKeepsTheOldValue) {
+  struct Case {
+    char letter;
+    std::string typed;  // as many characters as the field takes, and more
+    int row;            // the option's row on the menu
+    const char* label;
+    std::string value;  // as shown there
+  };
+  const Case cases[] = {
+      {'A', std::string(90, 'a'), 4, "SysOp Name: ", "No Name"},
+      {'D', std::string(140, 'd'), 6, "Dropfile Directory: ", "./"},
+      {'G', "99999", 8, "Total Number of Nodes: ", "2"},
+      {'J', std::string(20, '9'), 11, "Maximum Bet: ", "10000"},
+      {'L', std::string(20, '9'), 13, "Starting Money: ", "10000"},
+      {'N', "999999", 15, "Tournament Length: ", "0"},
+      {'O', "abcd", 16, "Inter-BBS League ID: ", "000"},
+      {'P', std::string(30, 'p'), 17, "NetMail Address: ", "1:1/0"},
+      {'S', std::string(140, 's'), 19, "NetMail Directory (*.MSG): ", "/var/spool/ftn/netmail/"},
+  };
+  Editor editor;
+  PtyProcess& door = editor.door;
+  ASSERT_TRUE(door.WaitForText(kMenuPrompt, kWaitMs)) << door.Screen();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.letter));
+    door.Type(std::string(1, c.letter) + c.typed);
+    ASSERT_TRUE(door.WaitForQuietScreen(200, kWaitMs));
+    ExpectBox(door);
+    ExpectNothingPastColumn79(door);
+    int row = 0, col = 0;
+    door.Cursor(&row, &col);
+    EXPECT_GT(col, 6) << door.Screen();
+    EXPECT_LT(col, 75) << door.Screen();
+    EXPECT_TRUE(row == 14 || row == 15) << row;
+    door.Type("\x1b");
+    ASSERT_TRUE(door.WaitForText(kMenuPrompt, kWaitMs)) << door.Screen();
+    ASSERT_TRUE(door.WaitForQuietScreen(100, kWaitMs));
+    EXPECT_EQ(door.Row(c.row), OptionRow(c.letter, c.label, c.value)) << door.Screen();
+  }
+  door.Type("QN");
+  int code = -1;
+  ASSERT_TRUE(door.WaitExit(kWaitMs, &code)) << door.Screen();
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace

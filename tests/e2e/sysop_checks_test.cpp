@@ -99,7 +99,7 @@ TEST(SysopChecks, ACallerIsToldBeforeSignOn) {
 
 // Table settings no table can be played with stop a caller before sign-on,
 // with no key to wait for, and the log says why; every sysop job refuses them
-// too, and CONFIG opens on them so that the sysop can mend them.
+// too, and CONFIG opens on them so that the sysop can mend them there.
 TEST(SysopChecks, UnplayableTableSettingsAreRefusedAtStart) {
   TempFolder folder;
   ASSERT_TRUE(folder.Write("ZEP_BJ.CFG", SettingsWith("Default_Bet", "99")));
@@ -124,19 +124,23 @@ TEST(SysopChecks, UnplayableTableSettingsAreRefusedAtStart) {
     EXPECT_NE(run.output.find("Invalid default bet in ZEP_BJ.CFG"), std::string::npos) << run.output;
   }
 
-  // CONFIG, where the sysop mends it, opens on the file and saves it.
+  // CONFIG, where the sysop mends it, opens on the file; it does not save
+  // it as it is, and saves it mended, and the jobs then start.
   {
     PtyProcess config({TABLEWIN_BINARY, "CONFIG"}, folder.path());
     ASSERT_TRUE(config.WaitForText("Press the key corresponding to the option of your choice:", kWaitMs))
         << config.Screen();
     EXPECT_EQ(config.Text().find("Invalid"), std::string::npos) << config.Screen();
     config.Type("Q\r");
+    ASSERT_TRUE(config.WaitForText("Default_Bet 99 lies outside Min_Bet 100 to Max_Bet 10000.", kWaitMs))
+        << config.Screen();
+    EXPECT_NE(folder.Read("ZEP_BJ.CFG").find("\nDefault_Bet 99\n"), std::string::npos);
+    config.Type(" K100\rQ\r");
     int code = -1;
     ASSERT_TRUE(config.WaitExit(kWaitMs, &code)) << config.Screen();
     EXPECT_EQ(code, 0);
   }
-  EXPECT_NE(folder.Read("ZEP_BJ.CFG").find("\nDefault_Bet 99\n"), std::string::npos);
-  ASSERT_TRUE(folder.Write("ZEP_BJ.CFG", SettingsWith("Default_Bet", "100")));
+  EXPECT_EQ(folder.Read("ZEP_BJ.CFG"), SettingsWith("Default_Bet", "100"));
   e2e::RunResult maintain = e2e::RunWithoutTerminal({TABLEWIN_BINARY, "MAINTAIN"}, folder.path(), kWaitMs);
   EXPECT_EQ(maintain.exit_code, 0) << maintain.output;
 }

@@ -1,16 +1,12 @@
 // The settings: keyword lines as the kit hands them over, numbers, and the
-// configuration editor's reading by line position and writing of the file.
+// ranges the door starts with.
 #include "game/settings.h"
-#include "game/game_files.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <sstream>
 #include <string>
-
-#include "../common/game_folder.h"
-#include "game/identity.h"
 
 namespace {
 
@@ -22,15 +18,6 @@ std::string Dump(const GameSettings& s) {
       << " daily=" << s.daily_money << " length=" << s.tournament_length << " league=[" << s.league_id << "] address=["
       << s.this_bbs_address << "] netmail=[" << s.netmail_dir << "] inbound=[" << s.inbound_dir
       << "] crash=" << s.crash_all << " hold=" << s.hold_all << " erase=" << s.erase_on_send;
-  return out.str();
-}
-
-std::string Dump(const SettingsFileValues& v) {
-  std::ostringstream out;
-  out << v.sysop_name << '|' << v.system_name << '|' << v.bbs_dir << '|' << v.total_nodes << '|' << v.total_decks << '|'
-      << v.min_bet << '|' << v.max_bet << '|' << v.default_bet << '|' << v.start_money << '|' << v.daily_money << '|'
-      << v.length << '|' << v.league << '|' << v.this_bbs_address << '|' << v.netmail_dir << '|' << v.inbound_dir << '|'
-      << v.logging << v.crash << v.hold << v.erase_on_send;
   return out.str();
 }
 
@@ -167,169 +154,28 @@ TEST(TableSettingsFault, NamesTheFirstSettingNoTableCanBePlayedWith) {
   }
 }
 
-// A temporary game folder that the test works in.
-class SettingsFile : public GameFolderFixture {
- protected:
-  SettingsFile() : GameFolderFixture("settings") {}
-
-  static void Write(const std::string& content) { WriteFile("ZEP_BJ.CFG", content); }
-  static std::string Read() { return ReadFile("ZEP_BJ.CFG"); }
-};
-
-TEST_F(SettingsFile, MissingFileGivesTheEditorsDefaults) {
-  const SettingsFileValues v = ReadSettingsByPosition(SettingsFileName());
-  EXPECT_EQ(Dump(v), Dump(SettingsFileValues()));
-  EXPECT_EQ(v.sysop_name, "No Name");
-  EXPECT_EQ(v.bbs_dir, "C:\\BBS\\");
-  EXPECT_EQ(v.inbound_dir, "C:\\FD\\inbound\\");
-  EXPECT_TRUE(v.logging);
-  EXPECT_FALSE(v.crash);
-  EXPECT_FALSE(v.hold);
-  EXPECT_TRUE(v.erase_on_send);
-}
-
-TEST_F(SettingsFile, DefaultsAreWrittenAsTheTwentyThreeLines) {
-  ASSERT_TRUE(WriteSettingsFile(SettingsFileName(), SettingsFileValues()));
-  EXPECT_EQ(Read(),
-            "SysopName No Name\n"
-            "SystemName No Board\n"
-            "NOTUSED NOTUSED\n"
-            "BBSDir C:\\BBS\\\n"
-            "Total_Nodes 2\n"
-            "Total_Decks 10\n"
-            "Min_Bet 100\n"
-            "Max_Bet 10000\n"
-            "Default_Bet 200\n"
-            "Start_money 10000\n"
-            "Daily_money 500\n"
-            "Length 0\n"
-            "League 000\n"
-            "NOTUSED NOTUSED\n"
-            "ThisBBSAddress 1:1/0\n"
-            "NetMailDir C:\\FD\\NETMAIL\\\n"
-            ";DisableLogging\n"
-            "Crash No\n"
-            "Hold No\n"
-            "EraseOnSend Yes\n"
-            "NOTUSED NOTUSED\n"
-            "NOTUSED NOTUSED\n"
-            "InboundDir C:\\FD\\inbound\\\n");
-}
-
-TEST_F(SettingsFile, WhatTheEditorWritesItReadsBack) {
-  SettingsFileValues v;
-  v.sysop_name = "Jane Q. Sysop";
-  v.system_name = "The Back Room BBS";
-  v.bbs_dir = "D:\\SBBS\\NODE1\\";
-  v.total_nodes = "6";
-  v.total_decks = "150";
-  v.min_bet = "5";
-  v.max_bet = "";  // an empty value keeps its line's place
-  v.default_bet = "50";
-  v.start_money = "30000";
-  v.daily_money = "-20";
-  v.length = "30";
-  v.league = "";
-  v.this_bbs_address = "21:1/100.4";
-  v.netmail_dir = "/var/spool/ftn/netmail/";
-  v.inbound_dir = "/var/spool/ftn/in/";
-  v.logging = false;
-  v.crash = true;
-  v.hold = true;
-  v.erase_on_send = false;
-  ASSERT_TRUE(WriteSettingsFile(SettingsFileName(), v));
-  EXPECT_NE(Read().find("\nMax_Bet \nDefault_Bet 50\n"), std::string::npos);
-  EXPECT_NE(Read().find("\nDisableLogging\nCrash Yes\nHold Yes\nEraseOnSend No\n"), std::string::npos);
-  EXPECT_EQ(Dump(ReadSettingsByPosition(SettingsFileName())), Dump(v));
-}
-
-TEST_F(SettingsFile, ValueWithALineEndIsRefusedAndTheFileKept) {
-  ASSERT_TRUE(WriteSettingsFile(SettingsFileName(), SettingsFileValues()));
-  const std::string before = Read();
-  SettingsFileValues v;
-  v.system_name = "Two\nLines";
-  EXPECT_FALSE(WriteSettingsFile(SettingsFileName(), v));
-  EXPECT_EQ(Read(), before);
-  EXPECT_FALSE(WriteSettingsFile(".\\no-such-folder\\ZEP_BJ.CFG", SettingsFileValues()));
-}
-
-// The 23 lines with some of them replaced; the rest as the editor writes them.
-std::string FileWith(std::initializer_list<std::pair<int, const char*>> replaced, const char* end = "\n") {
-  // clang-format off
-  std::string lines[23] = {"SysopName S",      "SystemName B", "NOTUSED NOTUSED", "BBSDir D",
-                           "Total_Nodes 2",    "Total_Decks 10", "Min_Bet 100",   "Max_Bet 1000",
-                           "Default_Bet 200",  "Start_money 1", "Daily_money 2",  "Length 3",
-                           "League 004",       "NOTUSED NOTUSED", "ThisBBSAddress 1:2/3", "NetMailDir N",
-                           ";DisableLogging",  "Crash No",     "Hold No",         "EraseOnSend Yes",
-                           "NOTUSED NOTUSED",  "NOTUSED NOTUSED", "InboundDir I"};
-  // clang-format on
-  for (const auto& [line, text] : replaced) lines[line - 1] = text;
-  std::string file;
-  for (const std::string& line : lines) file += line + end;
-  return file;
-}
-
-TEST_F(SettingsFile, PositionalReadGoesByLineNotByKeyword) {
+// The numbers the door starts with: the field's width, narrowed for the
+// decks and the maximum bet by what a table can be played with; texts and
+// unknown keywords have no range.
+TEST(SettingRange, WhatTheDoorStartsWith) {
   struct Case {
-    const char* what;
-    std::string file;
-    void (*expect)(SettingsFileValues&);  // changes from the values of FileWith({})
+    const char* keyword;
+    long low, high;
   };
   const Case cases[] = {
-      {"as written", FileWith({}), [](SettingsFileValues&) {}},
-      {"DOS line ends", FileWith({}, "\r\n"), [](SettingsFileValues&) {}},
-      {"keywords are not looked at", FileWith({{5, "Seats 7"}, {3, "Total_Nodes 9"}}),
-       [](SettingsFileValues& v) { v.total_nodes = "7"; }},
-      {"empty value keeps the place", FileWith({{13, "League "}, {12, "Length"}}),
-       [](SettingsFileValues& v) { v.league = v.length = ""; }},
-      {"value runs to the end of the line", FileWith({{1, "SysopName  Jane  Q.  Sysop"}}),
-       [](SettingsFileValues& v) { v.sysop_name = "Jane  Q.  Sysop"; }},
-      {"logging off", FileWith({{17, "disablelogging"}}), [](SettingsFileValues& v) { v.logging = false; }},
-      {"logging off, blanks around", FileWith({{17, " DisableLogging \r"}}),
-       [](SettingsFileValues& v) { v.logging = false; }},
-      {"logging line with more text", FileWith({{17, "DisableLogging now"}}), [](SettingsFileValues&) {}},
-      {"flags yes in any case", FileWith({{18, "Crash yes"}, {19, "Hold YeS"}}),
-       [](SettingsFileValues& v) { v.crash = v.hold = true; }},
-      {"flags that are not yes", FileWith({{18, "Crash maybe"}, {19, "Hold"}}), [](SettingsFileValues&) {}},
-      {"erase is yes unless no", FileWith({{20, "EraseOnSend no"}}),
-       [](SettingsFileValues& v) { v.erase_on_send = false; }},
-      {"erase with another value", FileWith({{20, "EraseOnSend maybe"}}), [](SettingsFileValues&) {}},
+      {"Total_Nodes", 1, 255},   {"total_decks", 1, 100},   {"Min_Bet", 0, 65535},     {"MAX_BET", 1, 65535},
+      {"Default_Bet", 0, 65535}, {"Start_money", 0, 32767}, {"Daily_money", 0, 32767}, {"Length", 0, 32767},
   };
-  SettingsFileValues written;
-  written.sysop_name = "S";
-  written.system_name = "B";
-  written.bbs_dir = "D";
-  written.max_bet = "1000";
-  written.start_money = "1";
-  written.daily_money = "2";
-  written.length = "3";
-  written.league = "004";
-  written.this_bbs_address = "1:2/3";
-  written.netmail_dir = "N";
-  written.inbound_dir = "I";
   for (const Case& c : cases) {
-    Write(c.file);
-    SettingsFileValues expected = written;
-    c.expect(expected);
-    EXPECT_EQ(Dump(ReadSettingsByPosition(SettingsFileName())), Dump(expected)) << c.what;
+    long low = -99, high = -99;
+    ASSERT_TRUE(SettingRange(c.keyword, &low, &high)) << c.keyword;
+    EXPECT_EQ(low, c.low) << c.keyword;
+    EXPECT_EQ(high, c.high) << c.keyword;
   }
-}
-
-TEST_F(SettingsFile, ShortFileKeepsTheDefaultsOfItsMissingLines) {
-  Write("SysopName Jane\nSystemName Back Room\nNOTUSED NOTUSED\nBBSDir /sbbs/\nTotal_Nodes 4");
-  SettingsFileValues expected;
-  expected.sysop_name = "Jane";
-  expected.system_name = "Back Room";
-  expected.bbs_dir = "/sbbs/";
-  expected.total_nodes = "4";
-  EXPECT_EQ(Dump(ReadSettingsByPosition(SettingsFileName())), Dump(expected));
-}
-
-TEST_F(SettingsFile, OverlongLineIsCutWithoutMovingTheLinesAfterIt) {
-  Write(FileWith({{16, ("NetMailDir " + std::string(5000, 'x')).c_str()}}));
-  const SettingsFileValues v = ReadSettingsByPosition(SettingsFileName());
-  EXPECT_EQ(v.netmail_dir, std::string(1024 - 11, 'x'));
-  EXPECT_EQ(v.inbound_dir, "I");
+  long low = -99, high = -99;
+  for (const char* keyword : {"League", "ThisBBSAddress", "InactivityTimeout", "Total", ""})
+    EXPECT_FALSE(SettingRange(keyword, &low, &high)) << keyword;
+  EXPECT_EQ(low, -99);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -14,7 +15,7 @@
 #include "../common/game_folder.h"
 #include "doorkit/emulation.h"
 #include "doorkit/testing.h"
-#include "game/settings.h"
+#include "game/settings_file.h"
 
 namespace {
 
@@ -56,6 +57,21 @@ class ConfigEditorTest : public GameFolderFixture {
     std::string text = ReadFile("defaults.txt");
     std::filesystem::remove("defaults.txt");
     return text;
+  }
+
+  // The text without its colour and cursor codes.
+  static std::string Plain(const std::string& text) {
+    std::string plain;
+    for (size_t at = 0; at < text.size(); ++at) {
+      if (text[at] != '\x1b') {
+        plain += text[at];
+        continue;
+      }
+      if (at + 1 < text.size() && text[at + 1] == '[') ++at;
+      while (at + 1 < text.size() && !std::isalpha(static_cast<unsigned char>(text[at + 1]))) ++at;
+      ++at;  // the final letter
+    }
+    return plain;
   }
 
   static size_t Count(const std::string& text, const std::string& part) {
@@ -121,7 +137,8 @@ TEST_F(ConfigEditorTest, AFileSavedUnchangedComesBackAsItWas) {
 }
 
 // Each option's answer lands on its own line of the file, as typed within
-// its limit and characters; an empty answer replaces the old value too.
+// its limit and characters; an empty answer replaces the old value too, and
+// a folder ends in its separator.
 TEST_F(ConfigEditorTest, EachAnswerIsSavedOnItsLine) {
   const std::string long_folder = "/srv/bbs/" + std::string(60, 'f') + "/drop";  // longer than the 40 shown
   struct Case {
@@ -135,19 +152,20 @@ TEST_F(ConfigEditorTest, EachAnswerIsSavedOnItsLine) {
       {"sysop name", "AJane Q. Sysop\r", 1, "SysopName Jane Q. Sysop"},
       {"empty BBS name", "B\r", 2, "SystemName "},
       {"BBS name within 80", "B" + std::string(85, 'b') + "\r", 2, "SystemName " + std::string(80, 'b')},
-      {"folder gets its backslash", "DC:\\BBS\r", 4, "BBSDir C:\\BBS\\"},
-      {"folder keeps its backslash", "DC:\\BBS\\\r", 4, "BBSDir C:\\BBS\\"},
-      {"empty folder", "D\r", 4, "BBSDir \\"},
-      {"long folder saved whole", "D" + long_folder + "\r", 4, "BBSDir " + long_folder + "\\"},
-      {"full drop folder still takes its backslash", "D" + std::string(130, 'd') + "\r", 4,
-       "BBSDir " + std::string(128, 'd') + "\\"},
-      {"full inbound folder", "R" + std::string(130, 'i') + "\r", 23, "InboundDir " + std::string(127, 'i') + "\\"},
-      {"netmail folder", "S/fido/netmail\r", 16, "NetMailDir /fido/netmail\\"},
-      {"nodes, four digits", "G123456\r", 5, "Total_Nodes 1234"},
+      {"DOS folder gets its backslash", "DC:\\BBS\r", 4, "BBSDir C:\\BBS\\"},
+      {"DOS folder keeps its backslash", "DC:\\BBS\\\r", 4, "BBSDir C:\\BBS\\"},
+      {"Linux folder keeps its slash", "S/var/spool/ftn/netmail/\r", 16, "NetMailDir /var/spool/ftn/netmail/"},
+      {"Linux folder gets its slash", "S/fido/netmail\r", 16, "NetMailDir /fido/netmail/"},
+      {"emptied folder stays empty", "R\r", 23, "InboundDir "},
+      {"long folder saved whole", "D" + long_folder + "\r", 4, "BBSDir " + long_folder + "/"},
+      {"full drop folder still takes its separator", "D" + std::string(130, 'd') + "\r", 4,
+       "BBSDir " + std::string(128, 'd') + "/"},
+      {"full inbound folder", "R" + std::string(130, 'i') + "\r", 23, "InboundDir " + std::string(127, 'i') + "/"},
+      {"nodes", "G12\r", 5, "Total_Nodes 12"},
       {"decks, digits only", "H1x-2 \r", 6, "Total_Decks 12"},
       {"minimum bet", "I50\r", 7, "Min_Bet 50"},
-      {"maximum bet, 14 digits", "J123456789012345\r", 8, "Max_Bet 12345678901234"},
-      {"default bet", "K75\r", 9, "Default_Bet 75"},
+      {"maximum bet", "J65535\r", 8, "Max_Bet 65535"},
+      {"default bet", "K175\r", 9, "Default_Bet 175"},
       {"start money", "L25000\r", 10, "Start_money 25000"},
       {"daily money", "M0\r", 11, "Daily_money 0"},
       {"tournament length", "N30\r", 12, "Length 30"},
@@ -155,6 +173,7 @@ TEST_F(ConfigEditorTest, EachAnswerIsSavedOnItsLine) {
       {"backspace", "N309\b\1770\r", 12, "Length 30"},
       {"league, three characters", "OABCD\r", 13, "League ABC"},
       {"address", "P2:250/1.5\r", 15, "ThisBBSAddress 2:250/1.5"},
+      {"the longest address", "P32767:32767/32767.32767\r", 15, "ThisBBSAddress 32767:32767/32767.32767"},
       {"logging off", "F", 17, "DisableLogging"},
       {"logging back on", "FF", 17, ";DisableLogging"},
       {"the last answer counts", "N5\rN7\r", 12, "Length 7"},
@@ -184,8 +203,8 @@ TEST_F(ConfigEditorTest, TheMainScreenTakesNoCOrE) {
   EXPECT_EQ(ReadFile("ZEP_BJ.CFG"), Defaults());
 }
 
-// A, B and C toggle the three netmail flags; D and E only draw the screen
-// again; Q goes back to the main screen.
+// A, B and C toggle the three netmail flags; E only draws the screen again;
+// Q goes back to the main screen.
 TEST_F(ConfigEditorTest, TheAdvancedFlagsToggleAndAreSaved) {
   struct Case {
     const char* keys;  // on the advanced screen, before its Q
@@ -196,7 +215,7 @@ TEST_F(ConfigEditorTest, TheAdvancedFlagsToggleAndAreSaved) {
   const Case cases[] = {
       {"", "Crash No", "Hold No", "EraseOnSend Yes"},     {"A", "Crash Yes", "Hold No", "EraseOnSend Yes"},
       {"b", "Crash No", "Hold Yes", "EraseOnSend Yes"},   {"C", "Crash No", "Hold No", "EraseOnSend No"},
-      {"ABCA", "Crash No", "Hold Yes", "EraseOnSend No"}, {"DEFZ", "Crash No", "Hold No", "EraseOnSend Yes"},
+      {"ABCA", "Crash No", "Hold Yes", "EraseOnSend No"}, {"EFZ", "Crash No", "Hold No", "EraseOnSend Yes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -208,9 +227,118 @@ TEST_F(ConfigEditorTest, TheAdvancedFlagsToggleAndAreSaved) {
     EXPECT_EQ(lines[18], c.hold);
     EXPECT_EQ(lines[19], c.erase);
   }
-  // D and E redraw the advanced screen; F and Z are not taken.
-  Edit("TDEFZQQN");
+  // E redraws the advanced screen; F and Z are not taken.
+  Edit("TEEFZQQN");
   EXPECT_EQ(Count(output_, "Quit Back to Main Configuration"), 3u);
+}
+
+// D on the advanced screen sets the kit's InactivityTimeout: a new line
+// right after the 23, changed in place when the file has one, gone when
+// emptied; Esc leaves it as it was.
+TEST_F(ConfigEditorTest, TheInactivityTimeoutIsOfferedOnTheAdvancedScreen) {
+  std::filesystem::remove("ZEP_BJ.CFG");
+  ASSERT_EQ(Edit("TD120\rQQ\r"), 0);
+  EXPECT_NE(output_.find("Not set (300)"), std::string::npos) << output_;
+  EXPECT_EQ(ReadFile("ZEP_BJ.CFG"), Defaults() + "InactivityTimeout 120\n");
+
+  const std::string hand = "# idle callers go after two minutes\nInactivityTimeout 120\n" + Defaults();
+  WriteFile("ZEP_BJ.CFG", hand);
+  ASSERT_EQ(Edit("TD12x\b5\rQQ\r"), 0);
+  EXPECT_NE(Plain(output_).find("[D] Inactivity Timeout (seconds):      120\n\r"), std::string::npos) << output_;
+  EXPECT_EQ(ReadFile("ZEP_BJ.CFG"), "# idle callers go after two minutes\nInactivityTimeout 15\n" + Defaults());
+
+  ASSERT_EQ(Edit("TD9\x1bQQ\r"), 0);
+  EXPECT_EQ(ReadFile("ZEP_BJ.CFG"), "# idle callers go after two minutes\nInactivityTimeout 15\n" + Defaults());
+
+  ASSERT_EQ(Edit("TD\rQQ\r"), 0);
+  EXPECT_EQ(ReadFile("ZEP_BJ.CFG"), "# idle callers go after two minutes\n" + Defaults());
+}
+
+// A number the door would not start with is refused where it is typed, with
+// its range, and asked for again; Esc keeps the old value.
+TEST_F(ConfigEditorTest, ANumberOutOfRangeIsRefusedAtTheField) {
+  struct Case {
+    std::string keys;  // before Q and the save
+    const char* refusal;
+    int line;  // 1-based
+    const char* want;
+  };
+  const Case cases[] = {
+      {"G1256\r4\r", "Total_Nodes must lie between 1 and 255, not 1256.", 5, "Total_Nodes 4"},
+      {"G0\r255\r", "Total_Nodes must lie between 1 and 255, not 0.", 5, "Total_Nodes 255"},
+      {"G\r3\r", "Total_Nodes must lie between 1 and 255, not 0.", 5, "Total_Nodes 3"},
+      {"G1256\r\x1b", "Total_Nodes must lie between 1 and 255, not 1256.", 5, "Total_Nodes 2"},
+      {"H101\r100\r", "Total_Decks must lie between 1 and 100, not 101.", 6, "Total_Decks 100"},
+      {"H0\r1\r", "Total_Decks must lie between 1 and 100, not 0.", 6, "Total_Decks 1"},
+      {"I65536\r0\r", "Min_Bet must lie between 0 and 65535, not 65536.", 7, "Min_Bet 0"},
+      {"J0\r20000\r", "Max_Bet must lie between 1 and 65535, not 0.", 8, "Max_Bet 20000"},
+      {"J123456789012345\r\x1b", "Max_Bet must lie between 1 and 65535, not 12345678901234.", 8, "Max_Bet 10000"},
+      {"K99999\r300\r", "Default_Bet must lie between 0 and 65535, not 99999.", 9, "Default_Bet 300"},
+      {"L40000\r30000\r", "Start_money must lie between 0 and 32767, not 40000.", 10, "Start_money 30000"},
+      {"M32768\r32767\r", "Daily_money must lie between 0 and 32767, not 32768.", 11, "Daily_money 32767"},
+      {"N99999\r365\r", "Length must lie between 0 and 32767, not 99999.", 12, "Length 365"},
+  };
+  const std::vector<std::string> defaults = Lines(Defaults());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    std::filesystem::remove("ZEP_BJ.CFG");
+    ASSERT_EQ(Edit(c.keys + "Q\r"), 0);
+    EXPECT_EQ(Count(output_, c.refusal), 1u) << output_;
+    const std::vector<std::string> lines = Lines(ReadFile("ZEP_BJ.CFG"));
+    ASSERT_EQ(lines.size(), 23u);
+    for (int i = 0; i < 23; ++i) EXPECT_EQ(lines[i], i == c.line - 1 ? c.want : defaults[i]) << "line " << i + 1;
+  }
+}
+
+// Esc at any field keeps the value it had; the editor goes back to the menu.
+TEST_F(ConfigEditorTest, EscAtAFieldKeepsTheOldValue) {
+  for (const char* keys :
+       {"AJoe\x1b", "B\x1b", "D/srv/bbs\x1b", "G7\x1b", "N\x1b", "P2:2/2\x1b", "S\x1b", "R/in\x1b"}) {
+    SCOPED_TRACE(keys);
+    std::filesystem::remove("ZEP_BJ.CFG");
+    ASSERT_EQ(Edit(std::string(keys) + "Q\r"), 0);
+    EXPECT_EQ(ReadFile("ZEP_BJ.CFG"), Defaults());
+    EXPECT_EQ(Count(output_, "Press the key corresponding to the option of your choice"), 2u);
+  }
+}
+
+// Bets that do not go together are not saved: the sysop is told why and
+// goes back to the menu, to mend them or to leave without saving.
+TEST_F(ConfigEditorTest, BetsThatDoNotGoTogetherAreNotSaved) {
+  std::filesystem::remove("ZEP_BJ.CFG");
+  ASSERT_EQ(Edit("I20000\rQ\r QN"), 0);
+  EXPECT_NE(output_.find("Min_Bet 20000 is above Max_Bet 10000."), std::string::npos) << output_;
+  EXPECT_NE(output_.find("The door would not start with that, so nothing is saved yet."), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists("ZEP_BJ.CFG"));
+
+  ASSERT_EQ(Edit("K50\rQY K250\rQY"), 0);
+  EXPECT_NE(output_.find("Default_Bet 50 lies outside Min_Bet 100 to Max_Bet 10000."), std::string::npos) << output_;
+  EXPECT_EQ(Count(output_, "nothing is saved yet"), 1u);
+  EXPECT_NE(output_.find("ZEP_BJ.CFG saved."), std::string::npos);
+  EXPECT_EQ(Lines(ReadFile("ZEP_BJ.CFG"))[8], "Default_Bet 250");
+
+  // A hand-edited number the door would refuse is not saved either.
+  const std::string hand = "Total_Nodes 300\n";
+  WriteFile("ZEP_BJ.CFG", hand);
+  ASSERT_EQ(Edit("Q\r QN"), 0);
+  EXPECT_NE(output_.find("Total_Nodes must lie between 1 and 255, not 300."), std::string::npos) << output_;
+  EXPECT_EQ(ReadFile("ZEP_BJ.CFG"), hand);
+}
+
+// A hand-edited file (a blank line and comments first, InactivityTimeout)
+// is read by keyword; saving it at once keeps every line the sysop wrote.
+TEST_F(ConfigEditorTest, AHandEditedFileIsKeptAsWritten) {
+  const std::string hand = "\n# Tablewin settings\n" + Defaults() + "InactivityTimeout 120\nOtherDoor 1\n";
+  WriteFile("ZEP_BJ.CFG", hand);
+  ASSERT_EQ(Edit("Q\r"), 0);
+  EXPECT_NE(output_.find("ZEP_BJ.CFG saved."), std::string::npos);
+  EXPECT_EQ(output_.find("NOTUSED"), std::string::npos) << output_;
+  EXPECT_EQ(ReadFile("ZEP_BJ.CFG"), hand);
+
+  ASSERT_EQ(Edit("G6\rQ\r"), 0);
+  std::string want = hand;
+  want.replace(want.find("Total_Nodes 2"), 13, "Total_Nodes 6");
+  EXPECT_EQ(ReadFile("ZEP_BJ.CFG"), want);
 }
 
 // A console that cannot place the cursor gets no box and no cursor codes:
@@ -218,12 +346,18 @@ TEST_F(ConfigEditorTest, TheAdvancedFlagsToggleAndAreSaved) {
 TEST_F(ConfigEditorTest, APlainConsoleGetsThePromptsOnNewLines) {
   doorkit::UseMemoryLink(Emulation::kPlain);
   od_control.user_ansi = false;
-  EXPECT_EQ(Edit("N30\rDC:\\BBS\rQ\r"), 0);
+  EXPECT_EQ(Edit("N30\rDC:\\BBS\rG300\r3\rA\x1bQ\r"), 0);
   EXPECT_EQ(output_.find('\x1b'), std::string::npos);
   EXPECT_NE(output_.find(std::string(79, '-') + "\n\r"), std::string::npos);
-  EXPECT_NE(output_.find("choice: \n\rEnter the length of the Tournament in days (0 disables reset): 30\r\n"),
+  EXPECT_NE(output_.find("choice: \n\rEnter the length of the Tournament in days (0 disables reset): \n\r30\r\n"),
             std::string::npos)
       << output_;
+  // A refusal on a line of its own, and the prompt again; Esc ends the line.
+  EXPECT_NE(output_.find("Nodes: 300\r\nTotal_Nodes must lie between 1 and 255, not 300.\n\r"
+                         "Enter the Total Number of Nodes: 3\r\n"),
+            std::string::npos)
+      << output_;
+  EXPECT_NE(output_.find("choice: \n\rEnter the SysOp Name: \r\n"), std::string::npos) << output_;
   EXPECT_NE(output_.find("choice: \n\rEnter the Directory to your drop files: \n\rC:\\BBS\r\n"), std::string::npos)
       << output_;
   EXPECT_NE(output_.find("choice: \n\rSave any changes (Y/n)? "), std::string::npos) << output_;
@@ -231,6 +365,17 @@ TEST_F(ConfigEditorTest, APlainConsoleGetsThePromptsOnNewLines) {
   ASSERT_EQ(lines.size(), 23u);
   EXPECT_EQ(lines[11], "Length 30");
   EXPECT_EQ(lines[3], "BBSDir C:\\BBS\\");
+  EXPECT_EQ(lines[4], "Total_Nodes 3");
+  EXPECT_EQ(lines[0], "SysopName No Name");
+
+  // A save refused, on lines of their own after the answer.
+  const std::string before = ReadFile("ZEP_BJ.CFG");
+  EXPECT_EQ(Edit("I20000\rQ\r QN"), 0);
+  EXPECT_NE(output_.find("(Y/n)? \n\rMin_Bet 20000 is above Max_Bet 10000.\n\r"
+                         "The door would not start with that, so nothing is saved yet.\n\r"),
+            std::string::npos)
+      << output_;
+  EXPECT_EQ(ReadFile("ZEP_BJ.CFG"), before);
 }
 
 // A settings file that cannot be written: the sysop and the log are told,
