@@ -61,6 +61,10 @@ struct Node {
   // its top by then.
   std::vector<int> scrolled_at_key;
   std::vector<std::string> key_screens;  // the screen at each of them
+  // Every screen of the round PlayUntilBet last played, as it was looked
+  // at: what other seats' lines stood on it for a while, also those a later
+  // screen replaced.
+  std::vector<std::string> round_screens;
 };
 
 // What the caller chooses at a Hit/Stand prompt, from the hand's total and
@@ -376,6 +380,7 @@ class Table : public ::testing::Test {
   // together. Fails when no node gets anywhere for kWaitMs.
   ::testing::AssertionResult PlayUntilBet(const std::vector<Node*>& nodes, const std::vector<Policy>& policies) {
     std::vector<bool> done(nodes.size(), false);
+    for (Node* node : nodes) node->round_screens.clear();
     auto last_progress = Clock::now();
     for (;;) {
       bool all_done = true;
@@ -384,6 +389,9 @@ class Table : public ::testing::Test {
         all_done = false;
         Node& node = *nodes[i];
         node.door->ReadFor(10);
+        std::string screen = node.door->Screen();
+        if (node.round_screens.empty() || node.round_screens.back() != screen)
+          node.round_screens.push_back(std::move(screen));
         const Prompt prompt = PromptOf(node);
         if (prompt == Prompt::kNone) continue;
         last_progress = Clock::now();
@@ -1732,10 +1740,18 @@ TEST_F(Table, OwnResultsStayOnScreenUntilTheCallersKey) {
       for (size_t k = 0; k < seated.size(); ++k) {
         if (k == i) continue;
         const size_t wanted = k == 0 ? static_cast<size_t>(c.hands) : 1u;
-        size_t shown = 0;
-        for (const std::string& screen : {node.key_screens[0], node.results, bet_screen})
-          shown = std::max(shown, ResultLines(screen, seated[k]->handle).size());
-        EXPECT_EQ(shown, wanted) << seated[k]->handle << "'s results\n" << node.results << "\n" << bet_screen;
+        // Each of them shown on some screen of this caller's round: those
+        // that came while he waited for the dealer were on his play screen
+        // (a loaded machine brings them earlier), the rest on his results
+        // pages.
+        std::set<std::string> shown;
+        for (const std::string& screen : node.round_screens)
+          for (const Settled& line : ResultLines(screen, seated[k]->handle)) {
+            std::string cards;
+            for (const CardText& card : line.cards) cards += card.rank + card.suit + " ";
+            shown.insert(cards + std::to_string(static_cast<int>(line.result)));
+          }
+        EXPECT_EQ(shown.size(), wanted) << seated[k]->handle << "'s results\n" << node.results << "\n" << bet_screen;
       }
     }
   }
