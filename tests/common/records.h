@@ -1,6 +1,6 @@
 // What tests write into the game's files by hand, in the form the files
 // hold it, and read back from them: a player record as PLAYER.DAT stores
-// it, a day counter (two bytes, low byte first), and today's date as the
+// it, a mailbox's message record, a day counter (two bytes, low byte first), and today's date as the
 // day file writes it; and
 // the wall clock's second of a local noon, for a test that fixes the date.
 #pragma once
@@ -11,12 +11,33 @@
 #include <cstring>
 #include <string>
 
+#include "game/coding.h"
+#include "mail/message_record.h"
 #include "tournament/players.h"
 
 inline std::string PlayerRecordBytes(const PlayerRecord& record) {
   uint8_t bytes[kPlayerRecordSize];
   EncodePlayerRecord(record, bytes);
   return std::string(reinterpret_cast<const char*>(bytes), kPlayerRecordSize);
+}
+
+// A player of this BBS as PLAYER.DAT stores him.
+inline std::string PlayerBytes(const char* handle, const char* real_name, uint32_t wealth, int16_t account) {
+  PlayerRecord record;
+  record.SetHandle(handle);
+  record.SetRealName(real_name);
+  record.wealth = wealth;
+  record.account = account;
+  return PlayerRecordBytes(record);
+}
+
+// The record the composer appends to a mailbox for a sender of this BBS.
+inline std::string MessageBytes(const char* handle, const char* real_name, const std::string& text) {
+  MessageRecord record;
+  SetFieldText(&record.handle, handle);
+  SetFieldText(&record.real_name, real_name);
+  record.text = text;
+  return EncodeMessageRecord(record);
 }
 
 // The record of an account in PLAYER.DAT's bytes; an empty record when the

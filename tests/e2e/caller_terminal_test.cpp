@@ -22,27 +22,11 @@ using e2e::TempFolder;
 
 constexpr int kWaitMs = 10000;
 
-std::string PlayerBytes(const char* handle, const char* real_name, int16_t account) {
-  PlayerRecord record;
-  record.SetHandle(handle);
-  record.SetRealName(real_name);
-  record.wealth = 5000;
-  record.account = account;
-  return PlayerRecordBytes(record);
-}
-
-std::string MessageBytes(const char* handle, const char* real_name, const std::string& text) {
-  MessageRecord record;
-  SetFieldText(&record.handle, handle);
-  SetFieldText(&record.real_name, real_name);
-  record.text = text;
-  return EncodeMessageRecord(record);
-}
-
 // Ace (Al Smith) and Bee (Bea Jones) play here; today's maintenance is done.
 void MakeGameFolder(const TempFolder& folder) {
   ASSERT_TRUE(e2e::WriteGameFolder(folder, 2, 10, "Test BBS"));
-  ASSERT_TRUE(folder.Write("PLAYER.DAT", PlayerBytes("Ace", "Al Smith", 0) + PlayerBytes("Bee", "Bea Jones", 1)));
+  ASSERT_TRUE(
+      folder.Write("PLAYER.DAT", PlayerBytes("Ace", "Al Smith", 5000, 0) + PlayerBytes("Bee", "Bea Jones", 5000, 1)));
   const time_t now = time(nullptr);
   tm local{};
   localtime_r(&now, &local);

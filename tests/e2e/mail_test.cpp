@@ -25,24 +25,6 @@ using e2e::TempFolder;
 
 constexpr int kWaitMs = 10000;
 
-std::string PlayerBytes(const char* handle, const char* real_name, uint32_t wealth, int16_t account) {
-  PlayerRecord record;
-  record.SetHandle(handle);
-  record.SetRealName(real_name);
-  record.wealth = wealth;
-  record.account = account;
-  return PlayerRecordBytes(record);
-}
-
-// The record the composer appends for a sender of this BBS.
-std::string MessageBytes(const char* handle, const char* real_name, const std::string& text) {
-  MessageRecord record;
-  SetFieldText(&record.handle, handle);
-  SetFieldText(&record.real_name, real_name);
-  record.text = text;
-  return EncodeMessageRecord(record);
-}
-
 PlayerRecord RecordAt(const TempFolder& folder, int account) { return RecordIn(folder.Read("PLAYER.DAT"), account); }
 
 // Ace (Al Smith) and Bee (Bea Jones) play here.
