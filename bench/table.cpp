@@ -156,8 +156,15 @@ Prompt NextPrompt(Caller& c) {
       c.prompt_seen = Clock::now();
     }
     const size_t seen = c.door->Text().size();
-    c.door->ReadFor(prompt != Prompt::kNone ? kQuietMs : 1);
-    if (prompt != Prompt::kNone && c.door->Text().size() == seen && PromptOf(c) == prompt) {
+    // Without a prompt, the next output is waited for (a caller waiting for
+    // his turn waits long, and a bench that looked every millisecond would
+    // take the cores the doors are measured on).
+    if (prompt == Prompt::kNone) {
+      c.door->ReadNext(100);
+      continue;
+    }
+    c.door->ReadFor(kQuietMs);
+    if (c.door->Text().size() == seen && PromptOf(c) == prompt) {
       if (prompt != Prompt::kChatLine) return prompt;
       ++c.chat_lines_closed;
       Answer(c, "\r");  // an empty chat line sends nothing
@@ -273,7 +280,7 @@ struct Figures {
 void ReadAll(std::vector<Caller>& table, int ms) {
   const auto end = Clock::now() + std::chrono::milliseconds(ms);
   while (Clock::now() < end)
-    for (Caller& c : table) c.door->ReadFor(1);
+    for (Caller& c : table) c.door->ReadNext(1);
 }
 
 // One table of `callers` callers: `rounds` rounds, then the wait on the last

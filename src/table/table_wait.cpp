@@ -28,6 +28,7 @@ constexpr uint32_t kNodeLockFile = 1u << 1;  // only a door's end closes a writa
 constexpr uint32_t kInboxOnly = 1u << 2;
 
 platform::FileWatch watch;
+bool inbox_may_have_changed = true;
 
 }  // namespace
 
@@ -68,5 +69,14 @@ bool SleepUntilTableChanges(int64_t most_ms) {
     }
     if (changed != 0 || key) break;
   }
+  // Without any change the sleep was the safety net's: the inbox is looked
+  // at all the same, as a change may have been missed.
+  if (changed == 0 || (changed & kInboxOnly) != 0) inbox_may_have_changed = true;
   return (changed & kNodeLockFile) != 0;
+}
+
+bool TakeInboxMayHaveChanged() {
+  const bool answer = inbox_may_have_changed || watch.fd < 0;
+  inbox_may_have_changed = false;
+  return answer;
 }

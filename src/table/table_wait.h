@@ -19,3 +19,8 @@ bool TableIsWatched();
 // another node's door may have ended meanwhile (it closed the node lock
 // file it had open for writing, or changes were lost).
 bool SleepUntilTableChanges(int64_t most_ms = -1);
+
+// Whether this node's inbox may hold lines it has not shown: its watch
+// reported a change, or a sleep ended without any, or the table is not
+// watched. Taking the answer clears it until the next such sleep.
+bool TakeInboxMayHaveChanged();
