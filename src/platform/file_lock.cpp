@@ -127,6 +127,9 @@ bool WriteWholeFile(int fd, const void* data, size_t size) {
     // Only bytes the file already has are written now.
     return WriteAt(fd, 0, bytes, kept);
   }
+  // A file of the same length needs no cut: a cut is a change of its own
+  // that wakes every watcher of the file a second time.
+  if (static_cast<uint64_t>(old_size) == size) return WriteAt(fd, 0, bytes, size);
   return WriteAt(fd, 0, bytes, size) && CutFile(fd, static_cast<int64_t>(size));
 }
 

@@ -138,17 +138,27 @@ class LineReader {
 std::vector<std::string> FindFiles(std::string_view folder, std::string_view pattern);
 bool WildcardMatch(std::string_view pattern, std::string_view name);
 
-// Changes to the files of a folder: a descriptor that becomes readable when
-// a file in it is written, closed after writing, made, removed or renamed
-// (inotify). -1 where no such events can be had, or trusted: no inotify, or
-// a network file system, whose changes made on other machines are never
-// reported.
-int WatchFolder(std::string_view folder);
+// Changes to a few files of one folder: a descriptor (fd) that becomes
+// readable when one of the named files is written or closed after writing,
+// or is made, removed or renamed, and for nothing else in the folder, so a
+// file another process writes beside them wakes nobody who watches them.
+// A file missing when the watch starts is watched from when it is made; one
+// made anew under its name (removed and made again, or renamed onto it) is
+// watched again. No watch (fd -1) where no such events can be had, or
+// trusted: no inotify, or a network file system, whose changes made on
+// other machines are never reported.
+struct FileWatch {
+  int fd = -1;
+  std::string folder;              // native path
+  std::vector<std::string> names;  // at most 32, exactly as the folder holds them
+  std::vector<int> file_wds;       // each name's own watch; -1 while it has none
+};
+// False (and watch->fd -1) where the folder's changes cannot be watched.
+bool WatchFiles(std::string_view folder, const std::vector<std::string>& names, FileWatch* watch);
 // Reads the changes that arrived, without waiting: bit i is set when
-// names[i] (exactly as written, at most 32 names) changed; every bit when
-// changes were lost. 0 when none of them changed.
-uint32_t FolderChanged(int watch_fd, const std::vector<std::string>& names);
-void CloseWatch(int watch_fd);
+// names[i] changed; every bit when changes were lost. 0 when none did.
+uint32_t FilesChanged(FileWatch* watch);
+void CloseWatch(FileWatch* watch);
 
 // The clocks and the waits, through one seam. The program's clock (the
 // system's) serves them; a test may put a clock of its own in its place,

@@ -24,6 +24,7 @@
 #include "table/dead_seats.h"
 #include "table/render.h"
 #include "table/table_record.h"
+#include "table/table_wait.h"
 #include "table/turns.h"
 #include "tournament/players.h"
 
@@ -227,7 +228,9 @@ void ShowChatLines() {
 void HandleWaitingKey(TableWaitTest waits_on_me) {
   const int key = od_get_key(false);
   if (key == 0 || NoRowForInput()) {
-    ShowChatLines();
+    // The inbox is opened only when its watch says it may hold lines: the
+    // table's changes wake this node far more often than its inbox's.
+    if (TakeInboxMayHaveChanged()) ShowChatLines();
     return;
   }
   if (key == '/') {

@@ -97,9 +97,9 @@ bool JoinTable() {
           Print("\r\n");
           return false;
         }
-        SleepUntilTableChanges();
+        const bool door_ended = SleepUntilTableChanges(DeadSeatLookDueInMs());
         ReadTable();
-        ClearDeadSeats();  // a hand whose seats are all dead never ends
+        ClearDeadSeatsWhileWaiting(door_ended);  // a hand whose seats are all dead never ends
         if (HandUnderWay() && platform::WallSeconds() - start > kJoinWaitSeconds) {
           Print("\r\nTimed out!\r\n");
           return false;

@@ -43,9 +43,9 @@ bool TimedOut(int64_t start) { return platform::WallSeconds() - start > kTableWa
 // the table's time-out.
 void Poll(TableWaitTest waits_on_me) {
   HandleWaitingKey(waits_on_me);
-  SleepUntilTableChanges();
+  const bool door_ended = SleepUntilTableChanges(DeadSeatLookDueInMs());
   ReadTable();
-  ClearDeadSeats();
+  ClearDeadSeatsWhileWaiting(door_ended);
 }
 
 // A node whose seat was cleared while it waits (the table file was made

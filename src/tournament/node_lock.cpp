@@ -19,7 +19,8 @@ constexpr int kBusyPauseMs = 100;
 int own_fd = -1;    // holds this node's byte
 int own_node = -1;  // whose byte own_fd holds
 // The open that holds gone nodes' bytes while they are cleared up: made for
-// each look, so it is always of the game folder's file as it is now.
+// each look at the nodes (one probe or several, until EndGoneNodeLooks), so
+// it is always of the game folder's file as it is now.
 int probe_fd = -1;
 int probe_holds = 0;  // bytes probe_fd holds
 
@@ -60,21 +61,18 @@ bool TakeGoneNode(int node) {
   if (probe_fd < 0) probe_fd = platform::OpenSharedForReading(NodeLockFileName());
   if (probe_fd < 0) return false;
   const bool gone = platform::LockByteForReading(probe_fd, node) == platform::ByteLock::kHeld;
-  if (gone) {
-    ++probe_holds;
-  } else if (probe_holds == 0) {
-    platform::CloseShared(probe_fd);
-    probe_fd = -1;
-  }
+  if (gone) ++probe_holds;
   return gone;
 }
 
 void ReleaseGoneNode(int node) {
   if (probe_fd < 0 || node < 0) return;
   platform::UnlockByte(probe_fd, node);
-  if (--probe_holds <= 0) {
-    probe_holds = 0;
-    platform::CloseShared(probe_fd);
-    probe_fd = -1;
-  }
+  if (probe_holds > 0) --probe_holds;
+}
+
+void EndGoneNodeLooks() {
+  if (probe_fd < 0 || probe_holds > 0) return;
+  platform::CloseShared(probe_fd);
+  probe_fd = -1;
 }

@@ -19,3 +19,6 @@ bool HoldNodeLock(int node);
 // door lives, for this process's own node, and when locks cannot be used.
 bool TakeGoneNode(int node);
 void ReleaseGoneNode(int node);
+// Ends a look at several nodes with TakeGoneNode: the open their probes
+// share is closed once no gone node's byte is held through it.
+void EndGoneNodeLooks();

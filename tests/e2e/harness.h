@@ -98,6 +98,10 @@ class PtyProcess {
   bool WaitForQuietScreen(int quiet_ms, int timeout_ms);
   // Reads whatever the program sends for timeout_ms, then returns.
   void ReadFor(int timeout_ms);
+  // Waits at most timeout_ms for the program's next output (or its end) and
+  // takes in what came: for a reader that must see each change the moment
+  // it comes, without waking up meanwhile for nothing.
+  void ReadNext(int timeout_ms) { PollOnce(timeout_ms); }
 
   // The rows of the screen, trailing blanks removed, joined by '\n'.
   std::string Screen() const;

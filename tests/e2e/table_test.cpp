@@ -239,7 +239,7 @@ class Table : public ::testing::Test {
 
   // Starts the door for a new player on a node: an ANSI caller at the local
   // console, or a plain remote caller whose drop file names him. Handles
-  // are Alpha, Beta, Gamma, Delta for nodes 1, 2, 3, 4.
+  // are Alpha, Beta, Gamma, Delta for nodes 1, 2, 3, 4, then Seat5, Seat6...
   // The doors of a test of real timing (how soon the table goes on, the
   // CPU a wait takes) run on the real clock.
   bool real_clock_ = false;
@@ -251,8 +251,8 @@ class Table : public ::testing::Test {
     Node& node = nodes_[number];
     node.number = number;
     node.caller = caller;
-    node.real_name = kNames[number - 1];
-    node.handle = kHandles[number - 1];
+    node.real_name = number <= 4 ? kNames[number - 1] : "Caller " + std::string(1, static_cast<char>('A' + number));
+    node.handle = number <= 4 ? kHandles[number - 1] : "Seat" + std::to_string(number);
     const std::string n = std::to_string(number);
     std::vector<std::string> env = {"TABLEWIN_SEED=" + std::to_string(seed)};
     if (real_clock_) env.push_back(e2e::kRealClock);
@@ -468,6 +468,27 @@ class Table : public ::testing::Test {
     }
     return ::testing::AssertionFailure() << "node " << node.number << " never reached state " << state << " (it is "
                                          << StateOf(node.number) << ")";
+  }
+
+  // Waits until every node given has reached the synchronisation, one of
+  // them (whichever came first) as the synchronising node.
+  ::testing::AssertionResult WaitForSynchronization(const std::vector<Node*>& nodes) {
+    std::string states;
+    for (auto start = Clock::now(); Clock::now() - start < std::chrono::milliseconds(kWaitMs);) {
+      int synchronizing = 0, dealers = 0;
+      states.clear();
+      for (Node* node : nodes) {
+        const int state = StateOf(node->number);
+        synchronizing += state == 3;
+        dealers += state == 4;
+        states += " " + std::to_string(state);
+      }
+      if (dealers == 1 && synchronizing + dealers == static_cast<int>(nodes.size()))
+        return ::testing::AssertionSuccess();
+      for (Node* node : nodes) node->door->ReadFor(0);
+      nodes.front()->door->ReadFor(20);
+    }
+    return ::testing::AssertionFailure() << "the nodes never all reached the synchronisation; states:" << states;
   }
 
   // The balance PLAYER.DAT holds for a handle; -1 when there is no record.
@@ -935,10 +956,11 @@ TEST_F(Table, WithThreeCallersTheHighestSeatLeftPlaysTheDealer) {
 }
 
 // A door killed without its clean-up (SIGKILL) at each point of a round,
-// in the first, a middle and the last seat: the node that next looks at the
-// table finds its process gone and clears its seat, so the others play on
-// within a second, the killed caller keeps the loss of his stake, and
-// nobody is shown the dead node again.
+// in the first, a middle and the last seat, at a table of two or three and
+// at one of sixteen: the node that next looks at the table finds its
+// process gone and clears its seat, so the others play on within a second,
+// the killed caller keeps the loss of his stake, and nobody is shown the
+// dead node again.
 TEST_F(Table, AKilledNodeIsClearedAndTheOthersPlayOnWithinASecond) {
   real_clock_ = true;
   enum class When { kBetting, kDeal, kTurn, kResults };
@@ -955,10 +977,12 @@ TEST_F(Table, AKilledNodeIsClearedAndTheOthersPlayOnWithinASecond) {
       {"middle seat holding the turn", 3, 2, When::kTurn},
       {"last seat holding the turn: the dealer's play", 3, 3, When::kTurn},
       {"last seat at its results", 2, 2, When::kResults},
+      {"first of sixteen seats at its bet prompt", 16, 1, When::kBetting},
+      {"middle of sixteen seats holding the turn", 16, 6, When::kTurn},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    NewGameFolder();
+    NewGameFolder(std::max(kNodes, c.callers));
     std::vector<Node*> all;
     for (int n = 1; n <= c.callers; ++n) all.push_back(&Start(n, n == 1 ? Caller::kAnsi : Caller::kPlain, 10 + n));
     for (Node* node : all) SignOn(*node);
@@ -971,7 +995,7 @@ TEST_F(Table, AKilledNodeIsClearedAndTheOthersPlayOnWithinASecond) {
     switch (c.when) {
       case When::kBetting:  // the others wait in the synchronisation for him
         for (Node* node : others) Bet(*node);
-        for (Node* node : others) ASSERT_TRUE(WaitForState(*node, node == others[0] ? 4 : 3));
+        ASSERT_TRUE(WaitForSynchronization(others));
         break;
       case When::kDeal:  // he bet and sits in the chat prompt; the deal waits on his turn
         for (Node* node : others) Bet(*node);
