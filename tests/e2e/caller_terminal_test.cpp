@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../common/records.h"
+#include "caller_steps.h"
 #include "game/coding.h"
 #include "harness.h"
 #include "mail/message_record.h"
@@ -167,13 +168,7 @@ TEST(CallerTerminal, EveryExitLeavesTheColourResetAndTheCursorAtTheBottom) {
 
 // S from the menu, no listing, Bee, and yes to the player found.
 void ChooseBee(PtyProcess& door) {
-  ASSERT_TRUE(door.WaitForText("Which:", kWaitMs)) << door.Screen();
-  door.Type("s");
-  ASSERT_TRUE(door.WaitForText("Do you want to view the list of players", kWaitMs)) << door.Screen();
-  door.Type("\r");
-  ASSERT_TRUE(door.WaitForText("Enter the name of the person you want to send mail to:", kWaitMs)) << door.Screen();
-  door.Type("bee\r");
-  ASSERT_TRUE(door.WaitForText("Do you mean Bee on Test BBS", kWaitMs)) << door.Screen();
+  ASSERT_NO_FATAL_FAILURE(caller_steps::AskForRecipient(door, "bee", "Bee on Test BBS", kWaitMs));
   door.Type("y");
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../common/records.h"
+#include "caller_steps.h"
 #include "game/coding.h"
 #include "harness.h"
 #include "mail/message_record.h"
@@ -75,13 +76,7 @@ void ReadAsBee(const TempFolder& folder, bool ansi, const std::string& text_line
 
 // S, Enter (no listing), the name, and yes to the player found.
 void ChooseBee(PtyProcess& door) {
-  ASSERT_TRUE(door.WaitForText("Which:", kWaitMs)) << door.Screen();
-  door.Type("s");
-  ASSERT_TRUE(door.WaitForText("Do you want to view the list of players", kWaitMs)) << door.Screen();
-  door.Type("\r");
-  ASSERT_TRUE(door.WaitForText("Enter the name of the person you want to send mail to:", kWaitMs)) << door.Screen();
-  door.Type("bee\r");
-  ASSERT_TRUE(door.WaitForText("Do you mean Bee on Test BBS", kWaitMs)) << door.Screen();
+  ASSERT_NO_FATAL_FAILURE(caller_steps::AskForRecipient(door, "bee", "Bee on Test BBS", kWaitMs));
   door.Type("y");
 }
 
@@ -324,13 +319,7 @@ TEST(Mail, ALongBbsNameIsCutWhereItIsShown) {
   ASSERT_TRUE(
       folder.Write("PLAYER.DAT", PlayerBytes("Ace", "Al Smith", 5000, 0) + PlayerBytes("Bee", "Bea Jones", 3000, 1)));
   auto door = StartCaller(folder, "Al Smith", true);
-  ASSERT_TRUE(door->WaitForText("Which:", kWaitMs)) << door->Screen();
-  door->Type("s");
-  ASSERT_TRUE(door->WaitForText("Do you want to view the list of players", kWaitMs)) << door->Screen();
-  door->Type("\r");
-  ASSERT_TRUE(door->WaitForText("Enter the name of the person you want to send mail to:", kWaitMs)) << door->Screen();
-  door->Type("bee\r");
-  ASSERT_TRUE(door->WaitForText("Do you mean Bee on NNN", kWaitMs)) << door->Screen();
+  ASSERT_NO_FATAL_FAILURE(caller_steps::AskForRecipient(*door, "bee", "Bee on NNN", kWaitMs));
   ASSERT_TRUE(door->WaitForQuietScreen(100, kWaitMs));
   // The window's frame still stands at column 75 of the row, the line ends inside it.
   const std::string asked = door->At(11, 7, 68);

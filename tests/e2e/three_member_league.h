@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "caller_steps.h"
 #include "harness.h"
 #include "tournament/players.h"
 
@@ -60,12 +61,7 @@ inline void Quit(e2e::PtyProcess& door) {
 // and is back at the menu.
 inline void WriteMessage(e2e::PtyProcess& door, const std::string& handle, const std::string& bbs,
                          const std::string& text) {
-  door.Type("s");
-  ASSERT_TRUE(door.WaitForText("Do you want to view the list of players", kWaitMs)) << door.Screen();
-  door.Type("\r");
-  ASSERT_TRUE(door.WaitForText("Enter the name of the person you want to send mail to:", kWaitMs)) << door.Screen();
-  door.Type(handle + "\r");
-  ASSERT_TRUE(door.WaitForText("Do you mean " + handle + " on " + bbs, kWaitMs)) << door.Screen();
+  ASSERT_NO_FATAL_FAILURE(caller_steps::AskForRecipient(door, handle, handle + " on " + bbs, kWaitMs));
   door.Type("y");
   ASSERT_TRUE(door.WaitForText(" 1:", kWaitMs)) << door.Screen();
   door.Type(text + "\x1a");
