@@ -95,6 +95,7 @@ void HandBackTerminal() {
 
 void od_exit(int errorlevel, bool hangup) {
   doorkit::Kit& k = doorkit::kit();
+  od_release_screen();     // a screen held when the end came is drawn
   doorkit::FlushOutput();  // what was shown before the end goes out before the clean-up's
   if (!k.exiting) {
     k.exiting = true;

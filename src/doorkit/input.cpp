@@ -302,12 +302,9 @@ bool od_wait_for_event(int timeout_ms, int event_fd) {
   doorkit::CheckLimits(false);
   doorkit::Pump(0);  // what the caller sent so far goes to the key decoder; our output goes out
   if (k.keys.Ready()) return true;
-  if (event_fd < 0) {
-    od_sleep(timeout_ms);
-    return false;
-  }
   // The caller's line is only looked at, not read: the keys are read by the
-  // next od_get_key, and a hang-up is found there too.
+  // next od_get_key, and a hang-up is found there too. poll(2) passes over
+  // an event_fd of -1.
   struct pollfd fds[3] = {{event_fd, POLLIN, 0}, {doorkit::SignalWakeFd(), POLLIN, 0}, {-1, POLLIN, 0}};
   if (k.link) fds[2].fd = k.link->InputFd();
   platform::Poll(fds, 3, std::max(0, timeout_ms));

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "doorkit/attributes.h"
 #include "doorkit/cp437.h"
@@ -60,6 +61,11 @@ struct Kit {
   // The one saved screen of od_save_screen.
   int saved_row = 1, saved_column = 1;
   uint8_t saved_attribute = kDefaultAttribute;
+
+  // While the screen is held (od_hold_screen) the output only changes the
+  // virtual screen; the cells the terminal shows meanwhile.
+  bool screen_held = false;
+  std::vector<uint8_t> held_cells;
 };
 
 Kit& kit();

@@ -140,6 +140,14 @@ bool od_restore_screen(const void* buffer);
 bool od_gettext(int left, int top, int right, int bottom, void* block);
 bool od_puttext(int left, int top, int right, int bottom, const void* block);
 bool od_scroll(int left, int top, int right, int bottom, int distance, unsigned flags);
+// Holds the caller's screen: what the door shows from now on changes the
+// virtual screen only (a scroll costs no redraw), until the release sends
+// the terminal the cells that changed, once, and puts its cursor and colour
+// where the virtual screen has them. For a burst of lines that scroll an
+// area several times. Nothing is held on a terminal that cannot place the
+// cursor.
+void od_hold_screen();
+void od_release_screen();
 struct ODWindow;
 ODWindow* od_window_create(int left, int top, int right, int bottom, const char* title, int border_colour,
                            int title_colour, int inside_colour, int reserved);
@@ -180,9 +188,10 @@ void od_sleep(int milliseconds);
 void od_flush_output();
 // Sleeps until the caller types (the keys wait for od_get_key), event_fd
 // becomes readable, a signal arrives, or timeout_ms pass; without an
-// event_fd (-1) it is od_sleep. The event is not read here. Waiting for it
-// does not count as the caller's idle time. True when the caller sent
-// something (a key, or the end of the line) that od_get_key will find.
+// event_fd (-1) only for the caller and signals. The event is not read
+// here. Waiting for it does not count as the caller's idle time. True when
+// the caller sent something (a key, or the end of the line) that
+// od_get_key will find.
 bool od_wait_for_event(int timeout_ms, int event_fd);
 
 // The full-screen editor. The caller edits the text in the buffer (NUL-

@@ -36,6 +36,7 @@ void Send(std::string_view bytes) {
   if (k.warning_shown && !k.drawing_warning) TakeDownWarning();
   if (k.screen.Height() != ScreenLength()) k.screen.SetHeight(ScreenLength());
   k.screen.Feed(bytes, k.emulation == Emulation::kAvatar);
+  if (k.screen_held) return;
   if (k.utf8)
     k.pending_output += k.utf8->Translate(bytes);
   else

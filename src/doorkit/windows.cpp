@@ -3,6 +3,7 @@
 // the caller's screen from the virtual copy, so they need a terminal that can
 // place the cursor (ANSI or AVATAR); on a plain terminal only the whole-screen
 // save works, and a restore sends nothing.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -90,12 +91,60 @@ bool od_puttext(int left, int top, int right, int bottom, const void* block) {
 
 bool od_scroll(int left, int top, int right, int bottom, int distance, unsigned flags) {
   if (!doorkit::CanPlaceCursor() || !doorkit::OnScreen(left, top, right, bottom)) return false;
+  // A held screen is drawn at its release.
+  if (kit().screen_held) return kit().screen.Scroll(left, top, right, bottom, distance, (flags & SCROLL_NO_CLEAR) == 0);
   // Work out the result on a copy of the screen, then draw it.
   doorkit::VirtualScreen after = kit().screen;
   after.Scroll(left, top, right, bottom, distance, (flags & SCROLL_NO_CLEAR) == 0);
   std::vector<uint8_t> block(static_cast<size_t>((right - left + 1) * (bottom - top + 1) * 2));
   after.GetText(left, top, right, bottom, block.data());
   return od_puttext(left, top, right, bottom, block.data());
+}
+
+namespace {
+
+// The columns of a row of cells up to its last that is not a blank in the
+// default colours.
+int RowExtent(const uint8_t* row) {
+  int columns = OD_SCREEN_WIDTH;
+  while (columns > 0 && row[2 * (columns - 1)] == ' ' && row[2 * (columns - 1) + 1] == doorkit::kDefaultAttribute)
+    --columns;
+  return columns;
+}
+
+}  // namespace
+
+void od_hold_screen() {
+  doorkit::Kit& k = kit();
+  if (k.screen_held || !doorkit::CanPlaceCursor()) return;
+  k.held_cells.resize(OD_SCREEN_BYTES);
+  k.screen.GetText(1, 1, OD_SCREEN_WIDTH, OD_SCREEN_HEIGHT, k.held_cells.data());
+  k.screen_held = true;
+}
+
+void od_release_screen() {
+  doorkit::Kit& k = kit();
+  if (!k.screen_held) return;
+  k.screen_held = false;
+  const int row = k.screen.Row(), column = k.screen.Column();
+  const uint8_t attribute = k.screen.Attribute();
+  std::vector<uint8_t> now(OD_SCREEN_BYTES);
+  k.screen.GetText(1, 1, OD_SCREEN_WIDTH, OD_SCREEN_HEIGHT, now.data());
+  // The terminal's colour is still the one it had at the hold.
+  k.attribute_known = false;
+  constexpr size_t kRowBytes = 2 * OD_SCREEN_WIDTH;
+  for (int r = 1; r <= doorkit::ScreenLength(); ++r) {
+    const uint8_t* was = k.held_cells.data() + static_cast<size_t>(r - 1) * kRowBytes;
+    const uint8_t* is = now.data() + static_cast<size_t>(r - 1) * kRowBytes;
+    if (std::memcmp(was, is, kRowBytes) == 0) continue;
+    // A changed row is drawn from its start, as far as it holds anything
+    // now or held anything before: each line goes out whole, and blanks
+    // only where they cover something.
+    const int columns = std::max(RowExtent(was), RowExtent(is));
+    doorkit::Repaint(1, r, columns, r, is);
+  }
+  doorkit::Send(doorkit::CursorCodes(k.emulation, row, column));
+  doorkit::SetAttribute(attribute);
 }
 
 bool od_draw_box(int left, int top, int right, int bottom) {

@@ -4,6 +4,7 @@
 // writers out, and deny-none readers share with everybody.
 #include "game/shared_file.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "doorkit/opendoor.h"
@@ -15,8 +16,14 @@ namespace {
 int last_open_tries = 0;
 
 constexpr int kMaxFailures = 51;    // tries before an open gives up
-constexpr int kQuickFailures = 10;  // failures retried at once, before pausing
+constexpr int kQuickFailures = 10;  // failures retried soon, before pausing
 constexpr int kPauseMs = 50;
+// The quick retries come after naps of 25 microseconds, doubling up to
+// 800: another node holds a file it reads or adds to for less than that,
+// and a try at once, without even an open to make, would only find it
+// held again.
+constexpr int kFirstNapUs = 25;
+constexpr int kLongestNapUs = 800;
 constexpr int kNoticeFrom = 26;  // failures that earn a collision notice
 
 using platform::Open;
@@ -54,24 +61,44 @@ struct RetryResult {
 
 // Up to 51 tries: the first 11 at once, each later one after a 50 ms pause.
 // Any failure other than "held by another open" ends the loop at once.
-RetryResult RetryOpen(const std::string& path, Open open, platform::Share share) {
+// attempt gives a descriptor, or -1 and why.
+template <typename Attempt>
+RetryResult Retry(Attempt attempt) {
   RetryResult result;
   last_open_tries = 0;
   for (;;) {
     ++last_open_tries;
     platform::OpenError error = platform::OpenError::kNone;
-    result.fd = platform::ShareOpen(path, open, share, &error);
+    result.fd = attempt(&error);
     if (result.fd >= 0 || error != platform::OpenError::kAccessDenied) return result;
     ++result.failures;
     if (result.failures == kMaxFailures) {
       result.denied = true;
       return result;
     }
-    if (result.failures > kQuickFailures) od_sleep(kPauseMs);
+    if (result.failures > kQuickFailures) {
+      od_sleep(kPauseMs);
+    } else {
+      platform::NapMicroseconds(std::min(kFirstNapUs << (result.failures - 1), kLongestNapUs));
+    }
   }
 }
 
+RetryResult RetryOpen(const std::string& path, Open open, platform::Share share) {
+  return Retry([&](platform::OpenError* error) { return platform::ShareOpen(path, open, share, error); });
+}
+
 bool Collided(const RetryResult& result) { return result.failures >= kNoticeFrom && result.failures < kMaxFailures; }
+
+// Tells the caller of a collision or a file that stayed held, as NOpen
+// does; the result's descriptor.
+int Told(const std::string& path, const RetryResult& result) {
+  if (Collided(result)) {
+    od_printf("`bright red`\r\nNOPEN COLLISION - File: %s Count: %d\r\n", path.c_str(), result.failures);
+  }
+  if (result.denied) od_printf("`Bright Red`\r\nNOPEN: ACCESS DENIED\r\n");
+  return result.fd;
+}
 
 // A stream mode text ("r", "r+b", "wt", "a+", ...) as open flags and the
 // mode fdopen wants; false for a text that is no stream mode.
@@ -114,12 +141,19 @@ int NOpen(const std::string& path, uint16_t flags) {
     share = platform::Share::kDenyWrite;
   }
 
-  RetryResult result = RetryOpen(path, open, share);
-  if (Collided(result)) {
-    od_printf("`bright red`\r\nNOPEN COLLISION - File: %s Count: %d\r\n", path.c_str(), result.failures);
-  }
-  if (result.denied) od_printf("`Bright Red`\r\nNOPEN: ACCESS DENIED\r\n");
-  return result.fd;
+  return Told(path, RetryOpen(path, open, share));
+}
+
+bool NHoldAlone(int fd, const std::string& path) {
+  const RetryResult result = Retry([fd](platform::OpenError* error) {
+    *error = platform::HoldAlone(fd);
+    return *error == platform::OpenError::kNone ? fd : -1;
+  });
+  return Told(path, result) >= 0;
+}
+
+int NOpenToTakeItems(const std::string& path) {
+  return Told(path, RetryOpen(path, Open::kReadWrite | Open::kKeepOpened, platform::Share::kExclusive));
 }
 
 FILE* NOpenStream(const std::string& path, uint16_t flags, int intent) {

@@ -39,6 +39,17 @@ static_assert(kOpenWrite == 257 && kOpenAppend == 2305, "the values the game's o
 // plain read (flags 0), exclusive otherwise.
 int NOpen(const std::string& path, uint16_t flags);
 
+// A file of items (a chat inbox) that writers keep open and hold alone
+// only while they add an item: the exclusive hold of an open made earlier,
+// retried and told of as an exclusive NOpen is. False when the file stayed
+// held or cannot be held.
+bool NHoldAlone(int fd, const std::string& path);
+// The owner's exclusive open of such a file to take its items, read and
+// write, like kOpenUpdate. It keeps the file it opened even when the name
+// moved on meanwhile: only the owner removes the file (or a node clearing
+// the seat of an owner that died).
+int NOpenToTakeItems(const std::string& path);
+
 // Binary stream, or nullptr. A missing file is always created, empty.
 FILE* NOpenStream(const std::string& path, uint16_t flags, int intent);
 

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <time.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/platform.h"
@@ -99,6 +100,12 @@ int64_t WallSeconds() { return InUse().WallSeconds(); }
 int64_t WallMs() { return InUse().WallMs(); }
 
 int Poll(struct pollfd* fds, int count, int timeout_ms) { return InUse().Poll(fds, count, timeout_ms); }
+
+void NapMicroseconds(int microseconds) {
+  timespec nap{microseconds / 1000000, static_cast<long>(microseconds % 1000000) * 1000};
+  while (nanosleep(&nap, &nap) != 0 && errno == EINTR) {
+  }
+}
 
 LocalDate Today() {
   const time_t now = static_cast<time_t>(WallSeconds());

@@ -100,6 +100,14 @@ long ReadAt(int fd, int64_t offset, void* buffer, size_t size) {
   return static_cast<long>(done);
 }
 
+long ReadOnceAt(int fd, int64_t offset, void* buffer, size_t size) {
+  ssize_t got;
+  do {
+    got = pread(fd, buffer, size, static_cast<off_t>(offset));
+  } while (got < 0 && errno == EINTR);
+  return static_cast<long>(got);
+}
+
 bool WriteAt(int fd, int64_t offset, const void* data, size_t size) {
   const char* from = static_cast<const char*>(data);
   size_t done = 0;

@@ -125,6 +125,11 @@ bool FileExists(std::string_view path) {
   return StatPath(path, &info) && !S_ISDIR(info.st_mode);
 }
 
+int64_t FileLengthAt(std::string_view path) {
+  struct stat info {};
+  return StatPath(path, &info) && !S_ISDIR(info.st_mode) ? static_cast<int64_t>(info.st_size) : -1;
+}
+
 bool IsFolder(std::string_view path) {
   struct stat info {};
   return StatPath(path, &info) && S_ISDIR(info.st_mode);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -98,6 +99,8 @@ uint32_t FilesChanged(FileWatch* watch) {
     const ssize_t got = read(watch->fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;  // drained (EAGAIN), or nothing more to read
+    // Room was left for the largest event: the queue held no more.
+    const bool drained = static_cast<size_t>(got) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer;
     for (ssize_t at = 0; at < got;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
@@ -122,6 +125,7 @@ uint32_t FilesChanged(FileWatch* watch) {
       // a file made under its name since is watched instead.
       if (event->mask & (IN_IGNORED | IN_MOVE_SELF)) WatchAgain(watch, static_cast<size_t>(i));
     }
+    if (drained) break;
   }
   return changed;
 }

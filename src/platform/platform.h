@@ -45,6 +45,10 @@ enum class Open : unsigned {
   kTruncate = 8,    // cut to nothing, once the sharing lock is held
   kAppend = 16,     // every write at the end
   kCreateNew = 32,  // made, and refused when the name is taken: the create is the claim
+  // An exclusive open that keeps the file it opened even when the name
+  // moved on before its lock was held: for an append whose item may go
+  // with a file its owner removed (a chat inbox), saving the second look.
+  kKeepOpened = 64,
 };
 constexpr Open operator|(Open a, Open b) {
   return static_cast<Open>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
@@ -54,8 +58,18 @@ constexpr bool Has(Open set, Open flag) { return (static_cast<unsigned>(set) & s
 // One try, never blocking; truncation happens only once the sharing lock is
 // held. Returns the descriptor (close-on-exec) or -1 with *error set.
 int ShareOpen(std::string_view path, Open flags, Share share, OpenError* error);
+// The exclusive sharing lock of ShareOpen taken later, on an open made
+// without one, in one try: kNone once held, kAccessDenied while another
+// open holds the file. LetGoOf gives it up; the open stays.
+OpenError HoldAlone(int fd);
+void LetGoOf(int fd);
+// True when the open file has no name any more (it was removed).
+bool IsRemoved(int fd);
 
 bool FileExists(std::string_view path);
+// The length in bytes of the file at the path, or -1 (none there, or a
+// folder).
+int64_t FileLengthAt(std::string_view path);
 bool IsFolder(std::string_view path);
 bool MakeFolder(std::string_view path);
 bool RemoveFile(std::string_view path);
@@ -191,6 +205,9 @@ int64_t MonotonicMs();
 int64_t WallSeconds();
 int64_t WallMs();
 int Poll(struct pollfd* fds, int count, int timeout_ms);
+// A sleep of microseconds on the system's clock, for a retry whose holder
+// lets go within microseconds, shorter than any wait in milliseconds.
+void NapMicroseconds(int microseconds);
 
 // The local calendar date of the wall clock above (so tests that replace the
 // clock move the date too).
@@ -238,6 +255,9 @@ void UnlockByte(int fd, int64_t offset);
 // Up to size bytes from an offset: the count read (short at the end of the
 // file) or -1.
 long ReadAt(int fd, int64_t offset, void* buffer, size_t size);
+// One read of up to size bytes from an offset: of a regular file all there
+// is up to size, fewer only at its end. The count read or -1.
+long ReadOnceAt(int fd, int64_t offset, void* buffer, size_t size);
 // All of the bytes at an offset, or false.
 bool WriteAt(int fd, int64_t offset, const void* data, size_t size);
 // The bytes as the file's whole content: written from offset 0 and the file

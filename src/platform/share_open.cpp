@@ -6,6 +6,7 @@
 // of another.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -82,7 +83,8 @@ int ShareOpen(std::string_view path, Open open_flags, Share share, OpenError* er
     if (result < 0) {
       return Fail(fd, errno == EWOULDBLOCK ? OpenError::kAccessDenied : OpenError::kOther, error);
     }
-    if (share != Share::kExclusive || tries == kTries || IsStillAt(fd, path)) break;
+    if (share != Share::kExclusive || Has(open_flags, Open::kKeepOpened) || tries == kTries || IsStillAt(fd, path))
+      break;
     close(fd);
   }
 
@@ -90,6 +92,24 @@ int ShareOpen(std::string_view path, Open open_flags, Share share, OpenError* er
 
   if (error != nullptr) *error = OpenError::kNone;
   return fd;
+}
+
+OpenError HoldAlone(int fd) {
+  int result;
+  do {
+    result = flock(fd, LOCK_EX | LOCK_NB);
+  } while (result < 0 && errno == EINTR);
+  if (result == 0) return OpenError::kNone;
+  return errno == EWOULDBLOCK ? OpenError::kAccessDenied : OpenError::kOther;
+}
+
+void LetGoOf(int fd) {
+  if (fd >= 0) flock(fd, LOCK_UN);
+}
+
+bool IsRemoved(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 && info.st_nlink == 0;
 }
 
 }  // namespace platform

@@ -7,11 +7,13 @@
 // "/" command menu with whisper, list and help) and the list of players.
 #include "table/chat.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "doorkit/opendoor.h"
 #include "game/failure.h"
@@ -159,19 +161,52 @@ void ChatLine(TableWaitTest waits_on_me) {
 
 }  // namespace
 
+namespace {
+
+// The other nodes' inboxes this node has written to stay open, by node: an
+// open and a close for each item cost more than the item's write, and a
+// full table sends every item to every seat. An inbox that has lost its
+// name (its owner removed it) is opened anew under the name.
+std::vector<int> inbox_fds;
+
+int& InboxFd(int node) {
+  if (inbox_fds.size() <= static_cast<size_t>(node)) inbox_fds.resize(static_cast<size_t>(node) + 1, -1);
+  return inbox_fds[static_cast<size_t>(node)];
+}
+
+void CloseInbox(int& fd) {
+  platform::CloseShared(fd);
+  fd = -1;
+}
+
+}  // namespace
+
 void AppendChatLine(const std::string& text, int node) {
   const std::string path = ChatFileName(node);
-  const int fd = NOpen(path, kOpenAppend);
-  if (fd < 0) {
-    ReportFailure("Error opening/creating chat file", "`Bright red`\r\nError opening/creating %s\r\n", path.c_str());
-    AdvanceLine();
+  int& fd = InboxFd(std::max(node, 0));
+  for (int opens = 0; opens < 2; ++opens) {
+    if (fd < 0)
+      fd = platform::ShareOpen(path, platform::Open::kWrite | platform::Open::kCreate | platform::Open::kAppend,
+                               platform::Share::kDenyNone, nullptr);
+    if (fd < 0 || !NHoldAlone(fd, path)) break;
+    if (platform::IsRemoved(fd)) {
+      CloseInbox(fd);  // the lock goes with it
+      continue;
+    }
+    // One write for the item and its "~", at the end (the open appends),
+    // while we hold the file alone.
+    const std::string item = text + "~";
+    if (!platform::WriteFully(fd, item.data(), item.size())) od_log_write("Error writing chat file");
+    platform::LetGoOf(fd);
     return;
   }
-  // One write for the item and its "~", at the end: we hold the file alone.
-  const std::string item = text + "~";
-  const int64_t end = platform::FileLength(fd);
-  if (end < 0 || !platform::WriteAt(fd, end, item.data(), item.size())) od_log_write("Error writing chat file");
-  platform::CloseShared(fd);
+  if (fd >= 0) CloseInbox(fd);
+  ReportFailure("Error opening/creating chat file", "`Bright red`\r\nError opening/creating %s\r\n", path.c_str());
+  AdvanceLine();
+}
+
+void CloseInboxes() {
+  for (int& fd : inbox_fds) CloseInbox(fd);
 }
 
 void BroadcastChat(const std::string& text) {
@@ -182,13 +217,12 @@ void BroadcastChat(const std::string& text) {
 
 void ShowChatLines() {
   const std::string path = ChatFileName(table_node.my_node);
-  int fd = NOpen(path, kOpenRead);
-  if (fd < 0) return;
-  const bool empty = platform::FileLength(fd) <= 0;
-  platform::CloseShared(fd);
-  if (empty) return;
+  // A look at the length alone, without an open: a node looks far more
+  // often than it finds items, and a writer holding the file would make an
+  // open wait. Items that come after the look wake the node again.
+  if (platform::FileLengthAt(path) <= 0) return;
 
-  fd = NOpen(path, kOpenUpdate);
+  const int fd = NOpenToTakeItems(path);
   if (fd < 0) {
     od_printf("Couldn't open %s\r\n", path.c_str());
     AdvanceLine();
@@ -217,12 +251,17 @@ void ShowChatLines() {
   }
   if (!platform::CutFile(fd, 0)) od_log_write("Error emptying chat file");
   platform::CloseShared(fd);
+  InboxEmptied();
 
   // Only what was read is text.
   std::string text(buffer.get(), static_cast<size_t>(got));
   buffer.reset();
   if (!card_symbols) SymbolsToLetters(text);
+  // Several items scroll the area several times: the terminal is sent the
+  // screen they leave, once.
+  od_hold_screen();
   PrintPieces(text);
+  od_release_screen();
 }
 
 void HandleWaitingKey(TableWaitTest waits_on_me) {

@@ -6,6 +6,9 @@
 #include <string>
 
 void AppendChatLine(const std::string& text, int node);
+// The other nodes' inboxes AppendChatLine keeps open, closed once this node
+// leaves the table.
+void CloseInboxes();
 void BroadcastChat(const std::string& text);
 void ShowChatLines();
 // Whether the table waits on this node, looked at on the node's fresh copy

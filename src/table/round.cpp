@@ -98,7 +98,7 @@ bool JoinTable() {
           return false;
         }
         const bool door_ended = SleepUntilTableChanges(DeadSeatLookDueInMs());
-        ReadTable();
+        if (TakeTableMayHaveChanged()) ReadTable();
         ClearDeadSeatsWhileWaiting(door_ended);  // a hand whose seats are all dead never ends
         if (HandUnderWay() && platform::WallSeconds() - start > kJoinWaitSeconds) {
           Print("\r\nTimed out!\r\n");
@@ -493,4 +493,5 @@ void PlayTable() {
   uint16_t base_bet = game_settings.default_bet;
   while (PlayRound(base_bet)) {
   }
+  CloseInboxes();
 }

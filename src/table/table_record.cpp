@@ -44,11 +44,15 @@ int table_lock_delay_ms = [] {
 namespace {
 
 // The lock is tried until it is taken, for as long as 101 tries 30 ms apart
-// would take, but every millisecond: other nodes hold it for a read or a
-// change of a few bytes, and a node that slept 30 ms after each miss left
-// the turn waiting on it.
+// would take, but more often: other nodes hold it for a read or a change of
+// a few bytes, and a node that slept 30 ms after each miss left the turn
+// waiting on it. A node woken by a change finds its writer still holding
+// the lock for a few microseconds: the first tries come after naps of 25 to
+// 800 microseconds, the rest every millisecond.
 constexpr int64_t kLockWaitMs = 101 * 30;
 constexpr int kLockPauseMs = 1;
+constexpr int kFirstNapUs = 25;
+constexpr int kNaps = 6;
 constexpr int kMaxNodes = 255;
 constexpr size_t kLargestTableFile = TableFileSize(kMaxNodes);
 // The keys typed ahead of the ENQ that are kept for later; a line that sent
@@ -74,28 +78,40 @@ int CountSeated(const TableRecord& record) {
 // without it.
 void LockTable(int fd, bool for_change = true) {
   const int64_t give_up = platform::MonotonicMs() + kLockWaitMs;
-  for (;;) {
+  for (int misses = 0;; ++misses) {
     if (table_lock_delay_ms > 0) od_sleep(table_lock_delay_ms);
     if (for_change ? platform::LockWholeFile(fd) : platform::LockWholeFileForReading(fd)) return;
     if (platform::MonotonicMs() >= give_up) break;
-    od_sleep(kLockPauseMs);
+    if (misses < kNaps) {
+      platform::NapMicroseconds(kFirstNapUs << misses);
+    } else {
+      od_sleep(kLockPauseMs);
+    }
   }
   ReportFailure("Error locking ZEP_BJ.DAT", "`Bright red`Error locking ZEP_BJ.DAT\r\n");
 }
 
+// The file's bytes as the last sound read found them (none after a read
+// that found the file damaged): a change that leaves them as they were is
+// not written, since every write wakes every other node.
+uint8_t loaded_bytes[kLargestTableFile];
+size_t loaded_length = 0;
+
 // The record from the file into this node's copy; false when the file is
-// damaged or unreadable, which leaves the copy as it was.
+// damaged or unreadable, which leaves the copy as it was. One read of as
+// much as the largest table holds: its count is the file's length.
 bool LoadRecord(int fd) {
-  const int64_t length = platform::FileLength(fd);
-  uint8_t bytes[kLargestTableFile];
-  long got = -1;
-  if (length >= 0 && static_cast<uint64_t>(length) <= kLargestTableFile) {
-    got = platform::ReadAt(fd, 0, bytes, static_cast<size_t>(length));
-  }
-  if (got == length && DecodeTable(bytes, static_cast<size_t>(got), &table_node.table)) {
+  uint8_t bytes[kLargestTableFile + 1];
+  const long got = platform::ReadOnceAt(fd, 0, bytes, sizeof bytes);
+  loaded_length = 0;
+  if (got >= 0 && DecodeTable(bytes, static_cast<size_t>(got), &table_node.table)) {
     table_node.damage_reported = false;
+    loaded_length = static_cast<size_t>(got);
+    std::memcpy(loaded_bytes, bytes, loaded_length);
     return true;
   }
+  const long length = got >= 0 && static_cast<size_t>(got) < sizeof bytes ? got
+                                                                          : static_cast<long>(platform::FileLength(fd));
   if (!table_node.damage_reported) {
     table_node.damage_reported = true;
     const int stated = got > static_cast<long>(kNodeCountAt) ? bytes[kNodeCountAt] : -1;
@@ -270,6 +286,10 @@ bool TableLock::Write() {
   held_ = false;
   if (table_node.fd < 0) return false;
   const std::vector<uint8_t> bytes = EncodeTable(table_node.table);
+  if (bytes.size() == loaded_length && std::memcmp(bytes.data(), loaded_bytes, loaded_length) == 0) {
+    platform::UnlockWholeFile(table_node.fd);
+    return true;
+  }
   const bool written = platform::WriteAt(table_node.fd, 0, bytes.data(), bytes.size());
   if (!written) {
     const std::string reason = std::strerror(errno);

@@ -40,11 +40,12 @@ bool TimedOut(int64_t start) { return platform::WallSeconds() - start > kTableWa
 // One round of a waiting loop: the caller's key or the chat lines, the
 // pause, and a fresh look at the table. A chat line or menu the caller
 // opens gives up once the table has waited on this node (waits_on_me) for
-// the table's time-out.
-void Poll(TableWaitTest waits_on_me) {
+// the table's time-out. The turn comes to this node after seats_before_turn
+// more seats' steps (0 when the table waits on it now).
+void Poll(TableWaitTest waits_on_me, int seats_before_turn) {
   HandleWaitingKey(waits_on_me);
-  const bool door_ended = SleepUntilTableChanges(DeadSeatLookDueInMs());
-  ReadTable();
+  const bool door_ended = SleepUntilTableChanges(DeadSeatLookDueInMs(), PaceMs(seats_before_turn));
+  if (TakeTableMayHaveChanged()) ReadTable();
   ClearDeadSeatsWhileWaiting(door_ended);
 }
 
@@ -78,6 +79,20 @@ int NextSeatAfter(int from) {
     if (table_node.table.Seated(node)) return node;
   }
   return 0;
+}
+
+// The seats the turn passes from `from` on until it reaches this node,
+// this node's included (1 when it comes next); 1 without a turn at all.
+int SeatsFromTo(int from) {
+  const TableRecord& table = table_node.table;
+  if (from < 1 || from > table.node_count) return 1;
+  int seats = 0;
+  for (int k = 1; k <= table.node_count; ++k) {
+    const int node = (from - 1 + k) % table.node_count + 1;
+    if (node == table_node.my_node) return seats + 1;
+    if (table.Seated(node)) ++seats;
+  }
+  return 1;
 }
 
 // What the table waits on this node for in each wait: the others have all
@@ -129,7 +144,7 @@ void SyncAsDealer(TableLock held) {
   ReadTable();
   for (bool timed_out = false;;) {
     while (!timed_out && table_node.players_seated > 0 && SomebodyNotSynchronizing()) {
-      Poll(OthersSynchronized);
+      Poll(OthersSynchronized, 0);
       RestoreSeatIfCleared();
       if (TimedOut(start)) {
         PrintInArea("\r\nsyncdealer: timeout\r\n");
@@ -174,7 +189,8 @@ void SyncAsPlayer(TableLock held) {
 
   const int64_t start = platform::WallSeconds();
   while (MySeat() != 0 && MyState() == kStateSynchronizing) {
-    Poll(SynchronizedAndTurnIsHere);
+    // The first seat takes the turn as the hand starts.
+    Poll(SynchronizedAndTurnIsHere, SeatsFromTo(table_node.table.node_count));
     RestoreSeatIfCleared();
     // The synchronising node died before it let the hand start: the first
     // waiting node to see it takes its place.
@@ -197,12 +213,16 @@ bool WaitForTurn() {
   const int64_t start = platform::WallSeconds();
   {
     TableLock lock;
-    SetMyState(kStateWaitingForTurn);
+    // A turn that is here already is taken at once: the other nodes need
+    // not see this one wait for it.
+    const bool here = NodeAtTable() && table_node.table.turn_node == table_node.my_node;
+    SetMyState(here ? kStatePlaying : kStateWaitingForTurn);
     lock.Write();
+    if (here) return true;
   }
 
   while (table_node.table.turn_node != table_node.my_node) {
-    Poll(TurnIsHere);
+    Poll(TurnIsHere, SeatsFromTo(table_node.table.turn_node));
     // The node holding the turn has left: the turn moves on past its seat.
     if (table_node.table.turn_node != 0 && !table_node.table.Seated(table_node.table.turn_node))
       PassTurnOfLeftNode(table_node.table.turn_node);

@@ -661,16 +661,11 @@ TEST_F(Table, ALateCallerWaitsForTheHandAndJoins) {
 
   Bet(alpha);
   Bet(beta);
+  std::vector<std::string> join_lines;
+  for (int n = 0; n <= 10; ++n) join_lines.push_back("Gamma " + PhraseAt(TalkAction::kJoin, n));
   for (auto [other, from] : {std::pair{&alpha, alpha_from}, std::pair{&beta, beta_from}}) {
     SCOPED_TRACE(other->handle);
-    size_t end = 0;
-    ASSERT_EQ(other->door->WaitForAny({"Gamma "}, from, kWaitMs, &end), 0) << other->door->Screen();
-    // The rest of the line may still be on its way.
-    ASSERT_GE(other->door->WaitForAny({"\r", "\n"}, end, kWaitMs), 0) << other->door->Screen();
-    const std::string line = other->door->Text().substr(end, 60);
-    bool known = false;
-    for (int n = 0; n <= 10; ++n) known = known || line.rfind(PhraseAt(TalkAction::kJoin, n), 0) == 0;
-    EXPECT_TRUE(known) << "Gamma " << line;
+    EXPECT_GE(other->door->WaitForAny(join_lines, from, kWaitMs), 0) << other->door->Screen();
   }
   Bet(gamma);
   EXPECT_TRUE(Next(alpha, "Gamma was dealt: "));
