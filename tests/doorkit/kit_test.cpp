@@ -295,6 +295,64 @@ TEST(KitScreen, ScrollMovesARegionOnTheCallersScreen) {
   EXPECT_FALSE(od_scroll(1, 1, 20, 4, 1, SCROLL_NORMAL));  // no cursor placement
 }
 
+// Lines that scroll an area several times while the screen is held reach
+// the terminal as the rows they changed, once: the terminal then shows what
+// the kit's screen holds, cell by cell and colour by colour, with the cursor
+// where the kit has it, after fewer bytes than the scrolls drawn one by one.
+TEST(KitScreen, AHeldScreenSendsTheRowsItChangedOnce) {
+  for (Emulation emulation : {Emulation::kAnsi, Emulation::kAvatar}) {
+    SCOPED_TRACE(emulation == Emulation::kAnsi ? "ANSI" : "AVATAR");
+    size_t sent[2] = {};
+    for (bool held : {false, true}) {
+      UseMemoryLink(emulation);
+      doorkit::VirtualScreen terminal;
+      od_clr_scr();
+      od_printf("`bright white on blue`A heading over the area``");
+      for (int row = 5; row <= 12; ++row) {
+        od_set_cursor(row, 1);
+        od_printf("`cyan`old line %d``", row);
+      }
+      od_printf("`bright red`");
+      terminal.Feed(TakeOutput(), emulation == Emulation::kAvatar);
+
+      if (held) od_hold_screen();
+      for (int line = 1; line <= 6; ++line) {
+        od_scroll(1, 5, OD_SCREEN_WIDTH, 12, 2, SCROLL_NORMAL);
+        od_set_cursor(11, 1);
+        od_printf("`bright green`new line %d and more", line);
+      }
+      od_set_cursor(12, 7);
+      if (held) od_release_screen();
+      const std::string output = TakeOutput();
+      sent[held] = output.size();
+      terminal.Feed(output, emulation == Emulation::kAvatar);
+
+      const doorkit::VirtualScreen& kit_screen = doorkit::kit().screen;
+      for (int row = 1; row <= 25; ++row)
+        for (int column = 1; column <= OD_SCREEN_WIDTH; ++column) {
+          ASSERT_EQ(terminal.At(row, column).ch, kit_screen.At(row, column).ch) << row << "," << column;
+          ASSERT_EQ(terminal.At(row, column).attribute, kit_screen.At(row, column).attribute) << row << "," << column;
+        }
+      EXPECT_EQ(terminal.RowText(11), "new line 6 and more");
+      EXPECT_EQ(terminal.RowText(5), "new line 3 and more");
+      EXPECT_EQ(terminal.Row(), 12);
+      EXPECT_EQ(terminal.Column(), 7);
+      // The colour the door set last is the terminal's too.
+      od_printf("x");
+      terminal.Feed(TakeOutput(), emulation == Emulation::kAvatar);
+      EXPECT_EQ(terminal.At(12, 7).attribute, kit_screen.At(12, 7).attribute);
+    }
+    EXPECT_LT(2 * sent[true], sent[false]);
+  }
+  // A terminal that cannot place the cursor is never held.
+  UseMemoryLink(Emulation::kPlain);
+  od_hold_screen();
+  od_printf("plain\r\n");
+  EXPECT_EQ(TakeOutput(), "plain\r\n");
+  od_release_screen();
+  EXPECT_EQ(TakeOutput(), "");
+}
+
 int copied_arguments = 0;
 int FakeCopy(const std::vector<std::string>& arguments) {
   copied_arguments = static_cast<int>(arguments.size());

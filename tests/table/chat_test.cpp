@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "table/render.h"
 #include "table/table_record.h"
+#include "table/table_wait.h"
 #include "tournament/players.h"
 
 namespace {
@@ -64,6 +65,7 @@ class ChatTest : public GameFolderFixture {
   }
 
   void TearDown() override {
+    CloseInboxes();
     CloseTableFile();
     card_symbols = true;
     SetMessageArea(1);
@@ -185,6 +187,48 @@ TEST_F(ChatTest, AppendThatCannotOpenSaysSoAndLosesOnlyThatItem) {
   EXPECT_EQ(current_row, 2);
   EXPECT_NE(Log().find("Error opening/creating chat file"), std::string::npos);
   EXPECT_EQ(Get("CHATLINE.4"), "kept\r\n~");
+}
+
+// A writer keeps the other inboxes open from item to item: an inbox its
+// owner emptied gets the next item at its start, and one its owner removed
+// (a new caller on that node sitting down) gets it in the file made anew.
+TEST_F(ChatTest, ItemsFollowAnInboxItsOwnerEmptiedOrRemoved) {
+  AppendChatLine("first\r\n", 3);
+  table_node.my_node = 3;
+  ShowChatLines();
+  EXPECT_EQ(doorkit::TakeOutput(), "first\r\n");
+  table_node.my_node = 1;
+  AppendChatLine("second\r\n", 3);
+  EXPECT_EQ(Get("CHATLINE.3"), "second\r\n~");
+
+  std::filesystem::remove("CHATLINE.3");
+  AppendChatLine("third\r\n", 3);
+  EXPECT_EQ(Get("CHATLINE.3"), "third\r\n~");
+}
+
+// The owner emptying its inbox does not wake it; an item that comes after
+// does, at once.
+TEST_F(ChatTest, EmptyingTheInboxWakesNobodyAndTheNextItemWakesItsOwner) {
+  ASSERT_TRUE(TableIsWatched());
+  AppendChatLine("Bob hits\r\n", 1);
+  SleepUntilTableChanges(1000);  // the item's own wake-up
+  ShowChatLines();
+  EXPECT_EQ(doorkit::TakeOutput(), "Bob hits\r\n");
+
+  int64_t start = platform::MonotonicMs();
+  SleepUntilTableChanges(300);
+  EXPECT_GE(platform::MonotonicMs() - start, 290);
+  EXPECT_TRUE(TakeInboxMayHaveChanged());  // a sleep without a change looks all the same
+
+  table_node.my_node = 3;
+  AppendChatLine("Ann stands\r\n", 1);
+  table_node.my_node = 1;
+  start = platform::MonotonicMs();
+  SleepUntilTableChanges(1000);
+  EXPECT_LT(platform::MonotonicMs() - start, 200);
+  EXPECT_TRUE(TakeInboxMayHaveChanged());
+  ShowChatLines();
+  EXPECT_EQ(doorkit::TakeOutput(), "Ann stands\r\n");
 }
 
 TEST_F(ChatTest, BroadcastReachesTheOtherSeatedNodesOnly) {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "../common/test_clock.h"
+#include "platform/platform.h"
 #include "table_file_fixture.h"
 
 namespace {
@@ -152,6 +153,25 @@ TEST_F(TableLockTest, EveryLockIsGivenUpAndWritesOnlyWhenAskedTo) {
   table_node.table.Seat(2) = 55;
   second.Write();  // written already: the lock is no longer held
   EXPECT_EQ(Stored().Seat(2), 66);
+
+  // A change that leaves the record as it was is not written: every write
+  // wakes every other node.
+  platform::FileWatch watch;
+  ASSERT_TRUE(platform::WatchFiles(".", {"ZEP_BJ.DAT"}, &watch));
+  {
+    TableLock lock;
+    table_node.table.Seat(2) = 66;
+    lock.Write();
+  }
+  EXPECT_EQ(platform::FilesChanged(&watch), 0u);
+  {
+    TableLock lock;
+    table_node.table.Seat(2) = 44;
+    lock.Write();
+  }
+  EXPECT_NE(platform::FilesChanged(&watch), 0u);
+  EXPECT_EQ(Stored().Seat(2), 44);
+  platform::CloseWatch(&watch);
 }
 
 }  // namespace
