@@ -65,9 +65,15 @@ inline int MsLeft(Clock::time_point deadline) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// Empty when the file cannot be read: a /proc file of a process that ended
+// while it was read fails the read (ESRCH), which the stream buffer throws.
 inline std::string ReadWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  try {
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    return std::string();
+  }
 }
 
 // A TCP port on 127.0.0.1 that nobody listens on just now, from the kernel
