@@ -952,10 +952,11 @@ TEST_F(Table, WithThreeCallersTheHighestSeatLeftPlaysTheDealer) {
 
 // A door killed without its clean-up (SIGKILL) at each point of a round,
 // in the first, a middle and the last seat, at a table of two or three and
-// at one of sixteen: the node that next looks at the table finds its
-// process gone and clears its seat, so the others play on within a second,
-// the killed caller keeps the loss of his stake, and nobody is shown the
-// dead node again.
+// at one of sixteen, also where the nodes look every 100 ms instead of
+// being woken (a game folder on a network share): the node that next looks
+// at the table finds its process gone and clears its seat, so the others
+// play on within a second, the killed caller keeps the loss of his stake,
+// and nobody is shown the dead node again.
 TEST_F(Table, AKilledNodeIsClearedAndTheOthersPlayOnWithinASecond) {
   real_clock_ = true;
   enum class When { kBetting, kDeal, kTurn, kResults };
@@ -964,6 +965,7 @@ TEST_F(Table, AKilledNodeIsClearedAndTheOthersPlayOnWithinASecond) {
     int callers;
     int killed;
     When when;
+    bool polling = false;
   };
   const Case cases[] = {
       {"first seat at its bet prompt", 2, 1, When::kBetting},
@@ -974,12 +976,16 @@ TEST_F(Table, AKilledNodeIsClearedAndTheOthersPlayOnWithinASecond) {
       {"last seat at its results", 2, 2, When::kResults},
       {"first of sixteen seats at its bet prompt", 16, 1, When::kBetting},
       {"middle of sixteen seats holding the turn", 16, 6, When::kTurn},
+      {"middle seat holding the turn, the nodes polling", 3, 2, When::kTurn, true},
+      {"middle of sixteen seats holding the turn, the nodes polling", 16, 6, When::kTurn, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     NewGameFolder(std::max(kNodes, c.callers));
+    std::vector<std::string> env;
+    if (c.polling) env.push_back("TABLEWIN_POLL_ONLY=1");
     std::vector<Node*> all;
-    for (int n = 1; n <= c.callers; ++n) all.push_back(&Start(n, n == 1 ? Caller::kAnsi : Caller::kPlain, 10 + n));
+    for (int n = 1; n <= c.callers; ++n) all.push_back(&Start(n, n == 1 ? Caller::kAnsi : Caller::kPlain, 10 + n, env));
     for (Node* node : all) SignOn(*node);
     for (Node* node : all) SitDown(*node);
     Node& killed = *all[c.killed - 1];
@@ -1047,7 +1053,7 @@ TEST_F(Table, AKilledNodeIsClearedAndTheOthersPlayOnWithinASecond) {
         ++found;
     EXPECT_EQ(found, 1);
 
-    if (c.callers == 3 && c.killed == 2) {
+    if (c.callers == 3 && c.killed == 2 && !c.polling) {
       // Alpha waits for Gamma's turn: his list shows the two live nodes.
       Node& alpha = *all[0];
       alpha.door->Type("/");
