@@ -46,8 +46,8 @@ enum class Open : unsigned {
   kAppend = 16,     // every write at the end
   kCreateNew = 32,  // made, and refused when the name is taken: the create is the claim
   // An exclusive open that keeps the file it opened even when the name
-  // moved on before its lock was held: for an append whose item may go
-  // with a file its owner removed (a chat inbox), saving the second look.
+  // moved on before its lock was held: for the owner's open of a file that
+  // only it removes (its chat inbox), saving the second look.
   kKeepOpened = 64,
 };
 constexpr Open operator|(Open a, Open b) {
